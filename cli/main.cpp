@@ -1,0 +1,49 @@
+#include "commands.h"
+
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+void usage(FILE *to)
+{
+    std::fputs("usage: mason COMMAND [ARGS]\n"
+               "  map-to-c MAP [-o OUT.c]          write a map as a C array (tile size 8)\n"
+               "  sprite-new OUT.velk              write the start-up sprite project\n"
+               "  sprite-to-c PROJECT [--name NAME] [--folder DIR] [--no-comments]\n"
+               "                                   write NAME.h and NAME.c (2D mapping)\n"
+               "  sprite-info PROJECT              list the defined sprites\n",
+               to);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Pictures are decoded through QtGui; no window is ever shown.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
+        usage(args.isEmpty() ? stderr : stdout);
+        return args.isEmpty() ? 2 : 0;
+    }
+    const std::map<QString, std::function<int(const QStringList &)>> commands = {
+        {"map-to-c", mason::runMapToC},
+        {"sprite-new", mason::runSpriteNew},
+        {"sprite-to-c", mason::runSpriteToC},
+        {"sprite-info", mason::runSpriteInfo},
+    };
+    const QString name = args.takeFirst();
+    auto it = commands.find(name);
+    if (it == commands.end()) {
+        std::fprintf(stderr, "mason: unknown command '%s'\n", qPrintable(name));
+        usage(stderr);
+        return 2;
+    }
+    return it->second(args);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace tilemason {
+
+// The editor's integers are signed 16-bit; booleans are -1 (true) and 0 (false).
+using Integer = std::int16_t;
+constexpr Integer True = -1;
+constexpr Integer False = 0;
+
+// A pixel product left the signed 16-bit range: the editor reports it instead
+// of letting the value wrap.
+class OverflowError : public std::overflow_error {
+public:
+    OverflowError() : std::overflow_error("Overflow") {}
+};
+
+// One 8x8 square of the map picture.
+struct MapCell {
+    Integer SrcX = 0; // left edge, in pixels, of the tile bitmap square shown
+    Integer SrcY = 0; // top edge of that square
+    Integer Tile = 0; // 8x8 tile number; -1 is an empty cell, never drawn
+};
+
+// The map: columns 0..MaxX by rows 0..MaxY, indexed (column, row).
+class MapGrid {
+public:
+    // Discards all contents: every field of every cell becomes 0.
+    void resize(int columns, int rows)
+    {
+        m_columns = columns;
+        m_rows = rows;
+        m_cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), MapCell{});
+    }
+    int columns() const { return m_columns; }
+    int rows() const { return m_rows; }
+    bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < m_columns && y < m_rows; }
+    MapCell &operator()(int x, int y) { return m_cells[index(x, y)]; }
+    const MapCell &operator()(int x, int y) const { return m_cells[index(x, y)]; }
+
+private:
+    std::size_t index(int x, int y) const
+    {
+        if (!contains(x, y))
+            throw std::out_of_range("map cell outside the grid");
+        return static_cast<std::size_t>(y) * static_cast<std::size_t>(m_columns) + static_cast<std::size_t>(x);
+    }
+    int m_columns = 0;
+    int m_rows = 0;
+    std::vector<MapCell> m_cells;
+};
+
+// The program-wide editing state that every window of tilemason sees.
+struct MapDefines {
+    MapGrid Grid;                 // MapGrid: 32 x 32 cells at start-up
+    Integer MaxX = 31;            // last column index
+    Integer MaxY = 31;            // last row index
+    QString MapName = "New";
+    QString TileFile;             // full path of the loaded tile bitmap
+    Integer SheetWidth = 0;
+    Integer SheetHeight = 0;
+    Integer TileSize = 8;         // 8 or 16 (the tool window reserves 32)
+    Integer Zoom = 1;             // 1..4
+    Integer ScrollX = 0;          // first visible column
+    Integer ScrollY = 0;          // first visible row
+    Integer SelectedTile = -1;    // -1: nothing picked (no tile set loaded)
+    Integer SelSrcX = 0;
+    Integer SelSrcY = 0;
+    Integer CurrentTile = 0;
+    QString CurrentTool = "Normal Paint";
+    Integer BlockMode = False;
+    Integer BlockTopLeft = 0;
+    Integer BlockLowRight = 0;
+    Integer BlockWidth = 0;
+    Integer BlockHeight = 0;
+    float MouseX = 0;
+    float MouseY = 0;
+    std::optional<double> LastCursorX; // unset differs from every position
+    std::optional<double> LastCursorY;
+    std::optional<int> ViewChanged;    // unset at start (unset is not 1)
+    std::optional<int> ToolsRefresh;   // unset at start
+    Integer MiniMapDirty = False;
+    Integer PropertiesMode = 0;   // 0: opened by New, 1: opened by Properties
+
+    MapDefines() { Grid.resize(MaxX + 1, MaxY + 1); }
+};
+
+// Nearest whole number (halves to even), divided by step truncating toward
+// zero, times step. Throws OverflowError outside -32768..32767.
+Integer SnapDown(double value, double step);
+// value x factor, nearest whole number with halves to even, as a signed 16-bit
+// integer. Throws OverflowError outside -32768..32767.
+Integer ScaleBy(double value, double factor);
+
+} // namespace tilemason
