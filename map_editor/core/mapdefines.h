@@ -14,6 +14,10 @@ using Integer = std::int16_t;
 constexpr Integer True = -1;
 constexpr Integer False = 0;
 
+// The largest grid side, in cells, for which every pixel product of the view
+// ((MaxX + 1) x 8 x Zoom at Zoom 4) stays inside the signed 16-bit range.
+constexpr int MaxGridCells = 1023;
+
 // A pixel product left the signed 16-bit range: the editor reports it instead
 // of letting the value wrap.
 class OverflowError : public std::overflow_error {
