@@ -1,0 +1,51 @@
+#include "core/scripteddialogs.h"
+
+#include <gtest/gtest.h>
+
+using namespace tilemason;
+
+TEST(NameFilters, SplitsDescriptionPatternPairs)
+{
+    EXPECT_EQ(NameFilters("BMP files (*.bmp)|*.bmp|All Files (*.*)|*.*"),
+              (QStringList{"BMP files (*.bmp)", "All Files (*.*)"}));
+    EXPECT_EQ(NameFilters("Pictures|*.bmp;*.png"), QStringList{"Pictures (*.bmp *.png)"});
+    EXPECT_TRUE(NameFilters("").isEmpty());
+}
+
+TEST(WithDefaultExtension, AddsOnlyWhenTheNameHasNone)
+{
+    EXPECT_EQ(WithDefaultExtension("/tmp/castle", "map"), "/tmp/castle.map");
+    EXPECT_EQ(WithDefaultExtension("/tmp/castle.txt", "map"), "/tmp/castle.txt");
+    EXPECT_EQ(WithDefaultExtension("/tmp.d/castle", "map"), "/tmp.d/castle.map");
+    EXPECT_EQ(WithDefaultExtension("", "map"), "");
+}
+
+TEST(ScriptedDialogs, RecordsMessagesAndAnswersFromTheQueue)
+{
+    ScriptedDialogs dialogs;
+    dialogs.messageAnswers = {MessageAnswer::Cancel};
+    EXPECT_EQ(dialogs.message("first", "Tilemason", MessageIcon::Critical, MessageButtons::OkCancel),
+              MessageAnswer::Cancel);
+    EXPECT_EQ(dialogs.message("second", "", MessageIcon::None, MessageButtons::Ok), MessageAnswer::Ok);
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].title, "Tilemason");
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
+    EXPECT_EQ(dialogs.messages[1].buttons, MessageButtons::Ok);
+    EXPECT_EQ(dialogs.messageTexts(), (QStringList{"first", "second"}));
+}
+
+TEST(ScriptedDialogs, FileDialogCancelIsAnError)
+{
+    ScriptedDialogs dialogs;
+    dialogs.chooseFile("/tmp/a");
+    dialogs.cancelFile();
+    FileDialogSettings settings;
+    settings.title = "Open Map";
+    settings.defaultExtension = "map";
+    EXPECT_EQ(dialogs.saveFile(settings), "/tmp/a.map");
+    EXPECT_THROW(dialogs.openFile(settings), DialogCancelled);
+    EXPECT_THROW(dialogs.openFile(settings), DialogCancelled); // empty queue: cancelled too
+    ASSERT_EQ(dialogs.fileRequests.size(), 3u);
+    EXPECT_EQ(dialogs.fileRequests[0].mode, FileDialogMode::Save);
+    EXPECT_EQ(dialogs.fileRequests[1].settings.title, "Open Map");
+}
