@@ -27,6 +27,27 @@ Integer SnapDown(double value, double step)
     return toInteger(static_cast<double>(quotient) * divisor);
 }
 
+int TilesPerRow(int sheetWidth, int tileSize)
+{
+    return tileSize > 0 ? sheetWidth / tileSize : 0;
+}
+
+Integer TileSrcX(int tile, int sheetWidth)
+{
+    const int perRow = TilesPerRow(sheetWidth, 8);
+    if (perRow == 0)
+        throw std::domain_error("Division by zero");
+    return toInteger(static_cast<double>(tile % perRow) * 8);
+}
+
+Integer TileSrcY(int tile, int sheetWidth)
+{
+    const int perRow = TilesPerRow(sheetWidth, 8);
+    if (perRow == 0)
+        throw std::domain_error("Division by zero");
+    return toInteger(static_cast<double>(tile / perRow) * 8);
+}
+
 Integer ScaleBy(double value, double factor)
 {
     return toInteger(value * factor);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -91,9 +92,21 @@ struct MapDefines {
     std::optional<int> ToolsRefresh;   // unset at start
     Integer MiniMapDirty = False;
     Integer PropertiesMode = 0;   // 0: opened by New, 1: opened by Properties
+    // The loaded tile bitmap (RGB32), the one copy that the picker, the map
+    // view and the mini map all draw from; null until a tile set is loaded.
+    QImage TileBitmap;
 
     MapDefines() { Grid.resize(MaxX + 1, MaxY + 1); }
 };
+
+// Tiles a row of the sheet holds at a tile size: SheetWidth \ size. A
+// partial column at the right edge gets no number.
+int TilesPerRow(int sheetWidth, int tileSize);
+// Left and top pixel of 8x8 tile n in a sheet sheetWidth pixels wide
+// (row-major numbering, Mod and \ truncating toward zero). The sheet must
+// hold at least one 8x8 column; otherwise std::domain_error.
+Integer TileSrcX(int tile, int sheetWidth);
+Integer TileSrcY(int tile, int sheetWidth);
 
 // Nearest whole number (halves to even), divided by step truncating toward
 // zero, times step. Throws OverflowError outside -32768..32767.
