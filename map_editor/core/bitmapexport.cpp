@@ -1,0 +1,68 @@
+#include "bitmapexport.h"
+
+#include "cexport.h"
+#include "savefile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace tilemason {
+
+namespace {
+
+QString &exportDirectory()
+{
+    static QString directory;
+    return directory;
+}
+
+void rememberStartDirectory()
+{
+    if (exportDirectory().isEmpty())
+        exportDirectory() = QDir::currentPath();
+}
+
+} // namespace
+
+} // namespace tilemason
+
+namespace {
+
+// Runs when the application object is created, before any window could
+// change the working directory.
+void captureStartDirectory()
+{
+    tilemason::bitmapExportDirectory();
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(captureStartDirectory)
+
+namespace tilemason {
+
+QString bitmapExportDirectory()
+{
+    rememberStartDirectory();
+    return exportDirectory();
+}
+
+void setBitmapExportDirectory(const QString &directory)
+{
+    exportDirectory() = directory;
+}
+
+QString bitmapExportPath(const QString &directory, const QString &mapName)
+{
+    QString path = directory;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path + exportBaseName(mapName) + QStringLiteral(".bmp");
+}
+
+bool saveBitmapExport(const QString &path, const QImage &view, QString *error)
+{
+    return saveImage(path, view, "BMP", error);
+}
+
+} // namespace tilemason

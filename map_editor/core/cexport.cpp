@@ -1,0 +1,55 @@
+#include "cexport.h"
+
+#include "savefile.h"
+
+namespace tilemason {
+
+namespace {
+
+QByteArray spaced(int value)
+{
+    return ' ' + QByteArray::number(value) + ' ';
+}
+
+} // namespace
+
+QString exportBaseName(const QString &mapName)
+{
+    if (mapName.size() >= 4 && mapName.right(4).compare(QLatin1String(".map"), Qt::CaseInsensitive) == 0)
+        return mapName.left(mapName.size() - 4);
+    return mapName;
+}
+
+QByteArray cEntry(Integer tile)
+{
+    const QByteArray hex = QByteArray::number(static_cast<quint16>(tile), 16).toUpper();
+    return (tile < 16 ? QByteArray("0x0") : QByteArray("0x")) + hex;
+}
+
+QByteArray formatCExport(const MapDefines &state)
+{
+    const QByteArray crlf("\r\n");
+    const int columns = state.Grid.columns();
+    const int rows = state.Grid.rows();
+    QByteArray out;
+    out.reserve(64 + columns * rows * 6);
+    out += "const u8 " + exportBaseName(state.MapName).toUtf8() + '[' + spaced(state.MaxX + 1) + '*'
+        + spaced(state.MaxY + 1) + "] = {" + crlf;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            out += cEntry(state.Grid(x, y).Tile);
+            out += ',';
+        }
+        out += crlf;
+    }
+    out += crlf;
+    out += "};" + crlf;
+    return out;
+}
+
+bool saveCExport(const QString &path, const MapDefines &state, QString *error)
+{
+    return saveBytes(path, formatCExport(state), error);
+}
+
+} // namespace tilemason

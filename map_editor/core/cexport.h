@@ -1,0 +1,27 @@
+#pragma once
+
+#include "mapdefines.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace tilemason {
+
+// The map name without a final ".map" (compared ignoring case): the C array
+// name, the default export file name and the bitmap export's file name.
+QString exportBaseName(const QString &mapName);
+
+// One array entry: upper-case hexadecimal of the tile number, negative numbers
+// in 16-bit two's complement, with "0x0" before values under 16 and "0x"
+// before the rest (0 -> 0x00, 300 -> 0x12C, -1 -> 0x0FFFF).
+QByteArray cEntry(Integer tile);
+
+// The C text of the whole map: the declaration line, one line per map row
+// (every cell of the grid, at any tile size), an empty line and "};", each line
+// ended by CR LF.
+QByteArray formatCExport(const MapDefines &state);
+
+// Writes formatCExport to path through a temporary file.
+bool saveCExport(const QString &path, const MapDefines &state, QString *error);
+
+} // namespace tilemason
