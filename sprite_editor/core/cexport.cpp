@@ -1,0 +1,230 @@
+#include "core/cexport.h"
+
+#include "core/messages.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#ifndef SPRITEMASON_WEB_ADDRESS
+#define SPRITEMASON_WEB_ADDRESS "README.md"
+#endif
+
+namespace spritemason {
+
+namespace {
+
+void line(QByteArray &out, const QByteArray &text)
+{
+    out.append(text);
+    out.append("\r\n", 2);
+}
+
+#if defined(__GNUC__)
+__attribute__((format(printf, 2, 3)))
+#endif
+void formatLine(QByteArray &out, const char *format, ...)
+{
+    char buffer[256];
+    va_list arguments;
+    va_start(arguments, format);
+    const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    if (length > 0)
+        out.append(buffer, std::min<int>(length, static_cast<int>(sizeof buffer) - 1));
+    out.append("\r\n", 2);
+}
+
+QByteArray toolLine()
+{
+    return "/* produced by Nocta Spritemason (" + MakerWebAddress().toUtf8() + ") */";
+}
+
+// Sixteen halfwords on one line, the last character a comma or, on the
+// last line of an array, a space.
+void sixteenValues(QByteArray &out, const std::uint16_t *values, bool last)
+{
+    formatLine(out,
+               "  0x%04X, 0x%04X, 0x%04X, 0x%04X, 0x%04X, 0x%04X, 0x%04X, 0x%04X, "
+               "0x%04X, 0x%04X, 0x%04X, 0x%04X, 0x%04X, 0x%04X, 0x%04X, 0x%04X%c",
+               values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7], values[8],
+               values[9], values[10], values[11], values[12], values[13], values[14], values[15], last ? ' ' : ',');
+}
+
+} // namespace
+
+QString MakerWebAddress()
+{
+    return QStringLiteral(SPRITEMASON_WEB_ADDRESS);
+}
+
+QString ExportFolderTitle()
+{
+    return QStringLiteral("Select Folder for export");
+}
+
+QString ExportBaseName(const QString &exportName)
+{
+    QString name = exportName;
+    for (QChar &c : name) {
+        if (c == u' ' || c == u'+' || c == u'-' || c == u'(' || c == u')' || c == u'?' || c == u'!')
+            c = u'_';
+    }
+    return name;
+}
+
+ExportPaths ExportPathsFor(const QString &folder, const QString &baseName)
+{
+    const QString stem = folder + u'/' + baseName;
+    return {stem + QStringLiteral(".c"), stem + QStringLiteral(".h")};
+}
+
+QByteArray ExportHeaderText(const QString &baseName)
+{
+    const QByteArray name = baseName.toUtf8();
+    QByteArray out;
+    line(out, "#ifndef HEADER_" + name);
+    line(out, "#define HEADER_" + name);
+    line(out, "");
+    line(out, toolLine());
+    line(out, "");
+    line(out, "extern const unsigned short nxsprite[128*4];");
+    line(out, "extern const unsigned short nxspriteData[32*32*16];");
+    line(out, "extern const unsigned short nxpalette[256];");
+    line(out, "");
+    line(out, "");
+    line(out, "#define HEADER_" + name);
+    line(out, "#endif");
+    return out;
+}
+
+QByteArray ExportSourceText(const SpriteProject &project, bool comments)
+{
+    QByteArray out;
+    out.reserve(comments ? 140000 : 120000);
+    line(out, toolLine());
+    line(out, "");
+    line(out, "");
+    if (comments)
+        line(out, "/* OAM data 128 sprites each of 4 shorts (2 words) */");
+    line(out, "const unsigned short nxsprite[128*4] = {");
+    for (int i = 0; i < SpriteCount; ++i) {
+        if (comments)
+            formatLine(out, "/* sprite %d (0x%x) */", i, static_cast<unsigned>(i));
+        const char end = i == SpriteCount - 1 ? ' ' : ',';
+        const SpriteEntry &entry = project.entry(i);
+        if (entry.defined()) {
+            const auto attributes = OamAttributes(entry);
+            formatLine(out, "  0x%04X, 0x%04X, 0x%04X, 0x0000%c", attributes[0], attributes[1], attributes[2], end);
+        } else {
+            formatLine(out, " 0x0000, 0x0000, 0x0000, 0x0000%c", end);
+        }
+    }
+    line(out, "}; /* end of nxsprite */");
+
+    if (comments)
+        line(out, "/* sprite tile data */");
+    line(out, "const unsigned short nxspriteData[32*32*16] = {");
+    const auto &tiles = project.tileStore();
+    for (int block = 0; block < BlockCount; ++block) {
+        if (comments) {
+            if (block % GridSide == 0)
+                formatLine(out, "/* line %d  block %d */", block / GridSide, block);
+            else
+                formatLine(out, "/* block %d */", block);
+        }
+        std::uint16_t values[16];
+        const std::size_t base = static_cast<std::size_t>(block) * BlockBytes;
+        for (std::size_t k = 0; k < 16; ++k)
+            values[k] = static_cast<std::uint16_t>(tiles[base + 2 * k] | (tiles[base + 2 * k + 1] << 8));
+        sixteenValues(out, values, block == BlockCount - 1);
+    }
+    line(out, "}; /* end of nxspriteData */");
+
+    if (comments)
+        line(out, "/* game boy sprite palette */");
+    line(out, "const short nxpalette[256] = {");
+    const auto &palette = project.palette();
+    for (int row = 0; row < 16; ++row) {
+        if (comments)
+            formatLine(out, "/* palette %d */", row);
+        sixteenValues(out, palette.data() + 16 * row, row == 15);
+    }
+    line(out, "}; /* end of nxpalette */");
+    line(out, "/* copy into GBA ram func */");
+    line(out, "void copyInToGBARam( int bank )");
+    line(out, "{");
+    line(out, "/* to write !*/");
+    line(out, "}");
+    return out;
+}
+
+bool WriteExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths, QString *why)
+{
+    const QString baseName = ExportBaseName(settings.name);
+    const ExportPaths where = ExportPathsFor(settings.folder, baseName);
+    if (paths)
+        *paths = where;
+    auto fail = [why](const QSaveFile &file) {
+        if (why)
+            *why = file.errorString();
+        return false;
+    };
+    // Both files are written to temporary files first, so a failure leaves
+    // nothing half-written under the final names.
+    QSaveFile source(where.source);
+    QSaveFile header(where.header);
+    if (!source.open(QIODevice::WriteOnly))
+        return fail(source);
+    if (!header.open(QIODevice::WriteOnly))
+        return fail(header);
+    const QByteArray headerText = ExportHeaderText(baseName);
+    const QByteArray sourceText = ExportSourceText(project, settings.comments);
+    if (header.write(headerText) != headerText.size())
+        return fail(header);
+    if (source.write(sourceText) != sourceText.size())
+        return fail(source);
+    // Both files must be complete on disk before either replaces its final name.
+    if (!header.flush())
+        return fail(header);
+    if (!source.flush())
+        return fail(source);
+    if (!header.commit())
+        return fail(header);
+    if (!source.commit())
+        return fail(source);
+    return true;
+}
+
+void ExportCommand(const SpriteProject &project, Messages &messages, bool twoDimensional, const QString &startFolder)
+{
+    if (!twoDimensional) {
+        Message refusal;
+        refusal.text = QStringLiteral("Unable to export in 1D mode\r\n Not implemented YET");
+        refusal.title = QStringLiteral("Not Imlemented YET");
+        refusal.icon = MessageIcon::Warning;
+        refusal.systemModal = true;
+        messages.show(refusal);
+        return;
+    }
+    ExportSettings defaults;
+    defaults.folder = startFolder;
+    const auto settings = messages.exportSettings(defaults);
+    if (!settings)
+        return;
+    ExportPaths paths;
+    if (!WriteExport(project, *settings, &paths)) {
+        messages.show(FileErrorMessage(QStringLiteral("Unable to export to\r\n\"H\" file path:") + paths.header
+                                       + QStringLiteral("\r\n\"C\" file path:") + paths.source));
+        return;
+    }
+    Message done;
+    done.text = QStringLiteral("The data has been exported");
+    done.title = QStringLiteral("Export OK");
+    done.systemModal = true;
+    messages.show(done);
+}
+
+} // namespace spritemason

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/spriteproject.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace spritemason {
+
+class Messages;
+struct ExportSettings;
+
+// The web address named in the tool line of exported files and in the about
+// box; set at build time (CMake cache variable SPRITEMASON_WEB_ADDRESS).
+QString MakerWebAddress();
+
+// The export name with every space, + - ( ) ? and ! replaced by '_'.
+QString ExportBaseName(const QString &exportName);
+
+struct ExportPaths {
+    QString source; // folder/NAME.c
+    QString header; // folder/NAME.h
+};
+// The separator is always added, also after a folder that ends with one.
+ExportPaths ExportPathsFor(const QString &folder, const QString &baseName);
+
+// The two files, every line ended by CR LF.
+QByteArray ExportHeaderText(const QString &baseName);
+QByteArray ExportSourceText(const SpriteProject &project, bool comments);
+
+// Writes NAME.h and NAME.c into the folder. Each file appears under its final
+// name only when complete; on failure *why holds the file layer's reason and
+// neither final name has been touched unless the header was already
+// committed.
+bool WriteExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths = nullptr,
+                 QString *why = nullptr);
+
+// The Export button. `twoDimensional` is the state of the 2D radio button;
+// `startFolder` is the folder the export dialog starts with.
+void ExportCommand(const SpriteProject &project, Messages &messages, bool twoDimensional, const QString &startFolder);
+
+// Title of the export dialog's folder browser.
+QString ExportFolderTitle();
+
+} // namespace spritemason

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/spriteproject.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace spritemason {
+
+class Messages;
+struct FileRequest;
+
+// The project file: a 22-byte header line, 4 fixed bytes, the pixel memory,
+// the palette and the sprite table; every integer little-endian.
+constexpr qsizetype ProjectFileSize = 35866;
+constexpr qsizetype ProjectTilesOffset = 26;
+constexpr qsizetype ProjectPaletteOffset = ProjectTilesOffset + TileStoreBytes;
+constexpr qsizetype ProjectTableOffset = ProjectPaletteOffset + PaletteSize * 2;
+constexpr qsizetype ProjectRecordBytes = 20;
+
+struct ProjectImage {
+    SpriteProject::TileStore tiles{};
+    SpriteProject::Palette palette{};
+    SpriteProject::SpriteTable table{};
+};
+
+// The file image of the project's pixels, palette and sprite table.
+QByteArray EncodeProject(const SpriteProject &project);
+// Checks and decodes a file image. Refuses (with a reason in *why) anything
+// that is not exactly ProjectFileSize bytes, does not start with the header
+// line, or holds an entry outside the model's limits.
+std::optional<ProjectImage> DecodeProject(QByteArrayView bytes, QString *why = nullptr);
+
+// Writes the project through a temporary file that replaces `path` only when
+// complete. Returns false with the file layer's reason in *why.
+bool SaveProjectFile(const SpriteProject &project, const QString &path, QString *why = nullptr);
+// Reads and checks the file, then replaces the project's pixels, palette and
+// table and rebuilds the block map (which selects the lowest sprite). A
+// refused file leaves the project unchanged.
+bool LoadProjectFile(SpriteProject &project, const QString &path, QString *why = nullptr);
+
+// The file dialog settings shared by Save and Load.
+FileRequest ProjectFileRequest(bool forSaving);
+// The Save button: asks for a path, writes, reports a failure.
+void SaveProjectCommand(const SpriteProject &project, Messages &messages);
+// The Load button: asks for a path, reads, reports a failure. Returns true
+// when a project was loaded (the window then enters select mode).
+bool LoadProjectCommand(SpriteProject &project, Messages &messages);
+
+} // namespace spritemason

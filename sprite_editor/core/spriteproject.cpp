@@ -1,0 +1,461 @@
+#include "core/spriteproject.h"
+
+#include "core/messages.h"
+
+namespace spritemason {
+
+namespace {
+
+struct Dimensions {
+    int width;
+    int height;
+};
+
+// [shape][size]: square, tall, wide.
+constexpr Dimensions kDimensions[3][4] = {
+    {{8, 8}, {16, 16}, {32, 32}, {64, 64}},
+    {{8, 16}, {8, 32}, {16, 32}, {32, 64}},
+    {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
+};
+
+struct FootprintRow {
+    int difference16;
+    int difference256;
+    ShapeSize shapeSize;
+};
+
+constexpr FootprintRow kFootprints[] = {
+    {0, 1, {0, 0}},     {1, 3, {2, 0}},     {3, 7, {2, 1}},     {32, 33, {1, 0}},
+    {33, 35, {0, 1}},   {35, 39, {2, 2}},   {96, 97, {1, 1}},   {97, 99, {1, 2}},
+    {99, 103, {0, 2}},  {103, 111, {2, 3}}, {227, 231, {1, 3}}, {231, 239, {0, 3}},
+};
+
+int positiveModulo(int value, int modulus)
+{
+    const int rest = value % modulus;
+    return rest < 0 ? rest + modulus : rest;
+}
+
+} // namespace
+
+std::optional<std::pair<int, int>> SpriteDimensions(int shape, int size)
+{
+    if (shape < 0 || shape > 2 || size < 0 || size > 3)
+        return std::nullopt;
+    const Dimensions d = kDimensions[shape][size];
+    return std::make_pair(d.width, d.height);
+}
+
+QString SizeName(int shape, int size)
+{
+    const auto dimensions = SpriteDimensions(shape, size);
+    if (!dimensions)
+        return {};
+    return QStringLiteral("%1x%2").arg(dimensions->first).arg(dimensions->second);
+}
+
+std::optional<ShapeSize> FootprintToShape(int difference, bool depth256)
+{
+    for (const FootprintRow &row : kFootprints) {
+        if (difference == (depth256 ? row.difference256 : row.difference16))
+            return row.shapeSize;
+    }
+    return std::nullopt;
+}
+
+QString FootprintName(int first, int last, bool depth256)
+{
+    if (first < 0)
+        return QStringLiteral("No selection");
+    const auto shapeSize = FootprintToShape(last - first, depth256);
+    if (!shapeSize)
+        return {};
+    return SizeName(shapeSize->shape, shapeSize->size) + (depth256 ? QStringLiteral(" 256 colour") : QStringLiteral(" 16 colour"));
+}
+
+SpriteInfo EntryInfo(const SpriteEntry &entry)
+{
+    SpriteInfo info;
+    const auto dimensions = SpriteDimensions(entry.shape, entry.size);
+    if (!dimensions)
+        return info;
+    info.valid = true;
+    info.tileBase = entry.tileBase;
+    info.width = dimensions->first;
+    info.height = dimensions->second;
+    info.is256 = entry.is256 != 0;
+    info.paletteBank = entry.paletteBank;
+    return info;
+}
+
+std::optional<Footprint> EntryFootprint(const SpriteEntry &entry)
+{
+    const SpriteInfo info = EntryInfo(entry);
+    if (!info.valid || info.tileBase < 0 || info.tileBase >= BlockCount)
+        return std::nullopt;
+    Footprint footprint;
+    footprint.row = info.tileBase / GridSide;
+    footprint.column = info.tileBase % GridSide;
+    footprint.rows = info.height / 8;
+    footprint.columns = info.is256 ? info.width / 4 : info.width / 8;
+    return footprint;
+}
+
+bool FootprintInGrid(const Footprint &footprint)
+{
+    return footprint.row >= 0 && footprint.column >= 0 && footprint.lastRow() < GridSide
+        && footprint.lastColumn() < GridSide;
+}
+
+int BlocksUsed(const SpriteEntry &entry)
+{
+    const SpriteInfo info = EntryInfo(entry);
+    if (!info.valid)
+        return 0;
+    return info.width * info.height / 64 * (info.is256 ? 2 : 1);
+}
+
+std::array<std::uint16_t, 4> OamAttributes(const SpriteEntry &entry)
+{
+    if (!entry.defined())
+        return {0, 0, 0, 0};
+    // The stored codes 1 (tall) and 2 (wide) are the reverse of the console's.
+    static constexpr std::uint16_t kConsoleShape[3] = {0, 2, 1};
+    const auto attribute0 = static_cast<std::uint16_t>(0xA0 | ((entry.is256 ? 1 : 0) << 13) | (kConsoleShape[entry.shape] << 14));
+    const auto attribute1 = static_cast<std::uint16_t>(0xF0 | ((entry.size & 3) << 14));
+    const auto attribute2 = static_cast<std::uint16_t>((entry.tileBase & 0x3FF) | ((entry.paletteBank & 15) << 12));
+    return {attribute0, attribute1, attribute2, 0};
+}
+
+std::array<std::uint16_t, PaletteSize> StartupColours()
+{
+    std::array<std::uint16_t, PaletteSize> colours{};
+    for (int i = 0; i < PaletteSize; ++i) {
+        const int d = i % 32;
+        const int red = d, green = d << 5, blue = d << 10;
+        int value = 0;
+        switch (i / 32) {
+        case 0: value = red | green | blue; break;
+        case 1: value = red; break;
+        case 2: value = green; break;
+        case 3: value = blue; break;
+        case 4: value = red | green; break;
+        case 5: value = red | blue; break;
+        case 6: value = green | blue; break;
+        default: value = d * 1025 + 0x200; break; // red and blue, green fixed at 16
+        }
+        colours[static_cast<std::size_t>(i)] = static_cast<std::uint16_t>(value);
+    }
+    static constexpr std::uint16_t kFirstSixteen[16] = {
+        0x0000, 0x0010, 0x0200, 0x0210, 0x4000, 0x4010, 0x4200, 0x6318,
+        0x4210, 0x001F, 0x03E0, 0x03FF, 0x7C00, 0x7C1F, 0x7FE0, 0x7FFF,
+    };
+    for (std::size_t i = 0; i < 16; ++i)
+        colours[i] = kFirstSixteen[i];
+    return colours;
+}
+
+SpriteProject::SpriteProject()
+{
+    ResetProject();
+}
+
+void SpriteProject::ResetProject()
+{
+    m_creationDepth256 = false;
+    m_buttonColour = {0, 1, 2};
+    m_activeButton = 0;
+    m_selectedSprite = -1;
+    m_selectedColour = 7;
+    m_table.fill(SpriteEntry{});
+    m_blockMap.fill(-1);
+    m_tiles.fill(0);
+    m_palette = StartupColours();
+    m_startupPalette = m_palette;
+}
+
+SpriteInfo SpriteProject::GetSpriteInfo(int sprite) const
+{
+    if (sprite < 0 || sprite >= SpriteCount)
+        return {};
+    return EntryInfo(m_table[static_cast<std::size_t>(sprite)]);
+}
+
+std::optional<SpriteProject::PixelPlace> SpriteProject::place(int sprite, int x, int y) const
+{
+    const SpriteInfo info = GetSpriteInfo(sprite);
+    if (!info.valid || x < 0 || y < 0 || x >= info.width || y >= info.height)
+        return std::nullopt;
+    const auto footprint = EntryFootprint(m_table[static_cast<std::size_t>(sprite)]);
+    if (!footprint || !FootprintInGrid(*footprint))
+        return std::nullopt;
+    PixelPlace place;
+    place.is256 = info.is256;
+    place.bank = info.paletteBank & 15;
+    const std::size_t base = static_cast<std::size_t>(info.tileBase) * BlockBytes + static_cast<std::size_t>(y / 8) * 1024
+        + static_cast<std::size_t>(y % 8) * (info.is256 ? 8 : 4);
+    if (info.is256) {
+        place.offset = base + static_cast<std::size_t>(x / 8) * 64 + static_cast<std::size_t>(x % 8);
+    } else {
+        place.offset = base + static_cast<std::size_t>(x / 8) * 32 + static_cast<std::size_t>(x % 8) / 2;
+        place.highNibble = (x % 2) != 0;
+    }
+    if (place.offset >= m_tiles.size())
+        return std::nullopt;
+    return place;
+}
+
+int SpriteProject::SpritePixelIndex(int sprite, int x, int y) const
+{
+    const auto where = place(sprite, x, y);
+    if (!where)
+        return -1;
+    const std::uint8_t byte = m_tiles[where->offset];
+    if (where->is256)
+        return byte;
+    return where->highNibble ? byte >> 4 : byte & 15;
+}
+
+int SpriteProject::GetSpritePixel(int sprite, int x, int y) const
+{
+    const auto where = place(sprite, x, y);
+    if (!where)
+        return -1;
+    const int index = SpritePixelIndex(sprite, x, y);
+    // Nibble 0 is transparent and always shows entry 0, whatever the bank.
+    const int entry = where->is256 || index == 0 ? index : where->bank * 16 + index;
+    return m_palette[static_cast<std::size_t>(entry)];
+}
+
+void SpriteProject::SetSpritePixel(int sprite, int x, int y, int colourIndex)
+{
+    const auto where = place(sprite, x, y);
+    if (!where)
+        return;
+    std::uint8_t &byte = m_tiles[where->offset];
+    if (where->is256)
+        byte = static_cast<std::uint8_t>(colourIndex);
+    else if (where->highNibble)
+        byte = static_cast<std::uint8_t>((byte & 0x0F) | ((colourIndex & 15) << 4));
+    else
+        byte = static_cast<std::uint8_t>((byte & 0xF0) | (colourIndex & 15));
+    if (m_pixelChanged)
+        m_pixelChanged(sprite);
+}
+
+void SpriteProject::SetAreaPixel(int x, int y, int colourIndex)
+{
+    // 16 colours: 8 pixels a block across; 256 colours: 4 pixels a block, an
+    // 8-pixel tile spanning two blocks.
+    const int width = m_creationDepth256 ? GridSide * 4 : GridSide * 8;
+    if (x < 0 || y < 0 || x >= width || y >= GridSide * 8)
+        return;
+    const std::size_t row = static_cast<std::size_t>(y / 8) * 1024;
+    if (m_creationDepth256) {
+        const std::size_t offset = row + static_cast<std::size_t>(x / 8) * 64 + static_cast<std::size_t>(y % 8) * 8 + static_cast<std::size_t>(x % 8);
+        m_tiles[offset] = static_cast<std::uint8_t>(colourIndex);
+        return;
+    }
+    const std::size_t offset = row + static_cast<std::size_t>(x / 8) * 32 + static_cast<std::size_t>(y % 8) * 4 + static_cast<std::size_t>(x % 8) / 2;
+    std::uint8_t &byte = m_tiles[offset];
+    if (x % 2)
+        byte = static_cast<std::uint8_t>((byte & 0x0F) | ((colourIndex & 15) << 4));
+    else
+        byte = static_cast<std::uint8_t>((byte & 0xF0) | (colourIndex & 15));
+}
+
+bool SpriteProject::PaintSpritePixel(int sprite, int x, int y, int button)
+{
+    if (button < 0 || button > 2 || !place(sprite, x, y))
+        return false;
+    const int colour = m_buttonColour[static_cast<std::size_t>(button)];
+    SpriteEntry &target = m_table[static_cast<std::size_t>(sprite)];
+    if (target.is256) {
+        SetSpritePixel(sprite, x, y, colour);
+        return false;
+    }
+    const int bank = colour / 16;
+    const bool bankChanged = bank != target.paletteBank;
+    if (bankChanged)
+        target.paletteBank = bank;
+    SetSpritePixel(sprite, x, y, colour & 15);
+    if (bankChanged)
+        SelectColour(m_selectedColour);
+    return bankChanged;
+}
+
+void SpriteProject::SelectSprite(int sprite)
+{
+    m_selectedSprite = sprite < 0 ? -1 : sprite % SpriteCount;
+    if (m_selectionChanged)
+        m_selectionChanged(sprite);
+}
+
+void SpriteProject::SelectColour(int index)
+{
+    const int colour = positiveModulo(index, PaletteSize);
+    m_selectedColour = colour;
+    if (!m_creationDepth256) {
+        // In 16-colour work the three button colours always share one bank.
+        for (int &button : m_buttonColour)
+            button = (colour & 0xF0) | (button & 0x0F);
+    }
+    m_buttonColour[static_cast<std::size_t>(m_activeButton)] = colour;
+    raiseColourChanged();
+}
+
+void SpriteProject::setComponent(int shift, int value)
+{
+    std::uint16_t &entry = m_palette[static_cast<std::size_t>(m_selectedColour)];
+    const auto changed = static_cast<std::uint16_t>((entry & ~(31 << shift)) | ((value & 31) << shift));
+    if (changed == entry)
+        return;
+    entry = changed;
+    raiseColourChanged();
+}
+
+void SpriteProject::SetSelectedRed(int value) { setComponent(0, value); }
+void SpriteProject::SetSelectedGreen(int value) { setComponent(5, value); }
+void SpriteProject::SetSelectedBlue(int value) { setComponent(10, value); }
+
+void SpriteProject::raiseColourChanged()
+{
+    if (m_colourChanged)
+        m_colourChanged();
+}
+
+SpriteProject::CreateResult SpriteProject::CreateSprite(int first, int last)
+{
+    int number = -1;
+    for (int i = 0; i < SpriteCount; ++i) {
+        if (!m_table[static_cast<std::size_t>(i)].defined()) {
+            number = i;
+            break;
+        }
+    }
+    if (number < 0) {
+        if (m_messages) {
+            Message refusal;
+            refusal.text = QStringLiteral(
+                "you can only have 128 defined sprites\r\nyou will be returned to select mode\r\n"
+                "where you can delete a unused sprite\r\nif you want to create a different one.");
+            refusal.title = QStringLiteral("Unable to create sprite");
+            refusal.icon = MessageIcon::Exclamation;
+            m_messages->show(refusal);
+        }
+        return CreateResult::TableFull;
+    }
+
+    if (first < 0 || last < first || last >= BlockCount)
+        return CreateResult::Invalid;
+    const auto shapeSize = FootprintToShape(last - first, m_creationDepth256);
+    if (!shapeSize)
+        return CreateResult::Invalid;
+    SpriteEntry created;
+    created.shape = shapeSize->shape;
+    created.size = shapeSize->size;
+    created.tileBase = first;
+    created.is256 = m_creationDepth256 ? 1 : 0;
+    created.paletteBank = m_creationDepth256 ? 0 : m_selectedColour / 16;
+    // The difference alone would accept a rectangle that wraps past column 31.
+    const auto footprint = EntryFootprint(created);
+    if (!footprint || !FootprintInGrid(*footprint) || footprint->lastRow() != last / GridSide
+        || footprint->lastColumn() != last % GridSide)
+        return CreateResult::Invalid;
+    for (int r = footprint->row; r <= footprint->lastRow(); ++r)
+        for (int c = footprint->column; c <= footprint->lastColumn(); ++c)
+            if (m_blockMap[static_cast<std::size_t>(r * GridSide + c)] >= 0)
+                return CreateResult::Invalid;
+
+    for (int r = footprint->row; r <= footprint->lastRow(); ++r)
+        for (int c = footprint->column; c <= footprint->lastColumn(); ++c)
+            m_blockMap[static_cast<std::size_t>(r * GridSide + c)] = number;
+    m_table[static_cast<std::size_t>(number)] = created;
+    SelectSprite(number);
+    return CreateResult::Created;
+}
+
+void SpriteProject::DeleteSprite()
+{
+    const int deleted = m_selectedSprite;
+    if (deleted < 0)
+        return;
+    m_table[static_cast<std::size_t>(deleted)].shape = -1;
+    for (int &cell : m_blockMap)
+        if (cell == deleted)
+            cell = -1;
+
+    int next = -1;
+    for (int i = deleted - 1; i >= 0 && next < 0; --i)
+        if (m_table[static_cast<std::size_t>(i)].defined())
+            next = i;
+    for (int i = deleted + 1; i < SpriteCount && next < 0; ++i)
+        if (m_table[static_cast<std::size_t>(i)].defined())
+            next = i;
+    SelectSprite(next);
+}
+
+void SpriteProject::RebuildBlockMap()
+{
+    m_blockMap.fill(-1);
+    int lowest = -1;
+    for (int i = 0; i < SpriteCount; ++i) {
+        const auto footprint = EntryFootprint(m_table[static_cast<std::size_t>(i)]);
+        // A footprint reaching past the grid is never marked (loaded files
+        // with such entries are refused before they get here).
+        if (!footprint || !FootprintInGrid(*footprint))
+            continue;
+        for (int r = footprint->row; r <= footprint->lastRow(); ++r)
+            for (int c = footprint->column; c <= footprint->lastColumn(); ++c)
+                m_blockMap[static_cast<std::size_t>(r * GridSide + c)] = i;
+        if (lowest < 0)
+            lowest = i;
+    }
+    SelectSprite(lowest);
+}
+
+void SpriteProject::ReplaceContents(const TileStore &tiles, const Palette &palette, const SpriteTable &table)
+{
+    m_tiles = tiles;
+    for (std::size_t i = 0; i < m_palette.size(); ++i)
+        m_palette[i] = static_cast<std::uint16_t>(palette[i] & 0x7FFF);
+    m_table = table;
+    RebuildBlockMap();
+}
+
+int SpriteProject::ownerOfBlock(int block) const
+{
+    if (block < 0 || block >= BlockCount)
+        return -1;
+    return m_blockMap[static_cast<std::size_t>(block)];
+}
+
+void SpriteProject::setPaletteEntry(int index, std::uint16_t colour)
+{
+    if (index < 0 || index >= PaletteSize)
+        return;
+    m_palette[static_cast<std::size_t>(index)] = static_cast<std::uint16_t>(colour & 0x7FFF);
+}
+
+void SpriteProject::setPaletteBank(int sprite, int bank)
+{
+    if (sprite < 0 || sprite >= SpriteCount)
+        return;
+    SpriteEntry &target = m_table[static_cast<std::size_t>(sprite)];
+    if (target.defined() && !target.is256)
+        target.paletteBank = bank & 15;
+}
+
+void SpriteProject::setActiveButton(int button)
+{
+    if (button >= 0 && button <= 2)
+        m_activeButton = button;
+}
+
+void SpriteProject::subscribe(ColourHandler colourChanged, SelectionHandler selectionChanged)
+{
+    m_colourChanged = std::move(colourChanged);
+    m_selectionChanged = std::move(selectionChanged);
+}
+
+} // namespace spritemason
