@@ -1,0 +1,182 @@
+#pragma once
+
+#include "qxexport.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+/// Error codes of a stream. A code with its top bit set is only a warning and
+/// counts as no error.
+using QxErrCode = uint32_t;
+inline constexpr QxErrCode QXERRCODE_NONE = 0;
+inline constexpr QxErrCode QXERRCODE_WARNING_MASK = 0x80000000u;
+/// Set by the writers when the progress callback asks to cancel.
+inline constexpr QxErrCode QXERRCODE_IO_ABORT = 0xF15;
+/// A read reached the end of the data (or the device failed); the missing
+/// bytes were delivered as 0.
+inline constexpr QxErrCode QXERRCODE_IO_CANTREAD = 0x20D;
+inline constexpr QxErrCode QXERRCODE_IO_CANTWRITE = 0x20E;
+inline constexpr QxErrCode QXERRCODE_IO_CANTSEEK = 0x20F;
+inline constexpr QxErrCode QXERRCODE_IO_OUTOFMEMORY = 0x210;
+
+/// Integer byte order of `operator>>` / `operator<<` on 32-bit values.
+inline constexpr uint16_t QX_NUMBERFORMAT_INT_BIGENDIAN = 0x0000;
+inline constexpr uint16_t QX_NUMBERFORMAT_INT_LITTLEENDIAN = 0xFFFF;
+
+/// `Seek(QX_STREAM_SEEK_TO_END)` moves to the end of the data.
+inline constexpr uint64_t QX_STREAM_SEEK_TO_END = UINT64_MAX;
+
+/// The host's byte stream. A concrete stream (memory or file) supplies the
+/// device; this class buffers it, so single-byte reads and writes are cheap.
+///
+/// Reads past the end deliver 0 bytes and set QXERRCODE_IO_CANTREAD, so a
+/// reader that tests the stream sees a truncated file, and one that does not
+/// still terminates. A new stream is little-endian (the machine's own order);
+/// plug-ins set the order they need with `SetNumberFormatInt`.
+class QXHOST_API QxStream {
+public:
+    QxStream(const QxStream&) = delete;
+    QxStream& operator=(const QxStream&) = delete;
+    virtual ~QxStream();
+
+    QxStream& operator>>(uint8_t& value) {
+        if (readPos_ < readEnd_)
+            value = *readPos_++;
+        else
+            value = ReadByteSlow();
+        return *this;
+    }
+    /// Reads four bytes in the current integer byte order.
+    QxStream& operator>>(uint32_t& value);
+
+    QxStream& operator<<(uint8_t value) {
+        if (writePos_ < writeEnd_)
+            *writePos_++ = value;
+        else
+            WriteByteSlow(value);
+        return *this;
+    }
+    QxStream& operator<<(char value) { return *this << static_cast<uint8_t>(value); }
+    /// Writes four bytes in the current integer byte order.
+    QxStream& operator<<(uint32_t value);
+    /// Writes the text without its terminating zero.
+    QxStream& operator<<(const char* text);
+
+    /// Reads up to `count` bytes; returns how many came from the data. The rest
+    /// of the buffer is zero-filled and a short read sets QXERRCODE_IO_CANTREAD.
+    size_t Read(void* buffer, size_t count);
+    /// Writes `count` bytes; returns how many were accepted.
+    size_t Write(const void* buffer, size_t count);
+
+    /// Moves to an absolute position (QX_STREAM_SEEK_TO_END for the end) and
+    /// returns the new position. Seeking beyond the end is allowed: reads there
+    /// deliver nothing, writes there fill the gap with zeros.
+    uint64_t Seek(uint64_t position);
+    uint64_t Tell() const;
+
+    /// The pending error; a warning (top bit set) is reported as QXERRCODE_NONE.
+    QxErrCode GetError() const {
+        return (error_ & QXERRCODE_WARNING_MASK) ? QXERRCODE_NONE : error_;
+    }
+    /// The pending code as it was set, warnings included.
+    QxErrCode GetErrorCode() const { return error_; }
+    /// Sets `code` unless a real error is already pending (the first one wins).
+    void SetError(QxErrCode code);
+    void ResetError();
+    /// True once a read has run past the end of the data.
+    bool IsEof() const { return eof_; }
+
+    void SetNumberFormatInt(uint16_t format) { numberFormat_ = format; }
+    uint16_t GetNumberFormatInt() const { return numberFormat_; }
+
+    /// Hands buffered writes to the device; false when an error is pending.
+    bool Flush();
+
+protected:
+    QxStream();
+
+    /// Device interface of a concrete stream. The device has its own position,
+    /// which this class keeps in step with the buffer.
+    virtual size_t DevRead(void* buffer, size_t count) = 0;
+    virtual size_t DevWrite(const void* buffer, size_t count) = 0;
+    virtual bool DevSeek(uint64_t position) = 0;
+    virtual uint64_t DevSize() = 0;
+
+    /// For destructors of concrete streams: writes what is buffered while the
+    /// device still exists.
+    void FlushBeforeClose() { Flush(); }
+
+private:
+    uint8_t ReadByteSlow();
+    void WriteByteSlow(uint8_t value);
+    bool FillBuffer();
+    bool FlushWrites();
+    void EnterWriteMode();
+
+    static constexpr size_t kBufferSize = 64 * 1024;
+    std::vector<uint8_t> buffer_;
+    uint64_t bufferStart_ = 0;  // device position of buffer_[0]
+    // Read mode: [readPos_, readEnd_) holds data not yet consumed and the device
+    // stands at bufferStart_ + (readEnd_ - buffer_). Write mode: [buffer_,
+    // writePos_) is pending and the device stands at bufferStart_.
+    uint8_t* readPos_ = nullptr;
+    uint8_t* readEnd_ = nullptr;
+    uint8_t* writePos_ = nullptr;
+    uint8_t* writeEnd_ = nullptr;
+    QxErrCode error_ = QXERRCODE_NONE;
+    uint16_t numberFormat_ = QX_NUMBERFORMAT_INT_LITTLEENDIAN;
+    bool eof_ = false;
+    bool atEnd_ = false;  // the device delivered nothing at the current position
+};
+
+/// A stream over memory: either its own growable buffer (read-write) or a
+/// borrowed constant buffer (read-only; writes fail with QXERRCODE_IO_CANTWRITE).
+class QXHOST_API QxMemoryStream final : public QxStream {
+public:
+    QxMemoryStream();
+    QxMemoryStream(const void* data, size_t size);
+    ~QxMemoryStream() override;
+
+    /// Everything written so far (flushes first).
+    const std::vector<uint8_t>& GetData();
+
+protected:
+    size_t DevRead(void* buffer, size_t count) override;
+    size_t DevWrite(const void* buffer, size_t count) override;
+    bool DevSeek(uint64_t position) override;
+    uint64_t DevSize() override;
+
+private:
+    std::vector<uint8_t> own_;
+    const uint8_t* borrowed_ = nullptr;
+    size_t borrowedSize_ = 0;
+    bool readOnly_ = false;
+    uint64_t position_ = 0;
+};
+
+/// A stream over a file.
+class QXHOST_API QxFileStream final : public QxStream {
+public:
+    enum class Mode { Read, Write, ReadWrite };
+    /// Write creates or truncates the file.
+    QxFileStream(const std::string& path, Mode mode);
+    ~QxFileStream() override;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    /// errno of a failed open, 0 otherwise.
+    int GetOpenErrno() const { return openErrno_; }
+    /// Flushes and closes; false when any write failed.
+    bool Close();
+
+protected:
+    size_t DevRead(void* buffer, size_t count) override;
+    size_t DevWrite(const void* buffer, size_t count) override;
+    bool DevSeek(uint64_t position) override;
+    uint64_t DevSize() override;
+
+private:
+    int fd_ = -1;
+    int openErrno_ = 0;
+};

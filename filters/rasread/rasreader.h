@@ -1,0 +1,63 @@
+#pragma once
+
+#include "qxhost.h"
+
+/// Reads one RAS raster file from a stream into a 1, 8 or 24-bit bitmap.
+class RASReader {
+public:
+    RASReader();
+    ~RASReader();
+    RASReader(const RASReader&) = delete;
+    RASReader& operator=(const RASReader&) = delete;
+
+    /// The whole import. Reads from the stream's current position and leaves
+    /// the stream big-endian. On success stores the picture into `graphic`; on
+    /// failure leaves `graphic` as it was. The callback is never called.
+    bool ReadRAS(QxStream& stream, Graphic& graphic, ProgressCallback callback, void* callerData);
+
+private:
+    bool ImplReadHeader();
+    bool ImplReadBody();
+    bool ImplReadPalette();
+    uint8_t ImplGetByte() {
+        uint8_t byte = 0;
+        if (mType != kTypeRunLength) {
+            *mStream >> byte;
+            return byte;
+        }
+        if (mRepeatCount > 0) {
+            --mRepeatCount;
+            return mRepeatValue;
+        }
+        *mStream >> byte;
+        if (byte != kRunFlag) return byte;
+        uint8_t count = 0;
+        *mStream >> count;
+        if (count == 0) return kRunFlag;
+        mRepeatCount = count;
+        *mStream >> mRepeatValue;
+        return mRepeatValue;
+    }
+
+    static constexpr uint32_t kTypeRunLength = 2;
+    static constexpr uint8_t kRunFlag = 0x80;
+
+    ProgressCallback mCallback = nullptr;
+    void* mCallerData = nullptr;
+    QxStream* mStream = nullptr;
+    bool mStatus = true;
+    Bitmap mBitmap;
+    BitmapWriteAccess* mAccess = nullptr;
+    uint32_t mWidth = 0;
+    uint32_t mHeight = 0;
+    uint16_t mBitCount = 0;
+    uint16_t mColourCount = 0;
+    uint32_t mDepth = 0;
+    uint32_t mLength = 0;
+    uint32_t mType = 0;
+    uint32_t mMapType = 0;
+    uint32_t mMapLength = 0;
+    uint8_t mRepeatCount = 0;
+    uint8_t mRepeatValue = 0;
+    bool mPaletteRead = false;
+};

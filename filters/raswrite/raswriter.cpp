@@ -1,0 +1,138 @@
+#include "raswriter.h"
+
+#include <algorithm>
+
+namespace {
+constexpr uint32_t kRasMagic = 0x59A66A95;
+constexpr uint32_t kTypeRunLength = 2;
+constexpr uint32_t kMapRgb = 1;
+constexpr uint8_t kRunFlag = 0x80;
+constexpr uint64_t kLengthFieldOffset = 16;
+}  // namespace
+
+RASWriter::RASWriter() = default;
+RASWriter::~RASWriter() = default;
+
+bool RASWriter::WriteRAS(const Graphic& graphic, QxStream& stream, ProgressCallback callback, void* callerData,
+                         FilterConfigItem* /*configItem: not used*/) {
+    mCallback = callback;
+    mCallerData = callerData;
+    mStream = &stream;
+
+    Bitmap bitmap = graphic.GetBitmapEx().GetBitmap();
+    if (bitmap.GetBitCount() == 4) bitmap.Convert(BMP_CONVERSION_8BIT_COLORS);
+    mBitCount = bitmap.GetBitCount();
+
+    mAccess = bitmap.AcquireReadAccess();
+    if (!mAccess) {
+        mStatus = false;
+        return mStatus;
+    }
+    mSavedFormat = stream.GetNumberFormatInt();
+    stream.SetNumberFormatInt(QX_NUMBERFORMAT_INT_BIGENDIAN);
+    if (ImplWriteHeader()) {
+        if (mBitCount <= 8) ImplWritePalette();
+        ImplWriteBody();
+        ImplWriteLength();
+    }
+    bitmap.ReleaseAccess(mAccess);
+    mAccess = nullptr;
+    stream.SetNumberFormatInt(mSavedFormat);
+    return mStatus;
+}
+
+bool RASWriter::ImplWriteHeader() {
+    // Widths and heights of our bitmaps fit 32 bits: the byte cap is far below.
+    mWidth = static_cast<uint32_t>(std::min<int64_t>(mAccess->Width(), UINT32_MAX));
+    mHeight = static_cast<uint32_t>(std::min<int64_t>(mAccess->Height(), UINT32_MAX));
+    if (mBitCount <= 8) {
+        mColourCount = mAccess->HasPalette() ? mAccess->GetPaletteEntryCount() : 0;
+        if (mColourCount == 0) mStatus = false;
+    }
+    if (mStatus && mWidth && mHeight && mBitCount) {
+        // The length field is first written as the padded, unencoded size and
+        // later replaced by the size of the encoded data (ImplWriteLength).
+        const uint32_t length = ((mWidth * mBitCount + 15) >> 4) * 2 * mHeight;
+        mLengthPosition = mStream->Tell() + kLengthFieldOffset;
+        *mStream << kRasMagic << mWidth << mHeight << uint32_t{mBitCount} << length << kTypeRunLength;
+        if (mBitCount <= 8)
+            *mStream << kMapRgb << uint32_t{mColourCount} * 3u;
+        else
+            *mStream << uint32_t{0} << uint32_t{0};
+    } else {
+        mStatus = false;
+    }
+    return mStatus;
+}
+
+void RASWriter::ImplWritePalette() {
+    for (uint16_t i = 0; i < mColourCount; ++i) *mStream << mAccess->GetPaletteColor(i).GetRed();
+    for (uint16_t i = 0; i < mColourCount; ++i) *mStream << mAccess->GetPaletteColor(i).GetGreen();
+    for (uint16_t i = 0; i < mColourCount; ++i) *mStream << mAccess->GetPaletteColor(i).GetBlue();
+}
+
+void RASWriter::ImplWriteBody() {
+    mEncodedBytes = 0;
+    const uint64_t dataStart = mStream->Tell();
+    for (uint32_t y = 0; y < mHeight; ++y) {
+        ImplCallback(y);
+        const uint8_t* row = mAccess->GetScanline(y);
+        switch (mBitCount) {
+        case 24:
+            for (uint32_t x = 0; x < mWidth; ++x, row += 3) {
+                ImplPutByte(row[2]);
+                ImplPutByte(row[1]);
+                ImplPutByte(row[0]);
+            }
+            if (mWidth & 1) ImplPutByte(0);
+            break;
+        case 8:
+            for (uint32_t x = 0; x < mWidth; ++x) ImplPutByte(row[x]);
+            if (mWidth & 1) ImplPutByte(0);
+            break;
+        default: {
+            uint8_t bits = 0;
+            for (uint32_t x = 0; x < mWidth; ++x) {
+                bits = static_cast<uint8_t>((bits << 1) | (row[x] & 1));
+                if ((x & 7) == 7) ImplPutByte(bits);
+            }
+            if (mWidth & 7) ImplPutByte(static_cast<uint8_t>(bits << (8 - (mWidth & 7))));
+            if (((mWidth + 7) / 8) & 1) ImplPutByte(0);
+            break;
+        }
+        }
+    }
+    // A different byte forces the pending run out; it is never written itself.
+    ImplPutByte(static_cast<uint8_t>(mRepeatValue + 1));
+    mEncodedBytes = mStream->Tell() - dataStart;
+}
+
+void RASWriter::ImplWriteLength() {
+    // Readers take the length field as the size of the image data that follows
+    // (the encoded bytes), so it is patched once they are known.
+    const uint64_t end = mStream->Tell();
+    const auto length = static_cast<uint32_t>(std::min<uint64_t>(mEncodedBytes, UINT32_MAX));
+    mStream->Seek(mLengthPosition);
+    *mStream << length;
+    mStream->Seek(end);
+}
+
+void RASWriter::ImplFlushRun() {
+    if (mRepeatCount > 0) {
+        *mStream << kRunFlag << static_cast<uint8_t>(mRepeatCount) << mRepeatValue;
+    } else {
+        *mStream << mRepeatValue;
+        if (mRepeatValue == kRunFlag) *mStream << uint8_t{0};
+    }
+}
+
+bool RASWriter::ImplCallback(uint32_t row) {
+    if (!mCallback) return false;
+    // 64-bit so that pictures taller than 42 949 672 rows still report 0 to 100.
+    const auto percent = static_cast<uint16_t>(uint64_t{row} * 100u / mHeight);
+    if (mCallback(mCallerData, percent) == 1) {
+        mStream->SetError(QXERRCODE_IO_ABORT);
+        return true;
+    }
+    return false;
+}
