@@ -1,0 +1,302 @@
+#include "core/messages.h"
+#include "core/projectfile.h"
+#include "core/spriteproject.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace spritemason;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+void putLittle32(QByteArray &image, qsizetype offset, std::int32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        image[offset + i] = static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
+}
+
+// A project with pixels, a changed palette entry and three sprites, one of
+// them deleted.
+SpriteProject busyProject()
+{
+    SpriteProject p;
+    p.SelectColour(0x42);
+    p.CreateSprite(3, 3 + 33);      // 0: 16x16, bank 4
+    p.setCreationDepth256(true);
+    p.CreateSprite(64, 64 + 239);   // 1: 64x64 256 colours
+    p.setCreationDepth256(false);
+    p.CreateSprite(10, 10 + 1);     // 2: 16x8
+    for (int i = 0; i < 64; ++i)
+        p.SetSpritePixel(1, i, 63 - i, i * 3 + 1);
+    p.SetSpritePixel(0, 15, 15, 9);
+    p.SetSelectedBlue(3);
+    p.SelectSprite(2);
+    p.DeleteSprite();
+    return p;
+}
+
+} // namespace
+
+TEST(SpriteProjectFile, StartUpImage)
+{
+    const QByteArray image = EncodeProject(SpriteProject());
+    ASSERT_EQ(image.size(), 35866);
+    EXPECT_EQ(image.left(22), QByteArray("VELK Sprite Project\r\n\0", 22));
+    EXPECT_EQ(image.mid(22, 4), QByteArray("\x1A\x00\x01\x01", 4));
+    EXPECT_EQ(image.mid(26, 32768), QByteArray(32768, '\0'));
+    EXPECT_EQ(image.mid(32794, 6), QByteArray("\x00\x00\x10\x00\x00\x02", 6));
+    const QByteArray unused("\x00\x00\x00\x00\xFF\xFF\xFF\xFF\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 20);
+    for (int i = 0; i < 128; ++i)
+        EXPECT_EQ(image.mid(33306 + 20 * i, 20), unused) << i;
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("start.velk");
+    ASSERT_TRUE(SaveProjectFile(SpriteProject(), path));
+    EXPECT_EQ(readAll(path), image);
+}
+
+TEST(SpriteProjectFile, IntegersAreLittleEndian)
+{
+    SpriteProject p;
+    p.setPaletteEntry(1, 0x1234);
+    p.SelectColour(0x50);
+    p.CreateSprite(0x123, 0x123 + 99); // sprite 0: 32x32 at block 291, bank 5
+    const QByteArray image = EncodeProject(p);
+    EXPECT_EQ(image.mid(32794 + 2, 2), QByteArray("\x34\x12", 2));
+    EXPECT_EQ(image.mid(33306, 20), QByteArray("\x02\x00\x00\x00\x00\x00\x00\x00\x23\x01\x00\x00"
+                                               "\x00\x00\x00\x00\x05\x00\x00\x00",
+                                               20));
+}
+
+TEST(SpriteProjectFile, SaveAndLoadRoundTrip)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("busy.velk");
+    const SpriteProject saved = busyProject();
+    ASSERT_TRUE(SaveProjectFile(saved, path));
+
+    SpriteProject loaded;
+    int raised = -2;
+    loaded.subscribe(nullptr, [&](int sprite) { raised = sprite; });
+    ASSERT_TRUE(LoadProjectFile(loaded, path));
+    EXPECT_EQ(loaded.tileStore(), saved.tileStore());
+    EXPECT_EQ(loaded.palette(), saved.palette());
+    EXPECT_EQ(loaded.spriteTable(), saved.spriteTable());
+    EXPECT_EQ(loaded.blockMap(), saved.blockMap());
+    EXPECT_EQ(loaded.selectedSprite(), 0);
+    EXPECT_EQ(raised, 0);
+    // The start-up palette is never loaded.
+    EXPECT_EQ(loaded.startupPalette(), SpriteProject().palette());
+    EXPECT_NE(loaded.palette(), loaded.startupPalette());
+
+    // The deleted sprite comes back unused with its old fields.
+    const SpriteEntry deleted = loaded.entry(2);
+    EXPECT_EQ(deleted, (SpriteEntry{0, -1, 10, 0, 4}));
+    EXPECT_EQ(loaded.ownerOfBlock(10), -1);
+}
+
+TEST(SpriteProjectFile, BadFilesAreRefusedAndLeaveTheModelUnchanged)
+{
+    const QByteArray good = EncodeProject(busyProject());
+    const qsizetype record = ProjectTableOffset + 20 * 5; // sprite 5
+    struct Case {
+        const char *why;
+        QByteArray bytes;
+    };
+    auto withRecord = [&](std::int32_t size, std::int32_t shape, std::int32_t tileBase, std::int32_t is256, std::int32_t bank) {
+        QByteArray bytes = good;
+        putLittle32(bytes, record, size);
+        putLittle32(bytes, record + 4, shape);
+        putLittle32(bytes, record + 8, tileBase);
+        putLittle32(bytes, record + 12, is256);
+        putLittle32(bytes, record + 16, bank);
+        return bytes;
+    };
+    QByteArray wrongHeader = good;
+    wrongHeader[5] = 's';
+    QByteArray noZeroAfterHeader = good;
+    noZeroAfterHeader[21] = ' ';
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"one byte short", good.left(good.size() - 1)},
+        {"one byte long", good + 'x'},
+        {"twice as long", good + good},
+        {"header differs", wrongHeader},
+        {"header line without its zero", noZeroAfterHeader},
+        {"size 4", withRecord(4, 0, 900, 0, 0)},
+        {"size -1", withRecord(-1, 1, 0, 0, 0)},
+        {"shape 3", withRecord(0, 3, 900, 0, 0)},
+        {"shape -2", withRecord(0, -2, 900, 0, 0)},
+        {"tile base 1024", withRecord(0, 0, 1024, 0, 0)},
+        {"tile base -1", withRecord(0, 0, -1, 0, 0)},
+        {"depth flag 2", withRecord(0, 0, 900, 2, 0)},
+        {"bank 16", withRecord(0, 0, 900, 0, 16)},
+        {"bank -1", withRecord(0, 0, 900, 0, -1)},
+        {"64x64 from row 25 reaches row 32", withRecord(3, 0, 25 * 32, 0, 0)},
+        {"32x8 from column 29 reaches column 32", withRecord(1, 2, 29, 0, 0)},
+        {"64x64 256 colours from column 18", withRecord(3, 0, 18, 1, 0)},
+        {"8x8 256 colours at column 31", withRecord(0, 0, 31, 1, 0)},
+        {"huge tile base", withRecord(0, 0, 0x7FFFFFFF, 0, 0)},
+    };
+    QTemporaryDir dir;
+    for (const Case &c : cases) {
+        const QString path = dir.filePath("bad.velk");
+        ASSERT_TRUE(writeAll(path, c.bytes));
+        SpriteProject p;
+        p.SelectColour(0x11);
+        p.CreateSprite(5, 5);
+        p.SetSpritePixel(0, 1, 1, 7);
+        const QByteArray before = EncodeProject(p);
+        const auto mapBefore = p.blockMap();
+        int raised = 0;
+        p.subscribe([&] { ++raised; }, [&](int) { ++raised; });
+
+        QString why;
+        EXPECT_FALSE(LoadProjectFile(p, path, &why)) << c.why;
+        EXPECT_FALSE(why.isEmpty()) << c.why;
+        EXPECT_EQ(EncodeProject(p), before) << c.why;
+        EXPECT_EQ(p.blockMap(), mapBefore) << c.why;
+        EXPECT_EQ(p.selectedSprite(), 0) << c.why;
+        EXPECT_EQ(raised, 0) << c.why;
+
+        ScriptedMessages messages;
+        messages.files.push_back(path);
+        EXPECT_FALSE(LoadProjectCommand(p, messages));
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_EQ(messages.shown[0].text, "Unable to Load from\r\nfile path:" + path);
+        EXPECT_EQ(messages.shown[0].title, "File Error");
+        EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
+        EXPECT_TRUE(messages.shown[0].systemModal);
+        EXPECT_EQ(EncodeProject(p), before) << c.why;
+    }
+}
+
+TEST(SpriteProjectFile, UnusedRecordsKeepAnyOldFields)
+{
+    // A deleted sprite keeps fields that may no longer fit anywhere; they are
+    // loaded as they are and never used.
+    QByteArray image = EncodeProject(SpriteProject());
+    putLittle32(image, ProjectTableOffset + 20 * 7, 9);
+    putLittle32(image, ProjectTableOffset + 20 * 7 + 8, 5000);
+    SpriteProject p;
+    ASSERT_TRUE(DecodeProject(image));
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeAll(dir.filePath("old.velk"), image));
+    ASSERT_TRUE(LoadProjectFile(p, dir.filePath("old.velk")));
+    EXPECT_EQ(p.entry(7), (SpriteEntry{9, -1, 5000, 0, 0}));
+    EXPECT_EQ(p.selectedSprite(), -1);
+    EXPECT_EQ(EncodeProject(p), image);
+}
+
+TEST(SpriteProjectFile, PaletteBit15IsCleared)
+{
+    QByteArray image = EncodeProject(SpriteProject());
+    image[ProjectPaletteOffset + 2 * 3 + 1] = static_cast<char>(0x82);
+    SpriteProject p;
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeAll(dir.filePath("p.velk"), image));
+    ASSERT_TRUE(LoadProjectFile(p, dir.filePath("p.velk")));
+    EXPECT_EQ(p.palette()[3], 0x0210);
+}
+
+TEST(SpriteProjectFile, SaveAndLoadCommands)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cmd.velk");
+    ScriptedMessages messages;
+    messages.files = {std::nullopt, path};
+    const SpriteProject saved = busyProject();
+    SaveProjectCommand(saved, messages); // cancelled
+    EXPECT_FALSE(QFile::exists(path));
+    SaveProjectCommand(saved, messages);
+    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_EQ(readAll(path), EncodeProject(saved));
+    ASSERT_EQ(messages.fileRequests.size(), 2u);
+    const FileRequest &request = messages.fileRequests[1];
+    EXPECT_EQ(request.defaultExtension, ".velk");
+    EXPECT_EQ(request.defaultName, "gba-sprite-project.velk");
+    EXPECT_TRUE(request.confirmOverwrite);
+    ASSERT_EQ(request.filters.size(), 3u);
+    EXPECT_EQ(request.filters[0].description, "Spritemason Sprite Project (*.velk)");
+    EXPECT_EQ(request.filters[1].description, "Spritemason project (*.velt)");
+    EXPECT_EQ(request.filters[2].description, "All Files (*.*)");
+
+    SpriteProject loaded;
+    messages.files = {std::nullopt, path};
+    EXPECT_FALSE(LoadProjectCommand(loaded, messages)); // cancelled
+    EXPECT_EQ(loaded.tileStore(), SpriteProject().tileStore());
+    EXPECT_TRUE(LoadProjectCommand(loaded, messages));
+    EXPECT_FALSE(messages.fileRequests.back().confirmOverwrite);
+    EXPECT_EQ(loaded.spriteTable(), saved.spriteTable());
+    EXPECT_TRUE(messages.shown.empty());
+
+    messages.files = {dir.filePath("missing.velk")};
+    EXPECT_FALSE(LoadProjectCommand(loaded, messages));
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Unable to Load from\r\nfile path:" + dir.filePath("missing.velk"));
+}
+
+TEST(SpriteProjectFile, FailedSaveKeepsThePreviousFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("keep.velk");
+    const SpriteProject first = busyProject();
+    ASSERT_TRUE(SaveProjectFile(first, path));
+    const QByteArray before = readAll(path);
+
+    // Let the file layer fail in the middle of the write: the process may
+    // not write files longer than 20000 bytes.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 20000;
+    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    SpriteProject second;
+    second.setPaletteEntry(0, 0x7FFF);
+    QString why;
+    const bool saved = SaveProjectFile(second, path, &why);
+    ScriptedMessages messages;
+    messages.files = {path};
+    SaveProjectCommand(second, messages);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(why.isEmpty());
+    EXPECT_EQ(readAll(path), before);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Unable to Save to\r\nfile path:" + path);
+    EXPECT_EQ(messages.shown[0].title, "File Error");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.velk"});
+}
+
+TEST(SpriteProjectFile, SaveIntoAMissingFolderFails)
+{
+    QTemporaryDir dir;
+    ScriptedMessages messages;
+    const QString path = dir.filePath("no/such/folder/x.velk");
+    messages.files = {path};
+    SaveProjectCommand(SpriteProject(), messages);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    EXPECT_EQ(messages.shown[0].text, "Unable to Save to\r\nfile path:" + path);
+    EXPECT_FALSE(QFile::exists(path));
+}
