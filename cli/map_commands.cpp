@@ -1,13 +1,64 @@
 #include "commands.h"
 
+#include "core/cexport.h"
+#include "core/mapfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+
 #include <cstdio>
 
 namespace mason {
 
-int runMapToC(const QStringList &)
+namespace {
+
+int usage()
 {
-    std::fputs("mason: map-to-c is not built yet\n", stderr);
-    return 1;
+    std::fputs("usage: mason map-to-c MAP [-o OUT.c]\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+// Loads the map and its tile bitmap as the editor's Load does and writes what
+// its Export to C writes at tile size 8. Without -o the file is the array name
+// with ".c", beside the map.
+int runMapToC(const QStringList &args)
+{
+    QString mapPath;
+    QString outPath;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == "-o") {
+            if (i + 1 >= args.size() || !outPath.isEmpty())
+                return usage();
+            outPath = args[++i];
+        } else if (arg.startsWith('-') && arg != "-") {
+            return usage();
+        } else if (mapPath.isEmpty()) {
+            mapPath = arg;
+        } else {
+            return usage();
+        }
+    }
+    if (mapPath.isEmpty())
+        return usage();
+
+    QString error;
+    const std::optional<tilemason::LoadedMap> map = tilemason::loadMapFile(mapPath, &error);
+    if (!map) {
+        std::fprintf(stderr, "mason: cannot read map %s: %s\n", qPrintable(mapPath), qPrintable(error));
+        return 1;
+    }
+    tilemason::MapDefines state;
+    tilemason::applyLoadedMap(state, *map);
+    if (outPath.isEmpty())
+        outPath = QFileInfo(mapPath).dir().filePath(tilemason::exportBaseName(state.MapName) + ".c");
+    if (!tilemason::saveCExport(outPath, state, &error)) {
+        std::fprintf(stderr, "mason: cannot write %s: %s\n", qPrintable(outPath), qPrintable(error));
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace mason

@@ -1,9 +1,9 @@
 #include "mapfile.h"
 
 #include "savefile.h"
+#include "tileset.h"
 
 #include <QFile>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -228,8 +228,7 @@ std::optional<MapFileData> parseMapFile(const QByteArray &bytes, QString *error)
 
 std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QString *error)
 {
-    const int perRow = sheetWidth / 8;
-    if (perRow <= 0) {
+    if (TilesPerRow(sheetWidth, 8) <= 0) {
         fail(error, QStringLiteral("the tile bitmap is narrower than 8 pixels"));
         return std::nullopt;
     }
@@ -263,16 +262,15 @@ std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QStrin
                 fail(error, QStringLiteral("the tile of cell (%1, %2) is outside the 16-bit range").arg(x).arg(y));
                 return std::nullopt;
             }
-            const int srcX = (*tile % perRow) * 8;
-            const int srcY = (*tile / perRow) * 8;
-            if (srcY > 32767) {
+            MapCell &cell = grid(x, y);
+            cell.Tile = *tile;
+            try {
+                cell.SrcX = TileSrcX(*tile, sheetWidth);
+                cell.SrcY = TileSrcY(*tile, sheetWidth);
+            } catch (const OverflowError &) {
                 fail(error, QStringLiteral("tile %1 of cell (%2, %3) lies beyond the 16-bit pixel range").arg(*tile).arg(x).arg(y));
                 return std::nullopt;
             }
-            MapCell &cell = grid(x, y);
-            cell.Tile = *tile;
-            cell.SrcX = static_cast<Integer>(srcX);
-            cell.SrcY = static_cast<Integer>(srcY);
             if (comma)
                 rest = comma + 1;
         }
@@ -299,20 +297,16 @@ std::optional<LoadedMap> loadMapFile(const QString &path, QString *error)
     std::optional<MapFileData> data = parseMapFile(bytes, error);
     if (!data)
         return std::nullopt;
-    QImageReader reader(data->tileFile);
-    QImage tiles = reader.read();
-    if (tiles.isNull()) {
-        fail(error, QStringLiteral("the tile bitmap %1 could not be loaded: %2").arg(data->tileFile, reader.errorString()));
+    std::optional<QImage> tiles = ReadTileBitmap(data->tileFile, error);
+    if (!tiles) {
+        if (error)
+            *error = QStringLiteral("the tile bitmap %1 could not be loaded: %2").arg(data->tileFile, *error);
         return std::nullopt;
     }
-    if (tiles.width() > 32767 || tiles.height() > 32767) {
-        fail(error, QStringLiteral("the tile bitmap is larger than 32767 pixels a side"));
-        return std::nullopt;
-    }
-    std::optional<MapGrid> grid = buildGrid(*data, tiles.width(), error);
+    std::optional<MapGrid> grid = buildGrid(*data, tiles->width(), error);
     if (!grid)
         return std::nullopt;
-    LoadedMap map{std::move(*data), std::move(*grid), QString(), std::move(tiles)};
+    LoadedMap map{std::move(*data), std::move(*grid), QString(), std::move(*tiles)};
     map.name = map.file.name ? *map.file.name : mapNameFromPath(path);
     return map;
 }
@@ -324,6 +318,7 @@ void applyLoadedMap(MapDefines &state, const LoadedMap &map)
     state.MaxY = map.file.maxY;
     state.Grid = map.grid;
     state.MapName = map.name;
+    state.TileBitmap = map.tiles;
     state.SheetWidth = static_cast<Integer>(map.tiles.width());
     state.SheetHeight = static_cast<Integer>(map.tiles.height());
 }

@@ -127,6 +127,7 @@ TEST(MapFileRoundTrip, SaveThenLoadGivesEveryCellBack)
     EXPECT_EQ(loaded.MapName, "round.map");
     EXPECT_EQ(loaded.SheetWidth, 128);
     EXPECT_EQ(loaded.SheetHeight, 64);
+    EXPECT_EQ(loaded.TileBitmap.size(), QSize(128, 64));
     EXPECT_EQ(tilesColumnMajor(loaded.Grid), tilesColumnMajor(state.Grid));
 }
 

@@ -1,0 +1,166 @@
+#include "core/cexport.h"
+#include "core/mapfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace tilemason;
+
+namespace {
+
+struct MasonRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+MasonRun mason(const QStringList &args, const QString &workingDirectory)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.start(MASON_EXECUTABLE, QStringList{"map-to-c"} + args);
+    MasonRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+class MapToC : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        sheet = dir.filePath("tiles.bmp");
+        QImage image(96, 40, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        ASSERT_TRUE(image.save(sheet, "BMP"));
+    }
+
+    // A 5 x 3 map with tiles above 15, above 255 and empty cells, saved the
+    // way the editor saves it.
+    QString writeMap(const QString &fileName, const QString &name)
+    {
+        MapDefines state;
+        state.TileFile = sheet;
+        state.MaxX = 4;
+        state.MaxY = 2;
+        state.Grid.resize(5, 3);
+        for (int x = 0; x < 5; ++x)
+            for (int y = 0; y < 3; ++y)
+                state.Grid(x, y).Tile = static_cast<Integer>(x == y ? -1 : x * 70 + y);
+        const QString path = dir.filePath(fileName);
+        QString error;
+        EXPECT_TRUE(saveMapFile(path, state, name, &error)) << qPrintable(error);
+        return path;
+    }
+
+    // What Export to C writes for the map after the editor has loaded it.
+    QByteArray editorExport(const QString &mapPath)
+    {
+        QString error;
+        const std::optional<LoadedMap> map = loadMapFile(mapPath, &error);
+        EXPECT_TRUE(map) << qPrintable(error);
+        MapDefines state;
+        if (map)
+            applyLoadedMap(state, *map);
+        return formatCExport(state);
+    }
+
+    QTemporaryDir dir;
+    QString sheet;
+};
+
+} // namespace
+
+TEST_F(MapToC, WritesWhatExportToCWrites)
+{
+    const QString map = writeMap("castle.map", "castle.map");
+    const QString out = dir.filePath("out/level1.c");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    const MasonRun run = mason({map, "-o", out}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    const QByteArray text = readAll(out);
+    EXPECT_EQ(text, editorExport(map));
+    EXPECT_TRUE(text.startsWith("const u8 castle[ 5 * 3 ] = {\r\n0x0FFFF,0x46,0x8C,0xD2,0x118,\r\n"));
+}
+
+TEST_F(MapToC, DefaultOutputIsTheArrayNameBesideTheMap)
+{
+    struct Case { const char *file; const char *name; const char *output; };
+    const Case cases[] = {
+        {"castle.map", "CASTLE.MAP", "CASTLE.c"},
+        {"my.level.map", nullptr, "my.c"}, // four-line file: the name comes from the path
+        {"town", "town", "town.c"},
+    };
+    QTemporaryDir elsewhere; // the working directory gets nothing
+    for (const Case &c : cases) {
+        const QString map = writeMap(c.file, c.name ? c.name : "");
+        if (!c.name) { // drop the name line
+            QByteArray bytes = readAll(map);
+            bytes.chop(2); // the name line is empty here: cut its line end
+            writeAll(map, bytes);
+        }
+        const MasonRun run = mason({map}, elsewhere.path());
+        EXPECT_EQ(run.status, 0) << c.file << run.err.constData();
+        const QString out = dir.filePath(c.output);
+        EXPECT_TRUE(QFile::exists(out)) << c.output;
+        EXPECT_EQ(readAll(out), editorExport(map)) << c.file;
+    }
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+TEST_F(MapToC, UnreadableMapOrTileBitmapFailsWithStatusOne)
+{
+    const QString noSheet = dir.filePath("nosheet.map");
+    writeAll(noSheet, dir.filePath("missing.bmp").toUtf8() + "\r\n 1 \r\n 1 \r\n0,0,0,0,\r\nnosheet.map\r\n");
+    const QString garbage = dir.filePath("garbage.map");
+    writeAll(garbage, QByteArray("\x00\x01\x02\xff", 4));
+    const QString huge = dir.filePath("huge.map");
+    writeAll(huge, sheet.toUtf8() + "\r\n 30000 \r\n 30000 \r\n0,\r\n");
+    for (const QString &map : {dir.filePath("absent.map"), noSheet, garbage, huge}) {
+        const MasonRun run = mason({map, "-o", dir.filePath("x.c")}, dir.path());
+        EXPECT_EQ(run.status, 1) << qPrintable(map);
+        EXPECT_TRUE(run.err.contains("cannot read map")) << run.err.constData();
+        EXPECT_FALSE(QFile::exists(dir.filePath("x.c")));
+    }
+}
+
+TEST_F(MapToC, UnwritableOutputFailsWithStatusOne)
+{
+    const QString map = writeMap("castle.map", "castle.map");
+    const MasonRun run = mason({map, "-o", dir.filePath("no/such/dir/castle.c")}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("cannot write")) << run.err.constData();
+}
+
+TEST_F(MapToC, UsageErrorsGiveStatusTwo)
+{
+    const QString map = writeMap("castle.map", "castle.map");
+    const QStringList cases[] = {{}, {map, "-o"}, {map, map}, {map, "--bogus"}, {"-o", "a.c", "-o", "b.c", map}};
+    for (const QStringList &args : cases) {
+        const MasonRun run = mason(args, dir.path());
+        EXPECT_EQ(run.status, 2) << qPrintable(args.join(' '));
+        EXPECT_TRUE(run.err.contains("usage")) << run.err.constData();
+    }
+}
