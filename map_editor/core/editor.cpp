@@ -1,0 +1,174 @@
+#include "editor.h"
+
+#include "tileset.h"
+
+namespace tilemason {
+
+Editor::Editor(Dialogs &dialogs_)
+    : dialogs(dialogs_), Picker(State, dialogs_), View(State, Picker.picSelected), Mini(State, View)
+{
+}
+
+void Editor::Start()
+{
+    State.CurrentTool = QStringLiteral("Normal Paint");
+    State.MapName = QStringLiteral("New");
+    Title = QStringLiteral("Tilemason - ") + State.MapName;
+    State.MaxX = 31;
+    State.MaxY = 31;
+    State.TileSize = 8;
+    ResizeGrid();
+    State.Zoom = 1;
+    Picker.Load();
+    ResetView();
+    View.SizeCursorAndBorder();
+    View.ScrollBarRule(true);
+    if (hooks.arrangeWindows)
+        hooks.arrangeWindows();
+    RedrawMap();
+}
+
+void Editor::ResetView()
+{
+    if (hooks.arrangeWindows)
+        hooks.arrangeWindows();
+    Title = QStringLiteral("Tilemason - ") + State.MapName;
+    // The hidden Tiles picture keeps the whole tile bitmap whatever the map
+    // size, so only the products are checked here.
+    ScaleBy(State.MaxX, 8.0 * State.Zoom);
+    ScaleBy(State.MaxY, 8.0 * State.Zoom);
+    State.ScrollX = static_cast<Integer>(View.HScroll1.Value);
+    State.ScrollY = static_cast<Integer>(View.VScroll1.Value);
+}
+
+void Editor::ApplyLayout()
+{
+    View.SizeCursorAndBorder();
+    View.ScrollBarRule();
+}
+
+void Editor::SetZoom(int zoom)
+{
+    State.Zoom = static_cast<Integer>(zoom);
+    ResetView();
+    View.SizeCursorAndBorder();
+    View.HScroll1.Enabled = true;
+    View.VScroll1.Enabled = true;
+    if (hooks.arrangeWindows)
+        hooks.arrangeWindows();
+    RedrawMap();
+}
+
+void Editor::SetTileSize(int size)
+{
+    State.TileSize = static_cast<Integer>(size);
+    ApplyLayout();
+    Picker.ResizeOutline();
+}
+
+void Editor::ResizeGrid()
+{
+    State.Grid.resize(State.MaxX + 1, State.MaxY + 1);
+}
+
+void Editor::ApplyMapLayout()
+{
+    ResetView();
+    ApplyLayout();
+    RedrawMap();
+    Picker.ResizeOutline();
+}
+
+void Editor::ApplyProperties()
+{
+    ResetView();
+    ApplyLayout();
+    Picker.ResizeOutline();
+}
+
+bool Editor::LoadTileSet(const QString &path)
+{
+    if (!LoadTileBitmap(State, path))
+        return false;
+    Picker.ResetScrollRanges();
+    return true;
+}
+
+void Editor::PickAfterTileSetLoad()
+{
+    Picker.ClampScrollRanges();
+    Picker.RedrawTile();
+    Picker.updateblit(1, 0, 0, 0);
+}
+
+void Editor::LoadTiles()
+{
+    try {
+        FileDialogSettings settings;
+        settings.title = QStringLiteral("Open Tiles");
+        settings.defaultExtension = QStringLiteral("bmp");
+        settings.filter = QStringLiteral("BMP files (*.bmp)|*.bmp|All Files (*.*)|*.*");
+        settings.hideReadOnly = true;
+        const QString path = dialogs.openFile(settings);
+        if (!LoadTileSet(path))
+            throw std::runtime_error("tile bitmap not loaded");
+        PickAfterTileSetLoad();
+        RedrawMap();
+        State.TileFile = path;
+    } catch (const std::exception &) {
+        dialogs.message(QStringLiteral("Tiles were not found or could not be properly loaded"),
+                        QStringLiteral("Tilemason"), MessageIcon::Critical, MessageButtons::Ok);
+    }
+}
+
+void Editor::GetInfo()
+{
+    if (State.MiniMapDirty != False)
+        Mini.DrawMiniMap();
+    if (Picker.BlockCornersChanged == 1) {
+        Picker.Text1 = QString::number(State.BlockTopLeft);
+        Picker.Text2 = QString::number(State.BlockLowRight);
+        Picker.BlockCornersChanged = 0;
+    }
+    if (hooks.followWindowState)
+        hooks.followWindowState();
+    if (State.SelectedTile != Picker.LastSelectedTile) {
+        if (State.BlockMode == 1) {
+            const int difference = State.SelectedTile - Picker.LastSelectedTile;
+            State.BlockTopLeft = ScaleBy(State.BlockTopLeft + difference, 1);
+            State.BlockLowRight = ScaleBy(State.BlockLowRight + difference, 1);
+            Picker.BlockCornersChanged = 1;
+        }
+        Picker.LastSelectedTile = State.SelectedTile;
+    }
+    if (hooks.placeToolsWindow)
+        hooks.placeToolsWindow();
+    // The coordinates count 8 x 8 grid cells at both tile sizes, like ScrollX.
+    const int cell = 8 * State.Zoom;
+    Picker.Label1 = QString::number(SnapDown(State.MouseX, cell) / cell + State.ScrollX);
+    Picker.Label2 = QString::number(SnapDown(State.MouseY, cell) / cell + State.ScrollY);
+    Mini.Upkeep();
+    Picker.LabelSelectedTool = State.CurrentTool;
+}
+
+bool Editor::UpkeepPending() const
+{
+    return State.MiniMapDirty != False || Picker.BlockCornersChanged == 1 || State.ViewChanged == 1
+        || State.ToolsRefresh == 1 || State.ScrollX != View.HScroll1.Value || State.ScrollY != View.VScroll1.Value
+        || State.SelectedTile != Picker.LastSelectedTile || Mini.ShownX != State.ScrollX
+        || Mini.ShownY != State.ScrollY;
+}
+
+void Editor::Settle()
+{
+    // Each pass is one tick of both timers; a few passes always drain the
+    // flags (a pass can leave at most the corner boxes for the next one).
+    for (int pass = 0; pass < 4; ++pass) {
+        ChangeValue();
+        GetInfo();
+        if (!UpkeepPending())
+            break;
+    }
+}
+
+} // namespace tilemason

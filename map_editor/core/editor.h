@@ -1,0 +1,79 @@
+#pragma once
+
+#include "dialogs.h"
+#include "mapdefines.h"
+#include "mapview.h"
+#include "minimap.h"
+#include "tilepicker.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace tilemason {
+
+// Everything tilemason's windows share, with the commands and the upkeep that
+// need more than one of its parts. The windows hand it their placement work
+// through the hooks and show what it holds.
+class Editor {
+public:
+    explicit Editor(Dialogs &dialogs);
+    Editor(const Editor &) = delete;
+    Editor &operator=(const Editor &) = delete;
+
+    MapDefines State;
+    Dialogs &dialogs;
+    TilePicker Picker;
+    MapView View;
+    MiniMap Mini;
+    QString Title;
+
+    // Window work the core cannot do itself; each may be left empty.
+    struct Hooks {
+        std::function<void()> arrangeWindows;      // show and place both windows
+        std::function<void()> followWindowState;   // the poll's step 3
+        std::function<void()> placeToolsWindow;    // the poll's step 5
+    } hooks;
+
+    // Start-up: defaults, 32 x 32 grid, view reset, tool window load, first redraw.
+    void Start();
+    void ResetView();
+    // Shape1 and Border sizes, then the scroll-bar rule.
+    void ApplyLayout();
+    // Zoom x1..x4.
+    void SetZoom(int zoom);
+    // TileSize 8x8 / 16x16.
+    void SetTileSize(int size);
+    // Sizes MapGrid to MaxX/MaxY, all zero.
+    void ResizeGrid();
+    void RedrawMap() { View.RedrawMap(); }
+    void ClearMap() { View.ClearMap(); }
+    // The last step of loading a map.
+    void ApplyMapLayout();
+    // What New and Properties do once the properties dialog has closed:
+    // view reset, cursor, frame, scroll-bar rule, and the picker outline.
+    void ApplyProperties();
+    // The "&Normal Paint" command.
+    void NormalPaint() { State.CurrentTool = QStringLiteral("Normal Paint"); }
+
+    // Load Tiles: asks for a file and loads it, or says why not.
+    void LoadTiles();
+    // Loads the tile bitmap at path into the state and resets the picker's
+    // scroll ranges; false (state unchanged) when it cannot be read.
+    bool LoadTileSet(const QString &path);
+    // After a tile set load: clamp the picker ranges, redraw the picker and
+    // pick its top-left tile.
+    void PickAfterTileSetLoad();
+
+    // The main window's scroll-range upkeep (its timer's work).
+    bool ChangeValue() { return View.ChangeValue(); }
+    // The tool window's poll.
+    void GetInfo();
+    // Runs the upkeep of both windows until no flag asks for more; the windows
+    // call it once after every event that may have set a flag.
+    void Settle();
+    // True while a flag asks for upkeep.
+    bool UpkeepPending() const;
+};
+
+} // namespace tilemason

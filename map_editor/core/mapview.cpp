@@ -1,0 +1,235 @@
+#include "mapview.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tilemason {
+
+namespace {
+
+Integer checked(double value)
+{
+    return ScaleBy(value, 1);
+}
+
+} // namespace
+
+MapView::MapView(MapDefines &state, const QImage &preview)
+    : Surface(ClientWidth, ClientHeight, QImage::Format_RGB32), d(state), m_preview(preview)
+{
+    Surface.fill(Background);
+    HScroll1.Max = 1;
+    VScroll1.Max = 1;
+}
+
+int MapView::ScrollRangeMax(int lastIndex, int zoom, int clientSize)
+{
+    const int cell = 8 * zoom;
+    const int excess = std::max(0, (lastIndex + 1) * cell - clientSize);
+    return excess / cell + 1;
+}
+
+void MapView::RedrawMap()
+{
+    Surface.fill(Background);
+    if (!d.TileBitmap.isNull()) {
+        QPainter painter(&Surface);
+        const int cell = 8 * d.Zoom;
+        const int lastX = std::min<int>(d.MaxX, d.Grid.columns() - 1);
+        const int lastY = std::min<int>(d.MaxY, d.Grid.rows() - 1);
+        // Cells outside the surface would be clipped anyway; they are skipped.
+        const int firstX = std::max(0, HScroll1.Value);
+        const int firstY = std::max(0, VScroll1.Value);
+        for (int y = firstY; y <= lastY; ++y) {
+            const int top = ScaleBy(y, cell) - ScaleBy(VScroll1.Value, cell);
+            if (top >= Surface.height())
+                break;
+            for (int x = firstX; x <= lastX; ++x) {
+                const int left = ScaleBy(x, cell) - ScaleBy(HScroll1.Value, cell);
+                if (left >= Surface.width())
+                    break;
+                const MapCell &c = d.Grid(x, y);
+                if (c.Tile > -1)
+                    painter.drawImage(QRect(left, top, cell, cell), d.TileBitmap, QRect(c.SrcX, c.SrcY, 8, 8));
+            }
+        }
+    }
+    Dirty = Surface.rect();
+    d.MiniMapDirty = True;
+    d.ViewChanged = 1;
+}
+
+void MapView::ScrollBarRule(bool disableOnly)
+{
+    const bool h = ScaleBy(d.MaxX, 8.0 * d.Zoom) >= ClientWidth;
+    const bool v = ScaleBy(d.MaxY, 8.0 * d.Zoom) >= ClientHeight;
+    HScroll1.Enabled = disableOnly ? HScroll1.Enabled && h : h;
+    VScroll1.Enabled = disableOnly ? VScroll1.Enabled && v : v;
+}
+
+void MapView::scrollEvent(Qt::Orientation orientation)
+{
+    ScrollBarChanged(orientation, orientation == Qt::Horizontal ? HScroll1.Value : VScroll1.Value);
+}
+
+bool MapView::ChangeValue()
+{
+    if (d.ScrollY == VScroll1.Value && d.ScrollX == HScroll1.Value && d.ViewChanged != 1)
+        return false;
+    if (HScroll1.setMax(ScrollRangeMax(d.MaxX, d.Zoom, ClientWidth)))
+        scrollEvent(Qt::Horizontal);
+    if (VScroll1.setMax(ScrollRangeMax(d.MaxY, d.Zoom, ClientHeight)))
+        scrollEvent(Qt::Vertical);
+    if (d.ScrollX <= HScroll1.Max && HScroll1.setValue(d.ScrollX))
+        scrollEvent(Qt::Horizontal);
+    if (d.ScrollY <= VScroll1.Max && VScroll1.setValue(d.ScrollY))
+        scrollEvent(Qt::Vertical);
+    d.ScrollX = static_cast<Integer>(HScroll1.Value);
+    d.ScrollY = static_cast<Integer>(VScroll1.Value);
+    d.ViewChanged = 0;
+    d.ToolsRefresh = 1;
+    return true;
+}
+
+void MapView::ScrollBarChanged(Qt::Orientation orientation, int value)
+{
+    if (orientation == Qt::Horizontal) {
+        HScroll1.setValue(value);
+        d.ScrollX = static_cast<Integer>(HScroll1.Value);
+    } else {
+        VScroll1.setValue(value);
+        d.ScrollY = static_cast<Integer>(VScroll1.Value);
+    }
+    RedrawMap();
+}
+
+void MapView::SizeCursorAndBorder()
+{
+    const int side = ScaleBy(d.Zoom, d.TileSize);
+    Shape1.setSize(QSize(side, side));
+    Border = QSize(ScaleBy(d.MaxX + 1, 8.0 * d.Zoom), ScaleBy(d.MaxY + 1, 8.0 * d.Zoom));
+}
+
+void MapView::Pointer(int buttons, double x, double y)
+{
+    d.MouseX = static_cast<float>(x);
+    d.MouseY = static_cast<float>(y);
+    const double right = ScaleBy(d.MaxX, 8.0 * d.Zoom);
+    const double bottom = ScaleBy(d.MaxY, 8.0 * d.Zoom);
+    if (d.MouseX > right)
+        d.MouseX = static_cast<float>(right);
+    if (d.MouseY > bottom)
+        d.MouseY = static_cast<float>(bottom);
+    const double step = ScaleBy(d.TileSize, d.Zoom);
+    d.MouseX = SnapDown(d.MouseX, step);
+    d.MouseY = SnapDown(d.MouseY, step);
+    if (d.LastCursorX != double(d.MouseX) || d.LastCursorY != double(d.MouseY)) {
+        Shape1.moveTo(int(d.MouseX), int(d.MouseY));
+        d.LastCursorX = d.MouseX;
+        d.LastCursorY = d.MouseY;
+    }
+    if (d.CurrentTool == QLatin1String("Normal Paint") && buttons == 1) {
+        if (d.BlockMode != 0)
+            PaintBlock(d.MouseX, d.MouseY);
+        else
+            PaintTile(d.MouseX, d.MouseY);
+        Shape1Colour = CursorWhite;
+    }
+}
+
+void MapView::PointerUp(int button)
+{
+    if (button == 1)
+        Shape1Colour = CursorBlue;
+}
+
+void MapView::PaintTile(double px, double py)
+{
+    const double cell = 8.0 * d.Zoom;
+    if (!(px >= 0 && px < ScaleBy(d.MaxX + 1, cell) && py >= 0 && py < ScaleBy(d.MaxY + 1, cell)
+          && d.SelectedTile != -1))
+        return;
+    const int cx = SnapDown(px, cell) / int(cell) + HScroll1.Value;
+    const int cy = SnapDown(py, cell) / int(cell) + VScroll1.Value;
+    if (cx > d.MaxX || cy > d.MaxY || !d.Grid.contains(cx, cy))
+        return;
+
+    {
+        QPainter painter(&Surface);
+        QRect target;
+        if (d.TileSize == 8) {
+            target = QRect(SnapDown(px, cell), SnapDown(py, cell), int(cell), int(cell));
+            painter.drawImage(target, d.TileBitmap, QRect(d.SelSrcX, d.SelSrcY, 8, 8));
+        } else {
+            const int side = ScaleBy(d.TileSize, d.Zoom);
+            target = QRect(SnapDown(px, side), SnapDown(py, side), side, side);
+            painter.drawImage(target, m_preview, m_preview.rect());
+        }
+        markDirty(target);
+    }
+
+    d.CurrentTile = d.SelectedTile;
+    d.Grid(cx, cy) = {d.SelSrcX, d.SelSrcY, d.CurrentTile};
+    if (d.TileSize == 16) {
+        const double lower = d.SheetWidth / 8.0;
+        auto write = [this](int x, int y, double srcX, double srcY, double tile) {
+            if (x <= d.MaxX && y <= d.MaxY && d.Grid.contains(x, y))
+                d.Grid(x, y) = {checked(srcX), checked(srcY), checked(tile)};
+        };
+        write(cx + 1, cy, d.SelSrcX + 8, d.SelSrcY, d.CurrentTile + 1);
+        write(cx, cy + 1, d.SelSrcX, d.SelSrcY + 8, lower + d.CurrentTile);
+        write(cx + 1, cy + 1, d.SelSrcX + 8, d.SelSrcY + 8, lower + d.CurrentTile + 1);
+    }
+    d.MiniMapDirty = True;
+}
+
+void MapView::PaintBlock(double px, double py)
+{
+    const int tile = d.TileSize;
+    const int z = ScaleBy(d.Zoom, tile);
+    const int perRow = TilesPerRow(d.SheetWidth, tile);
+    if (!(px >= 0 && px < ScaleBy(d.MaxX + 1, z) && py >= 0 && py < ScaleBy(d.MaxY + 1, z)
+          && d.SelectedTile != -1)
+        || perRow == 0) {
+        RedrawMap();
+        return;
+    }
+    const int viewX = SnapDown(px, z) / z;
+    const int viewY = SnapDown(py, z) / z;
+    const int bx = viewX + HScroll1.Value;
+    const int by = viewY + VScroll1.Value;
+    const int sx0 = (d.BlockTopLeft % perRow) * tile;
+    const int sy0 = (d.BlockTopLeft / perRow) * tile;
+    if (bx > d.MaxX * d.Zoom || by > d.MaxY * d.Zoom)
+        return;
+
+    {
+        QPainter painter(&Surface);
+        for (int i = 0; i < d.BlockHeight; ++i) {
+            for (int j = 0; j < d.BlockWidth; ++j) {
+                if (viewX + j > d.MaxX || viewY + i > d.MaxY || !d.Grid.contains(bx + j, by + i)
+                    || bx + j > d.MaxX || by + i > d.MaxY)
+                    continue;
+                d.CurrentTile = checked(double(d.BlockTopLeft) + double(i) * perRow + j);
+                MapCell &cell = d.Grid(bx + j, by + i);
+                cell = {checked(sx0 + double(j) * tile), checked(sy0 + double(i) * tile), d.CurrentTile};
+                painter.drawImage(QRect(SnapDown(px, z) + j * z, SnapDown(py, z) + i * z, z, z), d.TileBitmap,
+                                  QRect(cell.SrcX, cell.SrcY, tile, tile));
+            }
+        }
+    }
+    d.MiniMapDirty = True;
+    RedrawMap();
+}
+
+void MapView::ClearMap()
+{
+    for (int y = 0; y <= std::min<int>(d.MaxY, d.Grid.rows() - 1); ++y)
+        for (int x = 0; x <= std::min<int>(d.MaxX, d.Grid.columns() - 1); ++x)
+            d.Grid(x, y) = MapCell{};
+    RedrawMap();
+}
+
+} // namespace tilemason

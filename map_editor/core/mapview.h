@@ -1,0 +1,71 @@
+#pragma once
+
+#include "mapdefines.h"
+#include "scrollbar.h"
+
+#include <QImage>
+#include <QRect>
+#include <QtGlobal>
+
+namespace tilemason {
+
+// The main window's map view without its widgets: the persistent drawing of
+// the client area, the two scroll bars, the map frame, the cell cursor, and
+// the pointer and painting rules that write MapGrid.
+class MapView {
+public:
+    static constexpr int ClientWidth = 640;  // client area when the window opens
+    static constexpr int ClientHeight = 528;
+    static constexpr int ViewWidth = 624;    // the part the scroll bars leave free
+    static constexpr int ViewHeight = 512;
+    static constexpr QRgb Background = qRgb(212, 208, 200);
+    static constexpr QRgb CursorBlue = qRgb(0, 0, 255);
+    static constexpr QRgb CursorWhite = qRgb(255, 255, 255);
+
+    // preview is the tool window's 32 x 32 picture of the picked tile, the
+    // source of 16 x 16 painting.
+    MapView(MapDefines &state, const QImage &preview);
+
+    QImage Surface;               // the client area's persistent drawing
+    ScrollBar HScroll1;
+    ScrollBar VScroll1;
+    QRect Shape1;                 // the cell cursor
+    QRgb Shape1Colour = CursorBlue;
+    QSize Border;                 // frame around the whole map at the view's top-left
+    QRect Dirty;                  // part of Surface drawn since the window last showed it
+
+    // The largest scroll value for a map whose last index is lastIndex: one
+    // step more than the hidden part needs, at least 1.
+    static int ScrollRangeMax(int lastIndex, int zoom, int clientSize);
+
+    // Full redraw of every cell from the tile bitmap at the scroll bars' values.
+    void RedrawMap();
+    // HScroll1 is enabled when MaxX x 8 x Zoom reaches the client width,
+    // VScroll1 likewise; with disableOnly the rule never enables.
+    void ScrollBarRule(bool disableOnly = false);
+    // The scroll-range upkeep; returns false when nothing asked for it.
+    bool ChangeValue();
+    // A scroll bar's Change or Scroll event: mirror the value and redraw.
+    void ScrollBarChanged(Qt::Orientation orientation, int value);
+    // Shape1 = Zoom x TileSize square; Border = the map's extent at the zoom.
+    void SizeCursorAndBorder();
+
+    // Pointer down and move over the view (VB-style button mask: 1 left, 2
+    // right, 4 middle), in view pixels.
+    void Pointer(int buttons, double x, double y);
+    // Pointer up with the released button.
+    void PointerUp(int button);
+    void PaintTile(double px, double py);
+    void PaintBlock(double px, double py);
+    // Every cell becomes tile 0 at (0, 0); then a full redraw.
+    void ClearMap();
+
+private:
+    void markDirty(const QRect &rect) { Dirty = Dirty.united(rect); }
+    void scrollEvent(Qt::Orientation orientation);
+
+    MapDefines &d;
+    const QImage &m_preview;
+};
+
+} // namespace tilemason

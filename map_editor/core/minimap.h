@@ -1,0 +1,48 @@
+#pragma once
+
+#include "mapdefines.h"
+#include "mapview.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <optional>
+
+namespace tilemason {
+
+// The mini map of the tool window: the whole grid at two pixels a cell, a
+// yellow rectangle around the part the main view shows, and navigation that
+// writes ScrollX/ScrollY for the main window to apply.
+class MiniMap {
+public:
+    static constexpr int Width = 91;
+    static constexpr int Height = 65;
+    static constexpr QRgb RectangleColour = qRgb(255, 255, 0);
+
+    MiniMap(MapDefines &state, const MapView &view);
+
+    QImage Image;                  // black until the first drawing
+    QRect Shape1;                  // the view rectangle, in mini-map pixels
+    std::optional<int> ShownX;     // ScrollX where the rectangle was placed; unset forces a re-place
+    std::optional<int> ShownY;
+    bool ImageDirty = true;        // Image or Shape1 changed since the window showed them
+
+    // Redraws every cell; empty cells stay black. Clears MiniMapDirty.
+    void DrawMiniMap();
+    // Places the view rectangle at the view's position and size.
+    void PlaceRectangle();
+    // The poll's second half: re-places the rectangle when the view moved
+    // or ToolsRefresh asks for it.
+    void Upkeep();
+    // Left button only, and only once a tile is picked.
+    void MouseDown(int button, double x, double y);
+    void MouseMove(int buttons, double x, double y);
+
+private:
+    void scrollTo(double px, double py);
+
+    MapDefines &d;
+    const MapView &m_view;
+};
+
+} // namespace tilemason

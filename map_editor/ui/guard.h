@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/dialogs.h"
+#include "core/scrollbar.h"
+
+#include <QScrollBar>
+
+#include <exception>
+
+namespace tilemason {
+
+// Runs one event handler of a window. An arithmetic error of the editor's
+// 16-bit rules is shown in a message box instead of ending the program.
+template <typename F> void RunGuarded(Dialogs &dialogs, F &&work)
+{
+    try {
+        work();
+    } catch (const std::exception &error) {
+        dialogs.message(QString::fromUtf8(error.what()), QStringLiteral("Tilemason"), MessageIcon::Critical,
+                        MessageButtons::Ok);
+    }
+}
+
+// Shows a scroll bar's range, value and enabled state on its widget.
+inline void ShowScrollBar(QScrollBar *bar, const ScrollBar &model)
+{
+    bar->setRange(0, std::max(model.Max, 0));
+    bar->setValue(model.Value);
+    bar->setEnabled(model.Enabled);
+}
+
+} // namespace tilemason

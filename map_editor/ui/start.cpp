@@ -1,0 +1,359 @@
+#include "start.h"
+
+#include "guard.h"
+#include "picturebox.h"
+#include "qtdialogs.h"
+#include "tools.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+
+namespace tilemason {
+
+namespace {
+
+// The pen pointer of the map view: a pencil whose tip, the hot spot, touches
+// the pixel under it at the lower left.
+QCursor penCursor()
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(1, 30);
+    p.rotate(-45);
+    QPainterPath body;
+    body.addRect(8, -3, 22, 6);
+    p.fillPath(body, QColor(255, 215, 0));
+    p.setPen(QPen(Qt::black, 1));
+    p.drawPath(body);
+    QPainterPath tip;
+    tip.moveTo(0, 0);
+    tip.lineTo(8, -3);
+    tip.lineTo(8, 3);
+    tip.closeSubpath();
+    p.fillPath(tip, QColor(240, 220, 180));
+    p.drawPath(tip);
+    p.fillRect(QRectF(30, -3, 5, 6), QColor(230, 120, 140));
+    p.end();
+    return QCursor(pixmap, 1, 30);
+}
+
+QAction *item(QMenu *menu, const char *name, const QString &caption, const QKeySequence &shortcut = {},
+              bool enabled = true)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    action->setEnabled(enabled);
+    return action;
+}
+
+QMenu *submenu(QMenu *menu, const char *name, const QString &caption)
+{
+    QMenu *sub = menu->addMenu(caption);
+    sub->setObjectName(QString::fromLatin1(name));
+    sub->menuAction()->setObjectName(QString::fromLatin1(name));
+    return sub;
+}
+
+} // namespace
+
+template <typename F> void Start::guarded(F &&work)
+{
+    RunGuarded(m_editor->dialogs, std::forward<F>(work));
+    scheduleUpkeep();
+}
+
+Start::Start(Dialogs *dialogs, QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Start"));
+    if (!dialogs) {
+        m_ownDialogs = std::make_unique<QtDialogs>(this);
+        dialogs = m_ownDialogs.get();
+    }
+    m_editor = std::make_unique<Editor>(*dialogs);
+    buildMenus();
+    buildClientArea();
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+
+    m_tools = new Tools(*m_editor, [this] { scheduleUpkeep(); });
+    m_tools->matchHeight(sizeHint().height());
+
+    m_editor->hooks.arrangeWindows = [this] { ArrangeWindows(); };
+    m_editor->hooks.followWindowState = [this] { followWindowState(); };
+    m_editor->hooks.placeToolsWindow = [this] { placeToolsWindow(); };
+    guarded([&] { m_editor->Start(); });
+    m_view->setCursor(penCursor());
+    refresh();
+}
+
+Start::~Start()
+{
+    m_editor->hooks = {};
+    delete m_tools;
+}
+
+QAction *Start::menuItem(const QString &name) const
+{
+    return findChild<QAction *>(name);
+}
+
+void Start::buildMenus()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mfile"));
+    connect(item(file, "new", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N)), &QAction::triggered,
+            this, &Start::NewMap);
+    connect(item(file, "save", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered,
+            this, &Start::SaveMap);
+    connect(item(file, "load", QStringLiteral("&Load"), QKeySequence(Qt::CTRL | Qt::Key_L)), &QAction::triggered,
+            this, &Start::LoadMap);
+    QMenu *fileTools = submenu(file, "IDC_TOOLS", QStringLiteral("Tools"));
+    connect(item(fileTools, "IDC_EXPORT_BITMAP", QStringLiteral("Export to Bitmap")), &QAction::triggered, this,
+            &Start::ExportBitmap);
+    connect(item(fileTools, "export", QStringLiteral("Export to C"), QKeySequence(Qt::CTRL | Qt::Key_E)),
+            &QAction::triggered, this, &Start::ExportC);
+    connect(item(file, "properties", QStringLiteral("&Properties"), QKeySequence(Qt::CTRL | Qt::Key_P)),
+            &QAction::triggered, this, &Start::ShowProperties);
+    file->addSeparator()->setObjectName(QStringLiteral("mline1"));
+    connect(item(file, "mexit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X)), &QAction::triggered,
+            this, &Start::QuitProgram);
+
+    QMenu *map = menuBar()->addMenu(QStringLiteral("&Map"));
+    map->setObjectName(QStringLiteral("mmap"));
+    connect(item(map, "clear", QStringLiteral("Clear Sc&reen"), QKeySequence(Qt::CTRL | Qt::Key_R)),
+            &QAction::triggered, this, &Start::ClearScreen);
+    item(map, "fillscreen", QStringLiteral("&Fill Screen w/Selected Tile"), QKeySequence(Qt::CTRL | Qt::Key_F),
+         false);
+    item(map, "alltiles", QStringLiteral("&Fill Screen w/All Tiles"), {}, false);
+
+    QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("mtools"));
+    QAction *normal = item(tools, "normal", QStringLiteral("&Normal Paint"), QKeySequence(Qt::Key_F1));
+    normal->setCheckable(true);
+    normal->setChecked(true);
+    connect(normal, &QAction::triggered, this, &Start::NormalPaint);
+    QAction *bucket = item(tools, "paintbuck", QStringLiteral("&Paint Bucket"), QKeySequence(Qt::Key_F2), false);
+    bucket->setCheckable(true);
+    QMenu *tileSize = submenu(tools, "IDC_TileSize", QStringLiteral("TileSize"));
+    QAction *size8 = item(tileSize, "IDC_8x8", QStringLiteral("8x8"));
+    QAction *size16 = item(tileSize, "IDC_16x16", QStringLiteral("16x16"));
+    size8->setCheckable(true);
+    size16->setCheckable(true);
+    size8->setChecked(true);
+    connect(size8, &QAction::triggered, this, [this] { SetTileSize(8); });
+    connect(size16, &QAction::triggered, this, [this] { SetTileSize(16); });
+
+    QMenu *windows = menuBar()->addMenu(QStringLiteral("&Windows"));
+    windows->setObjectName(QStringLiteral("mwindows"));
+    connect(item(windows, "mcascade", QStringLiteral("&Cascade"), QKeySequence(Qt::CTRL | Qt::Key_C)),
+            &QAction::triggered, this, &Start::ArrangeWindows);
+    QMenu *zoom = submenu(windows, "ZoomMenu", QStringLiteral("&Zoom"));
+    for (int i = 1; i <= 4; ++i) {
+        const QByteArray name = "Zoomer" + QByteArray::number(i);
+        QAction *zoomer = item(zoom, name.constData(), QStringLiteral("x%1").arg(i));
+        zoomer->setProperty("index", i);
+        connect(zoomer, &QAction::triggered, this, [this, i] { SetZoom(i); });
+    }
+
+    QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("HelpMenu"));
+    item(help, "gethelpfile", QStringLiteral("&Instruction Manual"), {}, false);
+    help->addSeparator()->setObjectName(QStringLiteral("dummi"));
+    QAction *about = item(help, "aboutbox", QStringLiteral("&About"));
+    about->setProperty("index", 1001);
+    connect(about, &QAction::triggered, this, &Start::ShowAbout);
+}
+
+void Start::buildClientArea()
+{
+    auto *client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(MapView::ClientWidth, MapView::ClientHeight);
+    setCentralWidget(client);
+    MapView &view = m_editor->View;
+
+    m_view = new PictureBox(&view.Surface, QColor(MapView::Background), client);
+    m_view->setObjectName(QStringLiteral("MapView"));
+    m_view->setGeometry(0, 0, MapView::ClientWidth, MapView::ClientHeight);
+    m_view->setMouseTracking(true);
+    m_view->pressGivesButtonState = true;
+    m_view->outlines.push_back({QRect(), palette().color(QPalette::WindowText)}); // Border
+    m_view->outlines.push_back({QRect(), QColor(view.Shape1Colour)});             // Shape1
+    auto pointer = [this](int buttons, int, double x, double y) {
+        guarded([&] { m_editor->View.Pointer(buttons, x, y); });
+    };
+    m_view->onPress = pointer;
+    m_view->onMove = pointer;
+    m_view->onRelease = [this](int button, int, double, double) {
+        guarded([&] { m_editor->View.PointerUp(button); });
+    };
+
+    m_hscroll = new QScrollBar(Qt::Horizontal, client);
+    m_hscroll->setObjectName(QStringLiteral("HScroll1"));
+    m_hscroll->setGeometry(0, 512, 625, 17);
+    m_vscroll = new QScrollBar(Qt::Vertical, client);
+    m_vscroll->setObjectName(QStringLiteral("VScroll1"));
+    m_vscroll->setGeometry(624, 0, 17, 513);
+    for (QScrollBar *bar : {m_hscroll, m_vscroll}) {
+        bar->setPageStep(4);
+        connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+            if (!m_syncing)
+                guarded([&] { m_editor->View.ScrollBarChanged(bar->orientation(), value); });
+        });
+    }
+    auto *corner = new QWidget(client);
+    corner->setObjectName(QStringLiteral("Picture1"));
+    corner->setGeometry(624, 512, 17, 17);
+    corner->setAutoFillBackground(true);
+    QPalette grey = corner->palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    corner->setPalette(grey);
+}
+
+void Start::RedrawMap()
+{
+    guarded([&] { m_editor->RedrawMap(); });
+}
+
+void Start::refresh()
+{
+    m_syncing = true;
+    setWindowTitle(m_editor->Title);
+    const MapView &view = m_editor->View;
+    ShowScrollBar(m_hscroll, view.HScroll1);
+    ShowScrollBar(m_vscroll, view.VScroll1);
+
+    const MapDefines &d = m_editor->State;
+    menuItem(QStringLiteral("IDC_8x8"))->setChecked(d.TileSize == 8);
+    menuItem(QStringLiteral("IDC_16x16"))->setChecked(d.TileSize == 16);
+    menuItem(QStringLiteral("normal"))->setChecked(d.CurrentTool == QLatin1String("Normal Paint"));
+
+    PictureBox::Outline &border = m_view->outlines[0];
+    PictureBox::Outline &cursor = m_view->outlines[1];
+    const QRect borderRect(QPoint(0, 0), view.Border);
+    if (border.rect != borderRect || cursor.rect != view.Shape1 || cursor.colour != QColor(view.Shape1Colour)) {
+        m_view->update(border.rect.adjusted(0, 0, 1, 1));
+        m_view->update(cursor.rect.adjusted(0, 0, 1, 1));
+        border.rect = borderRect;
+        cursor.rect = view.Shape1;
+        cursor.colour = QColor(view.Shape1Colour);
+        m_view->update(border.rect.adjusted(0, 0, 1, 1));
+        m_view->update(cursor.rect.adjusted(0, 0, 1, 1));
+    }
+    if (!view.Dirty.isEmpty()) {
+        m_view->update(view.Dirty);
+        m_editor->View.Dirty = QRect();
+    }
+    m_syncing = false;
+    if (m_tools)
+        m_tools->refresh();
+}
+
+void Start::scheduleUpkeep()
+{
+    if (m_upkeepQueued)
+        return;
+    m_upkeepQueued = true;
+    QMetaObject::invokeMethod(this, &Start::settle, Qt::QueuedConnection);
+}
+
+void Start::settle()
+{
+    m_upkeepQueued = false;
+    RunGuarded(m_editor->dialogs, [&] { m_editor->Settle(); });
+    refresh();
+}
+
+void Start::ArrangeWindows()
+{
+    if (!m_tools)
+        return;
+    m_tools->show();
+    m_tools->move(frameGeometry().width() + 1, 0);
+    show();
+    move(0, 0);
+}
+
+void Start::followWindowState()
+{
+    const bool minimised = isMinimized();
+    if (minimised != m_tools->isMinimized())
+        m_tools->setWindowState(minimised ? (m_tools->windowState() | Qt::WindowMinimized)
+                                          : (m_tools->windowState() & ~Qt::WindowMinimized));
+}
+
+void Start::placeToolsWindow()
+{
+    if (isMinimized())
+        return;
+    const QRect outer = frameGeometry();
+    const QPoint target(outer.x() + outer.width(), outer.y());
+    if (m_tools->pos() != target)
+        m_tools->move(target);
+}
+
+void Start::SetZoom(int zoom)
+{
+    guarded([&] { m_editor->SetZoom(zoom); });
+}
+
+void Start::SetTileSize(int size)
+{
+    guarded([&] { m_editor->SetTileSize(size); });
+}
+
+void Start::ClearScreen()
+{
+    guarded([&] { m_editor->ClearMap(); });
+}
+
+void Start::NormalPaint()
+{
+    guarded([&] { m_editor->NormalPaint(); });
+    menuItem(QStringLiteral("paintbuck"))->setChecked(false);
+    m_view->setCursor(penCursor());
+}
+
+void Start::QuitProgram()
+{
+    if (m_quitting)
+        return;
+    m_quitting = true;
+    if (m_tools) {
+        m_tools->allowClose();
+        m_tools->close();
+    }
+    close();
+    QCoreApplication::quit();
+}
+
+void Start::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    scheduleUpkeep();
+}
+
+void Start::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        scheduleUpkeep();
+}
+
+void Start::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (!m_quitting)
+        QuitProgram();
+}
+
+} // namespace tilemason

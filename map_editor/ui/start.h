@@ -1,0 +1,88 @@
+#pragma once
+
+#include "core/editor.h"
+
+#include <QMainWindow>
+
+#include <memory>
+
+class QAction;
+class QScrollBar;
+
+namespace tilemason {
+
+class PictureBox;
+class Tools;
+
+// The main window: the map view with its scroll bars, frame and cell cursor,
+// the menus, and the placement of the tool window beside it.
+class Start : public QMainWindow {
+    Q_OBJECT
+public:
+    // With no dialogs given the window asks through real Qt dialogs.
+    explicit Start(Dialogs *dialogs = nullptr, QWidget *parent = nullptr);
+    ~Start() override;
+
+    Editor &editor() { return *m_editor; }
+    MapDefines &state() { return m_editor->State; }
+    Dialogs &dialogs() { return m_editor->dialogs; }
+    Tools *tools() const { return m_tools; }
+    // The view's persistent drawing (the client area's back image).
+    const QImage &viewImage() const { return m_editor->View.Surface; }
+    PictureBox *mapView() const { return m_view; }
+    // A menu item by its name ("new", "Zoomer2", "IDC_16x16", ...).
+    QAction *menuItem(const QString &name) const;
+
+    // Full redraw of the map.
+    void RedrawMap();
+    // Shows what the editor holds in both windows at once.
+    void refresh();
+    // Asks for the upkeep (the two windows' polls) to run once the current
+    // event is done; many requests in one event run it once.
+    void scheduleUpkeep();
+    // Runs the upkeep now (the queued request does the same).
+    void settle();
+
+public slots:
+    // File and map commands kept in start_commands.cpp.
+    void NewMap();
+    void SaveMap();
+    void LoadMap();
+    void ExportC();
+    void ExportBitmap();
+    void ShowProperties();
+    void ShowAbout();
+
+    void ArrangeWindows();
+    void SetZoom(int zoom);
+    void SetTileSize(int size);
+    void ClearScreen();
+    void NormalPaint();
+    void QuitProgram();
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildClientArea();
+    // Runs one command or event handler; an arithmetic error is reported
+    // instead of ending the program.
+    template <typename F> void guarded(F &&work);
+    void followWindowState();
+    void placeToolsWindow();
+
+    std::unique_ptr<Dialogs> m_ownDialogs;
+    std::unique_ptr<Editor> m_editor;
+    Tools *m_tools = nullptr;
+    PictureBox *m_view = nullptr;
+    QScrollBar *m_hscroll = nullptr;
+    QScrollBar *m_vscroll = nullptr;
+    bool m_upkeepQueued = false;
+    bool m_quitting = false;
+    bool m_syncing = false;
+};
+
+} // namespace tilemason
