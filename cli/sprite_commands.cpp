@@ -1,8 +1,8 @@
 #include "commands.h"
 
-#include "core/cexport.h"
-#include "core/messages.h"
-#include "core/projectfile.h"
+#include "core/spritecexport.h"
+#include "core/spritemessages.h"
+#include "core/spriteprojectfile.h"
 #include "core/spriteproject.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "core/spriteproject.h"
 
-#include "core/messages.h"
+#include "core/spritemessages.h"
 
 namespace spritemason {
 

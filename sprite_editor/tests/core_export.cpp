@@ -1,5 +1,5 @@
-#include "core/cexport.h"
-#include "core/messages.h"
+#include "core/spritecexport.h"
+#include "core/spritemessages.h"
 #include "core/spriteproject.h"
 
 #include <gtest/gtest.h>

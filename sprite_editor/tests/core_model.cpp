@@ -1,4 +1,4 @@
-#include "core/messages.h"
+#include "core/spritemessages.h"
 #include "core/spriteproject.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core/messages.h"
-#include "core/projectfile.h"
+#include "core/spritemessages.h"
+#include "core/spriteprojectfile.h"
 #include "core/spriteproject.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/messages.h"
+#include "core/spritemessages.h"
 
 namespace spritemason {
 

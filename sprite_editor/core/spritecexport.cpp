@@ -1,6 +1,6 @@
-#include "core/cexport.h"
+#include "core/spritecexport.h"
 
-#include "core/messages.h"
+#include "core/spritemessages.h"
 
 #include <QSaveFile>
 

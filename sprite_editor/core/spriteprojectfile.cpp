@@ -1,6 +1,6 @@
-#include "core/projectfile.h"
+#include "core/spriteprojectfile.h"
 
-#include "core/messages.h"
+#include "core/spritemessages.h"
 
 #include <QFile>
 #include <QSaveFile>
