@@ -152,6 +152,10 @@ bool LoadProjectFile(SpriteProject &project, const QString &path, QString *why)
         setReason(why, file.errorString());
         return false;
     }
+    if (bytes.size() > ProjectFileSize) {
+        setReason(why, QStringLiteral("the file is longer than %1 bytes, the size of a sprite project").arg(ProjectFileSize));
+        return false;
+    }
     const auto image = DecodeProject(bytes, why);
     if (!image)
         return false;

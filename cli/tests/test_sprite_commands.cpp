@@ -1,0 +1,191 @@
+#include "core/spritecexport.h"
+#include "core/spritemessages.h"
+#include "core/spriteproject.h"
+#include "core/spriteprojectfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace spritemason;
+
+namespace {
+
+struct SpriteRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+SpriteRun mason(const QStringList &args, const QString &workingDirectory)
+{
+    QProcess process;
+    process.setWorkingDirectory(workingDirectory);
+    process.start(MASON_EXECUTABLE, args);
+    SpriteRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Three sprites in both depths, one deleted, painted pixels.
+SpriteProject sampleProject()
+{
+    SpriteProject p;
+    p.SelectColour(0x37);
+    p.CreateSprite(2, 2 + 33);        // 0: 16x16, bank 3
+    p.setCreationDepth256(true);
+    p.CreateSprite(100, 100 + 239);   // 1: 64x64 256 colours
+    p.setCreationDepth256(false);
+    p.CreateSprite(40, 40 + 1);       // 2: 16x8 (deleted below)
+    p.CreateSprite(600, 600 + 227);   // 3: 32x64
+    p.SetSpritePixel(1, 10, 20, 0xEE);
+    p.SetSpritePixel(0, 3, 3, 5);
+    p.SelectSprite(2);
+    p.DeleteSprite();
+    return p;
+}
+
+class SpriteCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        project = dir.filePath("sample.velk");
+        ASSERT_TRUE(SaveProjectFile(sampleProject(), project));
+    }
+    QTemporaryDir dir;
+    QString project;
+};
+
+} // namespace
+
+TEST_F(SpriteCommands, NewWritesTheStartUpProject)
+{
+    const SpriteRun run = mason({"sprite-new", "fresh.velk"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(readAll(dir.filePath("fresh.velk")), EncodeProject(SpriteProject()));
+}
+
+TEST_F(SpriteCommands, ToCWritesExactlyWhatExportWrites)
+{
+    struct Case {
+        QStringList options;
+        QString base;
+        bool comments;
+    };
+    const Case cases[] = {
+        {{}, "gba_sprites", true},
+        {{"--name", "my sprites (big)!", "--no-comments"}, "my_sprites__big__", false},
+    };
+    const SpriteProject expected = sampleProject();
+    for (const Case &c : cases) {
+        const SpriteRun run = mason(QStringList{"sprite-to-c", project} + c.options, dir.path());
+        EXPECT_EQ(run.status, 0) << run.err.constData();
+        EXPECT_EQ(readAll(dir.filePath(c.base + ".c")), ExportSourceText(expected, c.comments));
+        EXPECT_EQ(readAll(dir.filePath(c.base + ".h")), ExportHeaderText(c.base));
+    }
+}
+
+TEST_F(SpriteCommands, ToCWritesIntoTheChosenFolder)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
+    const SpriteRun run = mason({"sprite-to-c", "--folder", dir.filePath("out"), project, "--name", "s"}, QDir::tempPath());
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files), (QStringList{"s.c", "s.h"}));
+    EXPECT_TRUE(run.out.contains(dir.filePath("out/s.c").toUtf8()));
+}
+
+TEST_F(SpriteCommands, InfoListsTheDefinedSprites)
+{
+    const SpriteRun run = mason({"sprite-info", project}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(run.out, "sprite 0: size 16x16, depth 16, tile base 2, bank 3, blocks used 4\n"
+                       "sprite 1: size 64x64, depth 256, tile base 100, bank 0, blocks used 128\n"
+                       "sprite 3: size 32x64, depth 16, tile base 600, bank 3, blocks used 32\n");
+    const SpriteRun fresh = mason({"sprite-new", "f.velk"}, dir.path());
+    ASSERT_EQ(fresh.status, 0);
+    const SpriteRun empty = mason({"sprite-info", "f.velk"}, dir.path());
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_EQ(empty.out, QByteArray());
+}
+
+TEST_F(SpriteCommands, BadProjectFilesFailWithAMessage)
+{
+    QByteArray badRecord = readAll(project);
+    badRecord[ProjectTableOffset + 4] = 3; // sprite 0 gets shape 3
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"short.velk", readAll(project).left(100), "100 bytes"},
+        {"long.velk", readAll(project) + "x", "longer than 35866 bytes"},
+        {"header.velk", "VELK Sprite Projekt" + readAll(project).mid(19), "header"},
+        {"record.velk", badRecord, "sprite 0: shape 3"},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(writeAll(dir.filePath(c.name), c.bytes));
+        for (const char *command : {"sprite-info", "sprite-to-c"}) {
+            const SpriteRun run = mason({command, c.name}, dir.path());
+            EXPECT_EQ(run.status, 1) << command << " " << c.name;
+            EXPECT_TRUE(run.err.contains(c.name)) << run.err.constData();
+            EXPECT_TRUE(run.err.contains(c.reason)) << run.err.constData();
+            EXPECT_TRUE(run.out.isEmpty());
+        }
+    }
+    const SpriteRun missing = mason({"sprite-info", "missing.velk"}, dir.path());
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.contains("missing.velk"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("gba_sprites.c")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("gba_sprites.h")));
+}
+
+TEST_F(SpriteCommands, UnwritableTargetsFail)
+{
+    const SpriteRun newRun = mason({"sprite-new", dir.filePath("no/such/dir/x.velk")}, dir.path());
+    EXPECT_EQ(newRun.status, 1);
+    EXPECT_TRUE(newRun.err.contains("no/such/dir/x.velk"));
+    const SpriteRun toC = mason({"sprite-to-c", project, "--folder", dir.filePath("nowhere")}, dir.path());
+    EXPECT_EQ(toC.status, 1);
+    EXPECT_TRUE(toC.err.contains("nowhere/gba_sprites.h"));
+}
+
+TEST_F(SpriteCommands, UsageErrors)
+{
+    const QStringList cases[] = {
+        {"sprite-new"},
+        {"sprite-new", "a.velk", "b.velk"},
+        {"sprite-info"},
+        {"sprite-info", "a.velk", "b.velk"},
+        {"sprite-to-c"},
+        {"sprite-to-c", "sample.velk", "--name"},
+        {"sprite-to-c", "sample.velk", "--colour"},
+        {"sprite-to-c", "sample.velk", "other.velk"},
+    };
+    for (const QStringList &args : cases) {
+        const SpriteRun run = mason(args, dir.path());
+        EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("usage")) << args.join(' ').toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sample.velk"});
+}
