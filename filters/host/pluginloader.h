@@ -1,0 +1,44 @@
+#pragma once
+
+#include "qxfilter.h"
+
+#include <string>
+#include <vector>
+
+namespace filterhost {
+
+/// One loaded plug-in library and its exports, found by name as the office
+/// host does. The library stays loaded while this object lives.
+class PluginLibrary {
+public:
+    PluginLibrary() = default;
+    ~PluginLibrary();
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    /// `name` is a plug-in name ("rasread", looked up as librasread.so in each of
+    /// `directories` in turn) or a path to a library file (it contains a '/').
+    /// On failure returns false with `error` set.
+    bool Load(const std::string& name, const std::vector<std::string>& directories, std::string& error);
+
+    const std::string& Path() const { return path_; }
+    /// Null when the library does not have that export.
+    PFilterImportCall Import() const { return import_; }
+    PFilterExportCall Export() const { return export_; }
+    PVersionInfoCall Version() const { return version_; }
+    PDescriptionCall Description() const { return description_; }
+
+private:
+    void* handle_ = nullptr;
+    std::string path_;
+    PFilterImportCall import_ = nullptr;
+    PFilterExportCall export_ = nullptr;
+    PVersionInfoCall version_ = nullptr;
+    PDescriptionCall description_ = nullptr;
+};
+
+/// Where plug-ins are looked for when no --plugin-dir is given: ../lib next to
+/// the running executable, then the build tree's library directory.
+std::vector<std::string> DefaultPluginDirectories();
+
+}  // namespace filterhost
