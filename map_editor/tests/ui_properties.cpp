@@ -1,0 +1,242 @@
+#include "core/scripteddialogs.h"
+#include "ui/mapproperties.h"
+
+#include <gtest/gtest.h>
+
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace tilemason;
+
+namespace {
+
+MapDefines mapOfSize(int maxX, int maxY, int mode)
+{
+    MapDefines state;
+    state.MaxX = static_cast<Integer>(maxX);
+    state.MaxY = static_cast<Integer>(maxY);
+    state.MapName = "castle.map";
+    state.PropertiesMode = static_cast<Integer>(mode);
+    return state;
+}
+
+// Types into a box and leaves it, as tabbing to the next control does.
+void typeAndLeave(QLineEdit *box, const QString &text)
+{
+    box->setFocus();
+    box->clear();
+    QTest::keyClicks(box, text);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &leave);
+}
+
+// The next control that Tab moves to.
+QWidget *nextTabStop(QWidget *widget)
+{
+    QWidget *next = widget->nextInFocusChain();
+    while (next != widget && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+int checkedOption(const MapProperties &dialog)
+{
+    int checked = -1;
+    for (int i = 0; i < 5; ++i)
+        if (dialog.sz[i]->isChecked())
+            checked = checked == -1 ? i + 1 : 99; // more than one checked shows as 99
+    return checked;
+}
+
+} // namespace
+
+TEST(MapPropertiesDialog, LayoutAndNames)
+{
+    MapDefines state = mapOfSize(31, 31, 0);
+    ScriptedDialogs dialogs;
+    MapProperties dialog(state, dialogs);
+    EXPECT_EQ(dialog.windowTitle(), "Map Properties");
+    EXPECT_EQ(dialog.size(), QSize(201, 288));
+    const char *captions[] = {"256x256", "512x256", "256x512", "512x512", "Custom"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(dialog.sz[i]->text(), captions[i]);
+        EXPECT_EQ(dialog.sz[i]->objectName(), QString("sz%1").arg(i + 1));
+    }
+    EXPECT_EQ(dialog.szCustomX->geometry(), QRect(72, 144, 65, 19));
+    EXPECT_EQ(dialog.cmdOK->geometry(), QRect(8, 264, 73, 17));
+    EXPECT_TRUE(dialog.cmdOK->isDefault());
+    const QWidget *order[] = {dialog.txtMapName, dialog.szCustomX, dialog.szCustomY, dialog.cmdOK,
+                              dialog.cmdCancel, dialog.sz[0], dialog.sz[2], dialog.sz[1], dialog.sz[3], dialog.sz[4]};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        EXPECT_EQ(nextTabStop(const_cast<QWidget *>(order[i - 1])), order[i]) << i;
+}
+
+TEST(MapPropertiesDialog, OpeningStates)
+{
+    struct Case {
+        int maxX, maxY, mode;
+        int checked;
+        bool optionsEnabled, boxesEnabled, boxesWhite;
+        const char *width, *height;
+    };
+    const Case cases[] = {
+        {31, 31, 1, 1, false, false, false, "", ""},      // Properties: only the name can change
+        {63, 31, 0, 2, true, true, false, "", ""},        // New on a preset: boxes take typing but stay grey
+        {63, 63, 0, 4, true, true, false, "", ""},
+        {36, 24, 0, 5, true, true, true, "296", "200"},   // New on 37 x 25 cells: custom
+        {36, 24, 1, 5, false, false, true, "296", "200"},
+    };
+    for (const Case &c : cases) {
+        MapDefines state = mapOfSize(c.maxX, c.maxY, c.mode);
+        ScriptedDialogs dialogs;
+        MapProperties dialog(state, dialogs);
+        const std::string where = std::to_string(c.maxX) + "x" + std::to_string(c.maxY) + " mode " + std::to_string(c.mode);
+        EXPECT_EQ(checkedOption(dialog), c.checked) << where;
+        EXPECT_EQ(dialog.txtMapName->text(), "castle.map");
+        EXPECT_TRUE(dialog.txtMapName->isEnabled());
+        for (QRadioButton *option : dialog.sz)
+            EXPECT_EQ(option->isEnabled(), c.optionsEnabled) << where;
+        for (QLineEdit *box : {dialog.szCustomX, dialog.szCustomY}) {
+            EXPECT_EQ(box->isEnabled(), c.boxesEnabled) << where;
+            EXPECT_EQ(dialog.customBoxIsWhite(box), c.boxesWhite) << where;
+        }
+        EXPECT_EQ(dialog.szCustomX->text(), c.width) << where;
+        EXPECT_EQ(dialog.szCustomY->text(), c.height) << where;
+    }
+}
+
+TEST(MapPropertiesDialog, ChoosingCustomFillsTheCurrentSizeAndAPresetGreysTheBoxes)
+{
+    MapDefines state = mapOfSize(63, 31, 0);
+    ScriptedDialogs dialogs;
+    MapProperties dialog(state, dialogs);
+    dialog.show();
+    QTest::mouseClick(dialog.sz[4], Qt::LeftButton);
+    EXPECT_EQ(checkedOption(dialog), 5);
+    EXPECT_EQ(dialog.szCustomX->text(), "512");
+    EXPECT_EQ(dialog.szCustomY->text(), "256");
+    EXPECT_TRUE(dialog.szCustomX->isEnabled());
+    EXPECT_TRUE(dialog.customBoxIsWhite(dialog.szCustomX));
+
+    QTest::mouseClick(dialog.sz[2], Qt::LeftButton);
+    EXPECT_EQ(checkedOption(dialog), 3);
+    for (QLineEdit *box : {dialog.szCustomX, dialog.szCustomY}) {
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_FALSE(dialog.customBoxIsWhite(box));
+    }
+    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(state.MaxX, 31);
+    EXPECT_EQ(state.MaxY, 63);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST(MapPropertiesDialog, CustomSizesRoundDownOnFocusLossAndSetTheLastIndices)
+{
+    struct Case { const char *width, *height, *shownWidth, *shownHeight; int maxX, maxY; };
+    const Case cases[] = {
+        {"300", "200", "296", "200", 36, 24},
+        {"12", "12.9", "8", "8", 0, 0},
+        {"100", "8184", "96", "8184", 11, 1022},
+    };
+    for (const Case &c : cases) {
+        MapDefines state = mapOfSize(31, 31, 0);
+        ScriptedDialogs dialogs;
+        MapProperties dialog(state, dialogs);
+        dialog.show();
+        QTest::mouseClick(dialog.sz[4], Qt::LeftButton);
+        typeAndLeave(dialog.szCustomX, c.width);
+        typeAndLeave(dialog.szCustomY, c.height);
+        EXPECT_EQ(dialog.szCustomX->text(), c.shownWidth);
+        EXPECT_EQ(dialog.szCustomY->text(), c.shownHeight);
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        EXPECT_EQ(state.MaxX, c.maxX) << c.width;
+        EXPECT_EQ(state.MaxY, c.maxY) << c.height;
+        EXPECT_TRUE(dialogs.messages.empty());
+    }
+}
+
+TEST(MapPropertiesDialog, InvalidCustomSizeIsReportedOnceKeepsTheSizeAndTakesTheName)
+{
+    struct Case { const char *width, *height, *message; };
+    const Case cases[] = {
+        {"abc", "200", "Invalid map width."},
+        {"abc", "xyz", "Invalid map width."},
+        {"296", "", "Invalid map height."},
+        {"100000", "200", "Invalid map width."}, // beyond the grid limit
+        {"296", "4", "Invalid map height."},     // no row at all
+    };
+    for (const Case &c : cases) {
+        MapDefines state = mapOfSize(63, 31, 0);
+        ScriptedDialogs dialogs;
+        MapProperties dialog(state, dialogs);
+        dialog.show();
+        QTest::mouseClick(dialog.sz[4], Qt::LeftButton);
+        typeAndLeave(dialog.szCustomX, c.width);
+        typeAndLeave(dialog.szCustomY, c.height);
+        dialog.txtMapName->setText("renamed");
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        ASSERT_EQ(dialogs.messages.size(), 1u) << c.width << "/" << c.height;
+        EXPECT_EQ(dialogs.messages[0].text, c.message);
+        EXPECT_EQ(dialogs.messages[0].title, "tilemason");
+        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
+        EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::Ok);
+        EXPECT_EQ(state.MaxX, 63);
+        EXPECT_EQ(state.MaxY, 31);
+        EXPECT_EQ(state.MapName, "renamed");
+        EXPECT_FALSE(dialog.isVisible());
+    }
+}
+
+TEST(MapPropertiesDialog, TypingBesideAPresetHasNoEffect)
+{
+    MapDefines state = mapOfSize(31, 31, 0);
+    ScriptedDialogs dialogs;
+    MapProperties dialog(state, dialogs);
+    dialog.show();
+    typeAndLeave(dialog.szCustomX, "abc");
+    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(state.MaxX, 31);
+}
+
+TEST(MapPropertiesDialog, PropertiesModeKeepsTheSizeAndRenames)
+{
+    MapDefines state = mapOfSize(31, 31, 1);
+    ScriptedDialogs dialogs;
+    MapProperties dialog(state, dialogs);
+    dialog.show();
+    dialog.txtMapName->setText("town.map");
+    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    EXPECT_EQ(state.MaxX, 31);
+    EXPECT_EQ(state.MaxY, 31);
+    EXPECT_EQ(state.MapName, "town.map");
+}
+
+TEST(MapPropertiesDialog, EnterIsOkAndEscapeOrCancelDiscardEverything)
+{
+    enum class Close { Enter, Escape, CancelButton, CloseBox };
+    struct Case { Close how; bool applied; };
+    const Case cases[] = {{Close::Enter, true}, {Close::Escape, false}, {Close::CancelButton, false}, {Close::CloseBox, false}};
+    for (const Case &c : cases) {
+        MapDefines state = mapOfSize(31, 31, 0);
+        ScriptedDialogs dialogs;
+        MapProperties dialog(state, dialogs);
+        dialog.show();
+        QTest::mouseClick(dialog.sz[3], Qt::LeftButton);
+        dialog.txtMapName->setText("other");
+        dialog.txtMapName->setFocus();
+        switch (c.how) {
+        case Close::Enter: QTest::keyClick(dialog.txtMapName, Qt::Key_Return); break;
+        case Close::Escape: QTest::keyClick(dialog.txtMapName, Qt::Key_Escape); break;
+        case Close::CancelButton: QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton); break;
+        case Close::CloseBox: dialog.close(); break;
+        }
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(state.MapName, c.applied ? "other" : "castle.map");
+        EXPECT_EQ(state.MaxX, c.applied ? 63 : 31);
+        EXPECT_EQ(state.MaxY, c.applied ? 63 : 31);
+    }
+}

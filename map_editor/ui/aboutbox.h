@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class QLabel;
+class QPushButton;
+
+namespace tilemason {
+
+// The about box: title and version, four credit lines, and the contact text
+// of the credit line the pointer last moved over. Modeless, one at a time.
+class AboutBox : public QDialog {
+    Q_OBJECT
+public:
+    // Shows the about box beside the editor, or brings the open one forward.
+    // Returns the box shown.
+    static AboutBox *Show(QWidget *mainWindow);
+
+    static const QString Hint;
+
+    QLabel *Label1 = nullptr;
+    std::array<QLabel *, 4> credits{}; // Label2, Label3, Label4, Label6
+    QLabel *Label5 = nullptr;          // the information text
+    QPushButton *OKButton = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit AboutBox(QWidget *mainWindow);
+};
+
+} // namespace tilemason

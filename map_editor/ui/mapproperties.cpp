@@ -1,0 +1,199 @@
+#include "mapproperties.h"
+
+#include "core/propertiesrules.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace tilemason {
+
+std::function<void(MapProperties &)> MapProperties::driver;
+
+namespace {
+
+// Disabled custom boxes take the menu background colour, enabled ones the
+// window (text entry) background.
+QColor greyColour() { return QApplication::palette("QMenu").color(QPalette::Window); }
+QColor whiteColour() { return QApplication::palette().color(QPalette::Base); }
+
+QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &place)
+{
+    auto *widget = new QLabel(text, parent);
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(place);
+    return widget;
+}
+
+} // namespace
+
+MapProperties::MapProperties(MapDefines &state, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent), m_state(state), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("MapProperties"));
+    setWindowTitle(QStringLiteral("Map Properties"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    buildControls();
+    if (parent)
+        setWindowIcon(parent->window()->windowIcon());
+
+    txtMapName->setText(state.MapName);
+    const SizeOption option = optionForSize(state.MaxX, state.MaxY);
+    sz[static_cast<int>(option)]->setChecked(true);
+    if (option == SizeOption::sz5) {
+        setCustomBoxes(true, true);
+        szCustomX->setText(customPixelText(state.MaxX));
+        szCustomY->setText(customPixelText(state.MaxY));
+    } else {
+        setCustomBoxes(false, false);
+    }
+    // For a new map everything may be changed: a custom box beside a preset
+    // stays grey but takes typing, which OK ignores. Properties only renames.
+    const bool sizeEditable = state.PropertiesMode == 0;
+    for (QRadioButton *button : sz)
+        button->setEnabled(sizeEditable);
+    szCustomX->setEnabled(sizeEditable);
+    szCustomY->setEnabled(sizeEditable);
+    txtMapName->setFocus();
+}
+
+void MapProperties::buildControls()
+{
+    setFixedSize(201, 288);
+    label(this, "Label3", QStringLiteral("Map Name"), QRect(8, 8, 65, 17));
+    txtMapName = new QLineEdit(this);
+    txtMapName->setObjectName(QStringLiteral("txtMapName"));
+    txtMapName->setGeometry(8, 24, 185, 19);
+
+    auto *frame = new QGroupBox(QStringLiteral("Map Size"), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setGeometry(8, 48, 185, 209);
+    const QRect places[5] = {QRect(8, 24, 65, 17), QRect(80, 24, 65, 17), QRect(8, 40, 65, 17),
+                             QRect(80, 40, 73, 17), QRect(8, 72, 73, 17)};
+    for (int i = 0; i < 5; ++i) {
+        const QString caption = i < 4 ? QString::fromLatin1(sizePresets()[i].caption) : QStringLiteral("Custom");
+        sz[i] = new QRadioButton(caption, frame);
+        sz[i]->setObjectName(QStringLiteral("sz%1").arg(i + 1));
+        sz[i]->setGeometry(places[i]);
+        connect(sz[i], &QRadioButton::clicked, this, i < 4 ? &MapProperties::presetClicked : &MapProperties::customClicked);
+    }
+    auto *line = new QFrame(frame);
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setFrameShape(QFrame::HLine);
+    line->setGeometry(0, 63, 185, 3);
+    label(frame, "Label5", QStringLiteral("Width"), QRect(24, 96, 41, 17));
+    label(frame, "Label6", QStringLiteral("Height"), QRect(24, 120, 41, 17));
+    QLabel *note = label(frame, "Label1",
+                         QStringLiteral("*Note: Width and Height must be divisable by 8. If not, the program will "
+                                        "drop the remainer to bring it in proper size"),
+                         QRect(8, 144, 161, 57));
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    szCustomX = new QLineEdit(this);
+    szCustomX->setObjectName(QStringLiteral("szCustomX"));
+    szCustomX->setGeometry(72, 144, 65, 19);
+    szCustomY = new QLineEdit(this);
+    szCustomY->setObjectName(QStringLiteral("szCustomY"));
+    szCustomY->setGeometry(72, 168, 65, 19);
+    szCustomX->installEventFilter(this);
+    szCustomY->installEventFilter(this);
+
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setGeometry(8, 264, 73, 17);
+    cmdOK->setDefault(true);
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setGeometry(120, 264, 73, 17);
+    connect(cmdOK, &QPushButton::clicked, this, &MapProperties::accepted);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    QWidget *order[] = {txtMapName, szCustomX, szCustomY, cmdOK, cmdCancel, sz[0], sz[2], sz[1], sz[3], sz[4]};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void MapProperties::Show(MapDefines &state, Dialogs &dialogs, QWidget *parent)
+{
+    MapProperties dialog(state, dialogs, parent);
+    if (driver) {
+        dialog.show();
+        driver(dialog);
+        return;
+    }
+    dialog.exec();
+}
+
+bool MapProperties::customBoxIsWhite(const QLineEdit *box) const
+{
+    return box->palette().color(QPalette::Active, QPalette::Base) == whiteColour();
+}
+
+void MapProperties::setCustomBoxes(bool enabled, bool white)
+{
+    for (QLineEdit *box : {szCustomX, szCustomY}) {
+        box->setEnabled(enabled);
+        QPalette palette = box->palette();
+        const QColor colour = white ? whiteColour() : greyColour();
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            palette.setColor(group, QPalette::Base, colour);
+        box->setPalette(palette);
+    }
+}
+
+void MapProperties::presetClicked()
+{
+    setCustomBoxes(false, false);
+}
+
+void MapProperties::customClicked()
+{
+    setCustomBoxes(true, true);
+    szCustomX->setText(customPixelText(m_state.MaxX));
+    szCustomY->setText(customPixelText(m_state.MaxY));
+}
+
+bool MapProperties::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == szCustomX || watched == szCustomY)) {
+        auto *box = static_cast<QLineEdit *>(watched);
+        box->setText(roundedCustomText(box->text()));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool MapProperties::ValidateInfo()
+{
+    if (const std::optional<QString> problem = customSizeProblem(szCustomX->text(), szCustomY->text())) {
+        m_dialogs.message(*problem, ApplicationTitle, MessageIcon::Information, MessageButtons::Ok);
+        return false;
+    }
+    return true;
+}
+
+void MapProperties::accepted()
+{
+    if (sz[4]->isChecked()) {
+        if (ValidateInfo()) {
+            m_state.MaxX = *customLastIndex(szCustomX->text());
+            m_state.MaxY = *customLastIndex(szCustomY->text());
+        }
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            if (sz[i]->isChecked()) {
+                m_state.MaxX = sizePresets()[i].maxX;
+                m_state.MaxY = sizePresets()[i].maxY;
+            }
+        }
+    }
+    m_state.MapName = txtMapName->text();
+    accept();
+}
+
+} // namespace tilemason
