@@ -33,6 +33,15 @@ void typeAndLeave(QLineEdit *box, const QString &text)
     QApplication::sendEvent(box, &leave);
 }
 
+// Opens the dialog, chooses "Custom" and types a width and a height.
+void enterCustomSize(MapProperties &dialog, const QString &width, const QString &height)
+{
+    dialog.show();
+    QTest::mouseClick(dialog.sz[4], Qt::LeftButton);
+    typeAndLeave(dialog.szCustomX, width);
+    typeAndLeave(dialog.szCustomY, height);
+}
+
 // The next control that Tab moves to.
 QWidget *nextTabStop(QWidget *widget)
 {
@@ -145,10 +154,7 @@ TEST(MapPropertiesDialog, CustomSizesRoundDownOnFocusLossAndSetTheLastIndices)
         MapDefines state = mapOfSize(31, 31, 0);
         ScriptedDialogs dialogs;
         MapProperties dialog(state, dialogs);
-        dialog.show();
-        QTest::mouseClick(dialog.sz[4], Qt::LeftButton);
-        typeAndLeave(dialog.szCustomX, c.width);
-        typeAndLeave(dialog.szCustomY, c.height);
+        enterCustomSize(dialog, c.width, c.height);
         EXPECT_EQ(dialog.szCustomX->text(), c.shownWidth);
         EXPECT_EQ(dialog.szCustomY->text(), c.shownHeight);
         QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
@@ -172,10 +178,7 @@ TEST(MapPropertiesDialog, InvalidCustomSizeIsReportedOnceKeepsTheSizeAndTakesThe
         MapDefines state = mapOfSize(63, 31, 0);
         ScriptedDialogs dialogs;
         MapProperties dialog(state, dialogs);
-        dialog.show();
-        QTest::mouseClick(dialog.sz[4], Qt::LeftButton);
-        typeAndLeave(dialog.szCustomX, c.width);
-        typeAndLeave(dialog.szCustomY, c.height);
+        enterCustomSize(dialog, c.width, c.height);
         dialog.txtMapName->setText("renamed");
         QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
         ASSERT_EQ(dialogs.messages.size(), 1u) << c.width << "/" << c.height;
