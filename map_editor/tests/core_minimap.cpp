@@ -1,0 +1,147 @@
+#include "editor_fixture.h"
+
+using namespace tilemason;
+using namespace tilemason::testing;
+
+using MiniMapTest = EditorTest;
+
+TEST_F(MiniMapTest, StartsBlackAndDrawsTwoPixelsACellAfterTheFirstRedraw)
+{
+    EXPECT_EQ(editor.Mini.Image.size(), QSize(91, 65));
+    EXPECT_EQ(editor.Mini.Image.pixel(10, 10), qRgb(0, 0, 0)); // no tile set: nothing to draw
+    loadSheet(64, 64);
+    d.Grid(3, 2) = {8, 16, 17};
+    d.Grid(4, 2) = {0, 0, -1};
+    editor.RedrawMap();
+    editor.Settle();
+    const QImage &m = editor.Mini.Image;
+    for (QPoint p : {QPoint(6, 4), QPoint(7, 5)})
+        EXPECT_EQ(m.pixel(p), SquareColour(8, 16));
+    EXPECT_EQ(m.pixel(8, 4), qRgb(0, 0, 0)); // the empty cell stays black
+    EXPECT_EQ(m.pixel(0, 0), SquareColour(0, 0));
+    EXPECT_EQ(m.pixel(64, 10), qRgb(0, 0, 0)); // right of a 32-column map
+    EXPECT_EQ(d.MiniMapDirty, False);
+}
+
+TEST_F(MiniMapTest, RedrawsOnlyWhenTheMapWasDrawnInto)
+{
+    loadSheet(64, 64);
+    const QRgb sentinel = qRgb(1, 2, 3);
+    editor.Mini.Image.setPixel(20, 20, sentinel);
+    editor.View.Pointer(0, 30, 30); // a pointer move draws nothing
+    editor.Settle();
+    EXPECT_EQ(editor.Mini.Image.pixel(20, 20), sentinel);
+    editor.Picker.MouseDown(1, 0, 9, 1); // tile 1
+    editor.View.Pointer(1, 80, 80);      // paints cell (10, 10)
+    editor.Settle();
+    EXPECT_EQ(editor.Mini.Image.pixel(20, 20), SquareColour(8, 0));
+}
+
+TEST_F(MiniMapTest, ALargeMapIsClippedAtTheEdge)
+{
+    loadSheet(64, 64);
+    sizeMap(64, 64);
+    d.Grid(45, 32) = {8, 8, 9};
+    d.Grid(46, 33) = {8, 8, 9};
+    editor.RedrawMap();
+    editor.Settle();
+    EXPECT_EQ(editor.Mini.Image.size(), QSize(91, 65));
+    EXPECT_EQ(editor.Mini.Image.pixel(90, 64), SquareColour(8, 8));
+    EXPECT_EQ(editor.Mini.Image.pixel(89, 63), SquareColour(0, 0));
+}
+
+TEST_F(MiniMapTest, RectangleOutlinesTheCellsTheViewShows)
+{
+    loadSheet(64, 64);
+    EXPECT_EQ(editor.Mini.Shape1, QRect(0, 0, 64, 64)); // the whole 32 x 32 map fits
+    sizeMap(64, 64);
+    editor.SetZoom(2);
+    editor.Settle();
+    // 624 / 16 = 39 columns, 512 / 16 = 32 rows.
+    EXPECT_EQ(editor.Mini.Shape1, QRect(0, 0, 78, 64));
+    editor.View.ScrollBarChanged(Qt::Horizontal, 5);
+    editor.Settle();
+    EXPECT_EQ(editor.Mini.Shape1, QRect(10, 0, 78, 64));
+    editor.View.ScrollBarChanged(Qt::Horizontal, 25); // the last 39 columns and one more step
+    editor.Settle();
+    EXPECT_EQ(editor.Mini.Shape1, QRect(50, 0, 2 * 39, 64));
+}
+
+TEST_F(MiniMapTest, ClicksCentreTheViewClampedToTheScrollMaxima)
+{
+    loadSheet(64, 64);
+    sizeMap(64, 64);
+    editor.SetZoom(2);
+    editor.Settle();
+    ASSERT_EQ(editor.View.HScroll1.Max, 25);
+    ASSERT_EQ(editor.View.VScroll1.Max, 32);
+    struct Case {
+        QPoint click;
+        int scrollX, scrollY;
+    } cases[] = {
+        {{2, 3}, 0, 0},        // near the top-left corner
+        {{90, 64}, 25, 16},    // near the far corner: the horizontal maximum; the
+                               // vertical one lies below the 65-pixel picture
+        {{60, 40}, 10, 4},     // centre: (60 - 39) div 2, (40 - 32) div 2
+    };
+    for (const Case &c : cases) {
+        editor.Mini.MouseDown(1, c.click.x(), c.click.y());
+        editor.Settle();
+        EXPECT_EQ(d.ScrollX, c.scrollX) << c.click.x();
+        EXPECT_EQ(d.ScrollY, c.scrollY) << c.click.y();
+        EXPECT_EQ(editor.View.HScroll1.Value, c.scrollX);
+        EXPECT_EQ(editor.View.VScroll1.Value, c.scrollY);
+        EXPECT_EQ(editor.Mini.Shape1.topLeft(), QPoint(2 * c.scrollX, 2 * c.scrollY));
+    }
+    // The main view was redrawn at the new position.
+    d.Grid(10, 4) = {8, 8, 9};
+    editor.Mini.MouseDown(1, 60, 40);
+    editor.Mini.MouseDown(1, 0, 0);
+    editor.Settle();
+    editor.Mini.MouseDown(1, 60, 40);
+    editor.Settle();
+    EXPECT_EQ(editor.View.Surface.pixel(3, 3), SquareColour(8, 8));
+}
+
+TEST_F(MiniMapTest, AClickInTheFarCornerOfASmallerMapReachesBothMaxima)
+{
+    loadSheet(64, 64);
+    sizeMap(40, 30);
+    editor.SetZoom(4);
+    editor.Settle();
+    ASSERT_EQ(editor.View.HScroll1.Max, 21);
+    ASSERT_EQ(editor.View.VScroll1.Max, 14);
+    editor.Mini.MouseDown(1, 90, 64);
+    editor.Settle();
+    EXPECT_EQ(d.ScrollX, 21);
+    EXPECT_EQ(d.ScrollY, 14);
+}
+
+TEST_F(MiniMapTest, DraggingMovesTheRectangleAtOnce)
+{
+    loadSheet(64, 64);
+    sizeMap(64, 64);
+    editor.SetZoom(2);
+    editor.Settle();
+    editor.Mini.MouseMove(1, 21, 13);
+    EXPECT_EQ(d.ScrollX, 10);
+    EXPECT_EQ(d.ScrollY, 6);
+    EXPECT_EQ(editor.Mini.Shape1.topLeft(), QPoint(20, 12));
+    editor.Mini.MouseMove(1, 500, -40);
+    EXPECT_EQ(d.ScrollX, 25);
+    EXPECT_EQ(d.ScrollY, 0);
+    editor.Mini.MouseMove(2, 10, 10); // not the left button alone
+    EXPECT_EQ(d.ScrollX, 25);
+}
+
+TEST_F(MiniMapTest, IgnoresTheMouseUntilATileIsPicked)
+{
+    sizeMap(64, 64);
+    editor.SetZoom(2);
+    editor.Settle();
+    editor.Mini.MouseDown(1, 60, 40);
+    editor.Mini.MouseMove(1, 60, 40);
+    editor.Settle();
+    EXPECT_EQ(d.ScrollX, 0);
+    EXPECT_EQ(d.ScrollY, 0);
+}

@@ -1,0 +1,210 @@
+#include "editor_fixture.h"
+
+using namespace tilemason;
+using namespace tilemason::testing;
+
+using PickerTest = EditorTest;
+
+TEST_F(PickerTest, ScrollMaximaFollowTheSheetAndZoom)
+{
+    struct Case {
+        int width, height, zoom, hmax, vmax;
+    } cases[] = {
+        {256, 256, 1, 17, 17}, // 32 - 15
+        {64, 256, 1, 0, 17},   // 8 - 15 = -7, stored as 0
+        {256, 256, 2, 1, 1},   // 256 / 16 - 15
+        {100, 200, 1, 0, 10},  // Int(12.5) - 15; Int(25) - 15
+    };
+    for (const Case &c : cases) {
+        editor.SetZoom(c.zoom);
+        loadSheet(c.width, c.height);
+        EXPECT_EQ(editor.Picker.HScroll1.Max, c.hmax) << c.width;
+        EXPECT_EQ(editor.Picker.VScroll1.Max, c.vmax) << c.height;
+        EXPECT_EQ(editor.Picker.HScroll1.Value, 0);
+    }
+}
+
+TEST_F(PickerTest, LoadingPicksTheTopLeftTile)
+{
+    loadSheet(256, 256);
+    EXPECT_EQ(d.SelectedTile, 0);
+    EXPECT_EQ(editor.Picker.Label3, "0");
+    EXPECT_EQ(editor.Picker.Outline, QRect(0, 0, 8, 8));
+    EXPECT_EQ(editor.Picker.picSelected.pixel(0, 0), SquareColour(0, 0));
+    EXPECT_EQ(editor.Picker.picSelected.pixel(31, 31), SquareColour(0, 0));
+    EXPECT_EQ(editor.Picker.picDisplay.pixel(119, 95), SquareColour(112, 88));
+}
+
+TEST_F(PickerTest, PickAtTileSize8WithAScrolledPicker)
+{
+    loadSheet(256, 256);
+    const int h = 2, v = 3, c = 5, r = 4;
+    editor.Picker.ScrollBarChanged(Qt::Horizontal, h);
+    editor.Picker.ScrollBarChanged(Qt::Vertical, v);
+    editor.Picker.MouseDown(1, 0, c * 8 + 3, r * 8 + 6);
+    EXPECT_EQ(d.SelSrcX, 8 * (h + c));
+    EXPECT_EQ(d.SelSrcY, 8 * (v + r));
+    EXPECT_EQ(d.SelectedTile, (v + r) * 32 + h + c);
+    EXPECT_EQ(d.CurrentTile, d.SelectedTile);
+    EXPECT_EQ(editor.Picker.Label3, QString::number((v + r) * 32 + h + c));
+    EXPECT_EQ(editor.Picker.Outline, QRect(c * 8, r * 8, 8, 8));
+    EXPECT_EQ(editor.Picker.picSelected.pixel(16, 16), SquareColour(8 * (h + c), 8 * (v + r)));
+}
+
+TEST_F(PickerTest, PickAtTileSize16UsesTheTopLeftSquaresNumber)
+{
+    loadSheet(256, 256);
+    editor.SetTileSize(16);
+    editor.Picker.ScrollBarChanged(Qt::Horizontal, 1);
+    EXPECT_EQ(editor.Picker.offX(), 16);
+    editor.Picker.MouseDown(1, 0, 20, 40);
+    EXPECT_EQ(d.SelSrcX, 16 + 16);
+    EXPECT_EQ(d.SelSrcY, 32);
+    EXPECT_EQ(d.SelectedTile, 4 * 32 + 4); // an even column: the 16 x 16 tile's top-left square
+    EXPECT_EQ(editor.Picker.Outline, QRect(16, 32, 16, 16));
+    // The preview shows the whole 16 x 16 tile: four squares at 16 x 16 each.
+    EXPECT_EQ(editor.Picker.picSelected.pixel(4, 4), SquareColour(32, 32));
+    EXPECT_EQ(editor.Picker.picSelected.pixel(20, 20), SquareColour(40, 40));
+}
+
+TEST_F(PickerTest, OnlyTheLeftButtonPicks)
+{
+    loadSheet(256, 256);
+    editor.Picker.MouseDown(2, 0, 40, 40);
+    editor.Picker.MouseMove(2, 0, 40, 40);
+    editor.Picker.MouseUp(4, 0, 40, 40);
+    EXPECT_EQ(d.SelectedTile, 0);
+}
+
+TEST_F(PickerTest, PressWithoutASheetAsksForOne)
+{
+    editor.Picker.MouseDown(2, 0, 10, 10);
+    editor.Picker.MouseMove(1, 0, 10, 10);
+    editor.Picker.MouseUp(1, 0, 10, 10);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Load a Tile Bitmap First");
+    EXPECT_EQ(dialogs.messages[0].title, "Tilemason");
+    EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::Ok);
+    EXPECT_EQ(d.SelectedTile, -1);
+}
+
+TEST_F(PickerTest, ScrollingReplaysThePickAtTheSameSpot)
+{
+    loadSheet(256, 256);
+    editor.Picker.MouseDown(1, 0, 12, 20); // square (1, 2)
+    editor.Picker.MouseUp(1, 0, 12, 20);
+    EXPECT_EQ(d.SelectedTile, 2 * 32 + 1);
+    editor.Picker.ScrollBarChanged(Qt::Horizontal, 3);
+    EXPECT_EQ(d.SelectedTile, 2 * 32 + 4);
+    EXPECT_EQ(editor.Picker.BlockCornersChanged, 1);
+}
+
+struct DragCase {
+    const char *name;
+    QPointF from, to;
+};
+
+TEST_F(PickerTest, BlockDragInEitherDirectionGivesTheSameBlock)
+{
+    const DragCase cases[] = {
+        {"down-right", {17, 9}, {35, 18}},
+        {"up-left", {35, 18}, {17, 9}},
+    };
+    for (const DragCase &c : cases) {
+        loadSheet(128, 128);
+        editor.Picker.BlockSwitch(true);
+        ASSERT_EQ(d.BlockMode, 1);
+        editor.Picker.MouseDown(1, 0, c.from.x(), c.from.y());
+        editor.Picker.MouseMove(1, 0, (c.from.x() + c.to.x()) / 2, c.to.y());
+        editor.Picker.MouseMove(1, 0, c.to.x(), c.to.y());
+        editor.Picker.MouseUp(1, 0, c.to.x(), c.to.y());
+        editor.Settle();
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(d.BlockTopLeft, 1 * 16 + 2);
+        EXPECT_EQ(d.BlockLowRight, 2 * 16 + 4);
+        EXPECT_EQ(d.BlockWidth, 3);
+        EXPECT_EQ(d.BlockHeight, 2);
+        EXPECT_EQ(d.BlockLowRight - d.BlockTopLeft, 128 / 8 + 2);
+        EXPECT_EQ(editor.Picker.Outline, QRect(16, 8, 24, 16));
+        EXPECT_EQ(editor.Picker.Text1, "18");
+        EXPECT_EQ(editor.Picker.Text2, "36");
+        editor.Picker.BlockSwitch(false);
+    }
+}
+
+TEST_F(PickerTest, PollMovesTheCornersAfterAScrollReplayButNotAfterADirectPick)
+{
+    loadSheet(256, 256);
+    editor.Picker.BlockSwitch(true);
+    editor.Picker.MouseDown(1, 0, 9, 9); // square (1, 1): tile 33
+    editor.Picker.MouseUp(1, 0, 25, 17); // to square (3, 2)
+    editor.Settle();
+    EXPECT_EQ(d.BlockTopLeft, 33);
+    EXPECT_EQ(d.BlockLowRight, 67);
+
+    editor.Picker.ScrollBarChanged(Qt::Horizontal, 2); // the replay picks tile 35
+    EXPECT_EQ(d.SelectedTile, 35);
+    editor.Settle();
+    EXPECT_EQ(d.BlockTopLeft, 35);
+    EXPECT_EQ(d.BlockLowRight, 69);
+    EXPECT_EQ(editor.Picker.Text1, "35");
+    EXPECT_EQ(editor.Picker.Text2, "69");
+
+    editor.Picker.MouseDown(1, 0, 41, 1); // a direct pick: square (5 + 2, 0)
+    editor.Settle();
+    EXPECT_EQ(d.BlockTopLeft, 7);
+    EXPECT_EQ(d.BlockLowRight, 7);
+}
+
+TEST_F(PickerTest, BlockSwitchRefusesOnWithNothingPicked)
+{
+    editor.Picker.BlockSwitch(true);
+    EXPECT_FALSE(editor.Picker.BlockOn);
+    EXPECT_EQ(d.BlockMode, 0);
+    EXPECT_EQ(editor.Picker.Outline.size(), QSize(8, 8));
+}
+
+TEST_F(PickerTest, BlockSwitchOffAndOnRestoresTheStoredBlock)
+{
+    loadSheet(128, 128);
+    editor.Picker.BlockSwitch(true);
+    editor.Picker.MouseDown(1, 0, 17, 9);
+    editor.Picker.MouseUp(1, 0, 35, 18);
+    editor.Picker.BlockSwitch(false);
+    EXPECT_EQ(editor.Picker.Outline.size(), QSize(8, 8));
+    editor.Picker.MouseDown(1, 0, 100, 80); // single picks elsewhere
+    editor.Settle();
+    editor.Picker.BlockSwitch(true);
+    EXPECT_EQ(editor.Picker.Outline, QRect(16, 8, 24, 16));
+    EXPECT_EQ(d.SelectedTile, 18);
+    editor.Settle();
+    EXPECT_EQ(d.BlockTopLeft, 18); // the re-pick is marked as seen
+    EXPECT_EQ(d.BlockLowRight, 36);
+
+    // A stored block whose low-right corner is 0 comes back as one tile.
+    d.BlockLowRight = 0;
+    editor.Picker.BlockSwitch(true);
+    EXPECT_EQ(editor.Picker.Outline.size(), QSize(8, 8));
+}
+
+TEST_F(PickerTest, TypingIntoACornerBoxIsUndone)
+{
+    loadSheet(128, 128);
+    d.BlockTopLeft = 12;
+    d.BlockLowRight = 30;
+    editor.Picker.Text1 = "999";
+    editor.Picker.CornerTextEdited();
+    EXPECT_EQ(editor.Picker.Text1, "12");
+    EXPECT_EQ(editor.Picker.Text2, "30");
+}
+
+TEST_F(PickerTest, PollShowsToolAndPointerCell)
+{
+    loadSheet(128, 128);
+    editor.SetZoom(2);
+    editor.View.Pointer(0, 37, 50);
+    editor.Settle();
+    EXPECT_EQ(editor.Picker.Label1, "2");
+    EXPECT_EQ(editor.Picker.Label2, "3");
+    EXPECT_EQ(editor.Picker.LabelSelectedTool, "Normal Paint");
+}

@@ -1,0 +1,167 @@
+#include "editor_fixture.h"
+
+using namespace tilemason;
+using namespace tilemason::testing;
+
+TEST(ScrollRange, OneStepMoreThanTheHiddenPart)
+{
+    struct Case {
+        int lastIndex, zoom, client, max;
+    } cases[] = {
+        {63, 1, 300, 27}, // 512 - 300 = 212; 212 \ 8 + 1
+        {31, 1, 640, 1},  // the map fits
+        {63, 2, 640, 25}, // 1024 - 640 = 384; 384 \ 16 + 1
+        {63, 2, 528, 32},
+        {63, 4, 640, 45},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MapView::ScrollRangeMax(c.lastIndex, c.zoom, c.client), c.max) << c.lastIndex << " at x" << c.zoom;
+}
+
+using ViewTest = EditorTest;
+
+TEST_F(ViewTest, StartUpState)
+{
+    EXPECT_EQ(editor.Title, "Tilemason - New");
+    EXPECT_EQ(d.Grid.columns(), 32);
+    EXPECT_EQ(d.Grid.rows(), 32);
+    EXPECT_EQ(editor.View.Surface.size(), QSize(640, 528));
+    EXPECT_EQ(editor.View.Shape1.size(), QSize(8, 8));
+    EXPECT_EQ(editor.View.Border, QSize(256, 256));
+    // 31 x 8 is below the client size: the rule disables both bars.
+    EXPECT_FALSE(editor.View.HScroll1.Enabled);
+    EXPECT_FALSE(editor.View.VScroll1.Enabled);
+    // The first upkeep laid out the ranges and handed over to the mini map.
+    EXPECT_EQ(d.ViewChanged, 0);
+    EXPECT_EQ(d.ToolsRefresh, 0);
+    EXPECT_EQ(editor.View.HScroll1.Max, 1);
+    EXPECT_EQ(d.MiniMapDirty, False);
+    EXPECT_EQ(d.SelectedTile, -1);
+    EXPECT_EQ(editor.Picker.LastSelectedTile, -1);
+}
+
+TEST_F(ViewTest, ZoomEnablesBothBarsAndTheRuleDisablesThemAgain)
+{
+    editor.SetZoom(2);
+    EXPECT_TRUE(editor.View.HScroll1.Enabled);
+    EXPECT_TRUE(editor.View.VScroll1.Enabled);
+    EXPECT_EQ(editor.View.Shape1.size(), QSize(16, 16));
+    EXPECT_EQ(editor.View.Border, QSize(512, 512));
+    editor.ApplyLayout(); // 31 x 16 = 496: below 640 and 528
+    EXPECT_FALSE(editor.View.HScroll1.Enabled);
+    EXPECT_FALSE(editor.View.VScroll1.Enabled);
+    sizeMap(64, 64); // 63 x 16 = 1008
+    EXPECT_TRUE(editor.View.HScroll1.Enabled);
+    EXPECT_TRUE(editor.View.VScroll1.Enabled);
+    EXPECT_EQ(editor.View.HScroll1.Max, 25);
+    EXPECT_EQ(editor.View.VScroll1.Max, 32);
+}
+
+TEST_F(ViewTest, TileSizeSwitchResizesCursorAndKeepsMapAndSelection)
+{
+    loadSheet(128, 64);
+    d.Grid(3, 4) = {16, 8, 18};
+    editor.SetTileSize(16);
+    EXPECT_EQ(editor.View.Shape1.size(), QSize(16, 16));
+    EXPECT_EQ(editor.Picker.Outline.size(), QSize(16, 16));
+    EXPECT_EQ(d.Grid(3, 4).Tile, 18);
+    EXPECT_EQ(d.SelectedTile, 0);
+    editor.SetTileSize(8);
+    EXPECT_EQ(editor.View.Shape1.size(), QSize(8, 8));
+}
+
+TEST_F(ViewTest, UpkeepDoesNothingWhenNothingChanged)
+{
+    EXPECT_FALSE(editor.ChangeValue());
+    EXPECT_FALSE(editor.UpkeepPending());
+}
+
+TEST_F(ViewTest, AScrollPositionBeyondTheRangeIsDropped)
+{
+    loadSheet(64, 64);
+    sizeMap(64, 64);
+    editor.SetZoom(2);
+    editor.Settle();
+    d.ScrollX = 100; // as a mini map could write it
+    d.ScrollY = 5;
+    EXPECT_TRUE(editor.ChangeValue());
+    EXPECT_EQ(d.ScrollX, 0);
+    EXPECT_EQ(d.ScrollY, 5);
+    EXPECT_EQ(editor.View.VScroll1.Value, 5);
+    EXPECT_EQ(d.ToolsRefresh, 1);
+    EXPECT_EQ(d.ViewChanged, 0);
+}
+
+TEST_F(ViewTest, RedrawDrawsEveryCellAtTheScrollPosition)
+{
+    loadSheet(64, 64);
+    sizeMap(64, 64);
+    editor.SetZoom(2);
+    editor.Settle();
+    d.Grid(10, 3) = {16, 24, 26};
+    d.Grid(11, 3) = {0, 0, -1}; // empty: never drawn
+    editor.View.ScrollBarChanged(Qt::Horizontal, 8);
+    EXPECT_EQ(d.ScrollX, 8);
+    const QImage &s = editor.View.Surface;
+    EXPECT_EQ(s.pixel((10 - 8) * 16 + 3, 3 * 16 + 3), SquareColour(16, 24));
+    EXPECT_EQ(s.pixel((11 - 8) * 16 + 3, 3 * 16 + 3), MapView::Background);
+    EXPECT_EQ(s.pixel(3, 3), SquareColour(0, 0));
+    EXPECT_EQ(s.pixel(639, 527), SquareColour(0, 0));
+    EXPECT_EQ(d.MiniMapDirty, True);
+    EXPECT_EQ(d.ViewChanged, 1);
+}
+
+TEST_F(ViewTest, ZoomRedrawsCellsLarger)
+{
+    loadSheet(64, 64);
+    d.Grid(1, 1) = {8, 16, 17};
+    editor.SetZoom(3);
+    EXPECT_EQ(editor.View.Surface.pixel(24, 24), SquareColour(8, 16));
+    EXPECT_EQ(editor.View.Surface.pixel(47, 47), SquareColour(8, 16));
+    EXPECT_EQ(editor.View.Surface.pixel(48, 48), SquareColour(0, 0));
+}
+
+TEST_F(ViewTest, LoadTilesDrawsEveryCellWithTileZero)
+{
+    loadSheet(256, 256);
+    EXPECT_EQ(editor.View.Surface.pixel(255, 255), SquareColour(0, 0));
+    EXPECT_EQ(editor.View.Surface.pixel(256, 10), MapView::Background);
+    EXPECT_EQ(d.TileFile, dir.filePath("tiles.bmp"));
+    EXPECT_EQ(d.SheetWidth, 256);
+    EXPECT_EQ(d.SelectedTile, 0);
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    const FileDialogSettings &s = dialogs.fileRequests[0].settings;
+    EXPECT_EQ(dialogs.fileRequests[0].mode, FileDialogMode::Open);
+    EXPECT_EQ(s.title, "Open Tiles");
+    EXPECT_EQ(s.defaultExtension, "bmp");
+    EXPECT_EQ(s.filter, "BMP files (*.bmp)|*.bmp|All Files (*.*)|*.*");
+    EXPECT_TRUE(s.fileName.isEmpty());
+}
+
+TEST_F(ViewTest, LoadTilesFailureOrCancelShowsTheMessageAndKeepsTheSheet)
+{
+    loadSheet(64, 64);
+    dialogs.chooseFile(dir.filePath("missing.bmp"));
+    editor.LoadTiles();
+    dialogs.cancelFile();
+    editor.LoadTiles();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    for (const auto &m : dialogs.messages) {
+        EXPECT_EQ(m.text, "Tiles were not found or could not be properly loaded");
+        EXPECT_EQ(m.title, "Tilemason");
+        EXPECT_EQ(m.icon, MessageIcon::Critical);
+        EXPECT_EQ(m.buttons, MessageButtons::Ok);
+    }
+    EXPECT_EQ(d.SheetWidth, 64);
+    EXPECT_EQ(d.TileFile, dir.filePath("tiles.bmp"));
+}
+
+TEST_F(ViewTest, LoadingANewSheetKeepsTheCellsSourcePositions)
+{
+    loadSheet(64, 64);
+    d.Grid(0, 0) = {8, 8, 9};
+    loadSheet(128, 128);
+    EXPECT_EQ(d.Grid(0, 0).SrcX, 8);
+    EXPECT_EQ(d.Grid(0, 0).Tile, 9);
+    EXPECT_EQ(d.SheetWidth, 128);
+}
