@@ -1,0 +1,27 @@
+#pragma once
+
+namespace tilemason {
+
+class Editor;
+
+// The main window's file commands. Each asks and reports through the editor's
+// Dialogs, so they run the same behind real windows and in tests.
+
+// "&Save": asks for a file name (preset with MapName) and writes the map file.
+// Needs a loaded tile set. A failed write leaves any previous file untouched.
+void SaveMap(Editor &editor);
+
+// "&Load": asks for a map file and loads it with its tile bitmap. The map,
+// the tile set and the name are replaced only when everything could be read;
+// otherwise the previous map stays and is redrawn.
+void LoadMap(Editor &editor);
+
+// "Export to C": asks for a .c file (preset with the array name) and writes
+// the map's tile numbers as one const u8 array.
+void ExportC(Editor &editor);
+
+// "Export to Bitmap": saves the view as drawn to <start directory>/<name>.bmp
+// without asking; says so when the file cannot be written.
+void ExportBitmap(Editor &editor);
+
+} // namespace tilemason

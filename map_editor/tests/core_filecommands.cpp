@@ -1,0 +1,317 @@
+#include "core/bitmapexport.h"
+#include "core/cexport.h"
+#include "core/editor.h"
+#include "core/filecommands.h"
+#include "core/mapfile.h"
+#include "core/scripteddialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <vector>
+
+using namespace tilemason;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A tile sheet whose 8x8 squares each have their own colour.
+QString writeSheet(const QString &path, int width, int height)
+{
+    QImage sheet(width, height, QImage::Format_RGB32);
+    QPainter painter(&sheet);
+    for (int y = 0; y < height; y += 8)
+        for (int x = 0; x < width; x += 8)
+            painter.fillRect(x, y, 8, 8, QColor::fromHsv((x * 7 + y * 3) % 360, 200, 100 + (x + y) % 150));
+    painter.end();
+    EXPECT_TRUE(sheet.save(path, "BMP"));
+    return path;
+}
+
+std::vector<int> tiles(const MapGrid &grid)
+{
+    std::vector<int> result;
+    for (int x = 0; x < grid.columns(); ++x)
+        for (int y = 0; y < grid.rows(); ++y)
+            result.push_back(grid(x, y).Tile);
+    return result;
+}
+
+class FileCommands : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        editor.Start();
+        sheet = writeSheet(dir.filePath("tiles.bmp"), 128, 64);
+    }
+
+    void loadTiles(const QString &path)
+    {
+        dialogs.chooseFile(path);
+        editor.LoadTiles();
+        ASSERT_NE(editor.State.SelectedTile, -1);
+        dialogs.messages.clear();
+        dialogs.fileRequests.clear();
+    }
+
+    // Some tiles in the grid, an empty cell among them.
+    void paintSome()
+    {
+        MapGrid &grid = editor.State.Grid;
+        for (int x = 0; x < grid.columns(); ++x)
+            for (int y = 0; y < grid.rows(); ++y)
+                grid(x, y).Tile = static_cast<Integer>((x + 3 * y) % 100);
+        grid(3, 4).Tile = -1;
+    }
+
+    const ScriptedDialogs::Message &onlyMessage()
+    {
+        EXPECT_EQ(dialogs.messages.size(), 1u) << qPrintable(dialogs.messageTexts().join(" | "));
+        static const ScriptedDialogs::Message none{"(no message)", "", MessageIcon::None, MessageButtons::Ok};
+        return dialogs.messages.empty() ? none : dialogs.messages.back();
+    }
+
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    Editor editor{dialogs};
+    QString sheet;
+};
+
+} // namespace
+
+TEST_F(FileCommands, EveryCommandThatNeedsTilesRefusesWithoutThem)
+{
+    struct Case { void (*command)(Editor &); const char *message; };
+    const Case cases[] = {
+        {SaveMap, "Load a TileSet First"},
+        {ExportC, "At Least Load a Tileset first!!"},
+        {ExportBitmap, "At Least Load a Tileset first!!"},
+    };
+    setBitmapExportDirectory(dir.path());
+    for (const Case &c : cases) {
+        dialogs.messages.clear();
+        c.command(editor);
+        const ScriptedDialogs::Message &message = onlyMessage();
+        EXPECT_EQ(message.text, c.message);
+        EXPECT_EQ(message.title, "Tilemason");
+        EXPECT_EQ(message.buttons, MessageButtons::Ok);
+    }
+    EXPECT_TRUE(dialogs.fileRequests.empty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).contains("tiles.bmp"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(FileCommands, SaveAsksWithTheMapNameAndWritesTheFile)
+{
+    loadTiles(sheet);
+    paintSome();
+    dialogs.chooseFile(dir.filePath("castle")); // the dialog adds the default extension
+    SaveMap(editor);
+
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    const ScriptedDialogs::FileRequest &request = dialogs.fileRequests[0];
+    EXPECT_EQ(request.mode, FileDialogMode::Save);
+    EXPECT_EQ(request.settings.title, "Open Map");
+    EXPECT_EQ(request.settings.filter, "Map files (*.map)|*.map|All Files (*.*)|*.*");
+    EXPECT_EQ(request.settings.defaultExtension, "map");
+    EXPECT_EQ(request.settings.fileName, "New");
+    EXPECT_TRUE(request.settings.hideReadOnly);
+
+    const QString path = dir.filePath("castle.map");
+    EXPECT_EQ(onlyMessage().text, path + " was succesfully saved");
+    EXPECT_EQ(onlyMessage().title, "Tilemason");
+    EXPECT_EQ(editor.State.MapName, "castle.map");
+    EXPECT_EQ(editor.Title, "Tilemason - New"); // until the next view reset
+    EXPECT_EQ(readAll(path), formatMapFile(editor.State, "castle.map"));
+    EXPECT_TRUE(readAll(path).startsWith(sheet.toUtf8() + "\r\n 31 \r\n 31 \r\n0,3,6,"));
+}
+
+TEST_F(FileCommands, FailedSaveSaysSoAndKeepsThePreviousFile)
+{
+    loadTiles(sheet);
+    const QString existing = dir.filePath("old.map");
+    writeAll(existing, "previous");
+
+    dialogs.cancelFile();
+    SaveMap(editor);
+    EXPECT_EQ(onlyMessage().text, " Map was not saved");
+    EXPECT_EQ(onlyMessage().icon, MessageIcon::Critical);
+    EXPECT_EQ(onlyMessage().title, "Tilemason");
+    EXPECT_EQ(editor.State.MapName, "New"); // the cancelled dialog assigned nothing
+
+    dialogs.messages.clear();
+    QDir(dir.path()).mkdir("old.map.d");
+    dialogs.chooseFile(dir.filePath("old.map.d")); // a directory cannot be written as a file
+    SaveMap(editor);
+    EXPECT_EQ(onlyMessage().text, " Map was not saved");
+    EXPECT_EQ(readAll(existing), "previous");
+}
+
+TEST_F(FileCommands, SaveThenLoadGivesTheMapBack)
+{
+    loadTiles(sheet);
+    paintSome();
+    const std::vector<int> painted = tiles(editor.State.Grid);
+    const QString path = dir.filePath("castle.map");
+    dialogs.chooseFile(path);
+    SaveMap(editor);
+
+    // Replace everything: another sheet, another size, another name.
+    loadTiles(writeSheet(dir.filePath("other.bmp"), 64, 64));
+    editor.State.MaxX = 9;
+    editor.State.MaxY = 4;
+    editor.ResizeGrid();
+    editor.State.MapName = "other";
+    dialogs.messages.clear();
+
+    dialogs.chooseFile(path);
+    LoadMap(editor);
+    EXPECT_TRUE(dialogs.messages.empty());
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].mode, FileDialogMode::Open);
+    EXPECT_TRUE(dialogs.fileRequests[0].settings.fileMustExist);
+    EXPECT_EQ(dialogs.fileRequests[0].settings.title, "Open Map");
+
+    const MapDefines &d = editor.State;
+    EXPECT_EQ(d.MaxX, 31);
+    EXPECT_EQ(d.MaxY, 31);
+    EXPECT_EQ(d.Grid.columns(), 32);
+    EXPECT_EQ(tiles(d.Grid), painted);
+    EXPECT_EQ(d.Grid(5, 2).SrcX, (11 % 16) * 8); // tile 11 in a sheet of 16 tiles a row
+    EXPECT_EQ(d.Grid(5, 2).SrcY, 0);
+    EXPECT_EQ(d.MapName, "castle.map");
+    EXPECT_EQ(editor.Title, "Tilemason - castle.map");
+    EXPECT_EQ(d.TileFile, sheet);
+    EXPECT_EQ(d.SheetWidth, 128);
+    EXPECT_EQ(d.TileBitmap.size(), QSize(128, 64));
+    EXPECT_EQ(d.SelectedTile, 0); // the sheet's top-left tile is picked
+    // The view shows the loaded map: cell (1, 0) holds tile 1 of the sheet.
+    const QImage tileImage = d.TileBitmap.copy(8, 0, 8, 8);
+    EXPECT_EQ(editor.View.Surface.copy(8, 0, 8, 8), tileImage);
+}
+
+TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
+{
+    loadTiles(sheet);
+    paintSome();
+    editor.State.MapName = "kept.map";
+    const std::vector<int> before = tiles(editor.State.Grid);
+    const QString textSheet = dir.filePath("notes.bmp");
+    writeAll(textSheet, "not a picture");
+
+    struct Case { const char *what; QByteArray bytes; };
+    const QByteArray head = sheet.toUtf8() + "\r\n";
+    const Case cases[] = {
+        {"empty", QByteArray()},
+        {"binary", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xff", 20)},
+        {"truncated", head + " 63 \r\n"},
+        {"huge size", head + " 32000 \r\n 32000 \r\n0,\r\n"},
+        {"beyond 16 bits", head + " 99999 \r\n 1 \r\n0,\r\n"},
+        {"negative size", head + "-5 \r\n 3 \r\n0,\r\n"},
+        {"malformed size", head + " 6x4 \r\n 3 \r\n0,\r\n"},
+        {"tile beyond 16 bits", head + " 1 \r\n 1 \r\n1,2,70000,\r\n"},
+        {"missing tile bitmap", dir.filePath("gone.bmp").toUtf8() + "\r\n 1 \r\n 1 \r\n0,\r\n"},
+        {"tile bitmap not a picture", textSheet.toUtf8() + "\r\n 1 \r\n 1 \r\n0,\r\n"},
+    };
+    for (const Case &c : cases) {
+        const QString path = dir.filePath("bad.map");
+        writeAll(path, c.bytes);
+        dialogs.chooseFile(path);
+        LoadMap(editor);
+        const MapDefines &d = editor.State;
+        EXPECT_TRUE(dialogs.messages.empty()) << c.what;
+        EXPECT_EQ(d.MaxX, 31) << c.what;
+        EXPECT_EQ(d.MaxY, 31) << c.what;
+        EXPECT_EQ(tiles(d.Grid), before) << c.what;
+        EXPECT_EQ(d.MapName, "kept.map") << c.what;
+        EXPECT_EQ(d.TileFile, sheet) << c.what;
+        EXPECT_EQ(d.SheetWidth, 128) << c.what;
+        EXPECT_EQ(d.TileBitmap.size(), QSize(128, 64)) << c.what;
+    }
+    dialogs.cancelFile();
+    LoadMap(editor);
+    EXPECT_EQ(editor.State.MapName, "kept.map");
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(FileCommands, ExportCWritesTheArrayAndReports)
+{
+    loadTiles(sheet);
+    paintSome();
+    editor.State.MapName = "CASTLE.MAP";
+    dialogs.chooseFile(dir.filePath("level1"));
+    ExportC(editor);
+
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    const FileDialogSettings &settings = dialogs.fileRequests[0].settings;
+    EXPECT_EQ(dialogs.fileRequests[0].mode, FileDialogMode::Save);
+    EXPECT_EQ(settings.title, "Export C");
+    EXPECT_EQ(settings.filter, "C files (*.c)|*.c|All Files (*.*)|*.*");
+    EXPECT_EQ(settings.defaultExtension, "c");
+    EXPECT_EQ(settings.fileName, "CASTLE.c");
+
+    const QString path = dir.filePath("level1.c");
+    EXPECT_EQ(onlyMessage().text, path + " was successfuly exported");
+    EXPECT_EQ(onlyMessage().title, ""); // the application's own title
+    const QByteArray text = readAll(path);
+    EXPECT_EQ(text, formatCExport(editor.State));
+    EXPECT_TRUE(text.startsWith("const u8 CASTLE[ 32 * 32 ] = {\r\n0x00,0x01,0x02,"));
+}
+
+TEST_F(FileCommands, FailedExportCSaysSo)
+{
+    loadTiles(sheet);
+    dialogs.cancelFile();
+    dialogs.chooseFile(dir.filePath("missing/dir/x.c"));
+    for (int i = 0; i < 2; ++i) {
+        dialogs.messages.clear();
+        ExportC(editor);
+        EXPECT_EQ(onlyMessage().text, "Map was not exported");
+        EXPECT_EQ(onlyMessage().title, "Tilemason");
+        EXPECT_EQ(onlyMessage().icon, MessageIcon::Critical);
+    }
+}
+
+TEST_F(FileCommands, ExportBitmapSavesTheViewInTheStartDirectory)
+{
+    loadTiles(sheet);
+    paintSome();
+    editor.RedrawMap();
+    const QString before = bitmapExportDirectory();
+    setBitmapExportDirectory(dir.path());
+    ExportBitmap(editor);
+    const QString path = dir.filePath("New.bmp");
+    QImage saved(path);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), editor.View.Surface.convertToFormat(QImage::Format_RGB32));
+
+    editor.SetZoom(2); // another picture, same file
+    ExportBitmap(editor);
+    saved = QImage(path);
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), editor.View.Surface.convertToFormat(QImage::Format_RGB32));
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    setBitmapExportDirectory(dir.filePath("not/there"));
+    ExportBitmap(editor);
+    EXPECT_TRUE(onlyMessage().text.startsWith(dir.filePath("not/there/New.bmp") + " could not be written"));
+    EXPECT_EQ(onlyMessage().title, "Tilemason");
+    setBitmapExportDirectory(before);
+}
