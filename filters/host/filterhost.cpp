@@ -32,9 +32,11 @@ struct ExtensionPlugin {
 };
 constexpr ExtensionPlugin kImportByExtension[] = {
     {"ras", "rasread"},
+    {"pcd", "pcdread"},
 };
 constexpr ExtensionPlugin kExportByExtension[] = {
     {"ras", "raswrite"},
+    {"xpm", "xpmwrite"},
 };
 
 // Plug-ins that can tell why a file was refused.
@@ -53,7 +55,7 @@ constexpr const char* kUsage =
     "  info PLUGIN             the plug-in's version record and description\n"
     "  import PLUGIN IN OUT    import IN with the plug-in, write OUT (.ppm, .png, .bmp, ...)\n"
     "  export PLUGIN IN OUT    read the picture IN (.ppm, .png, .bmp, .gif, .jpg), export OUT with the plug-in\n"
-    "  convert IN OUT          pick the plug-ins by the extensions (.ras; others through the picture reader/writer)\n"
+    "  convert IN OUT          pick the plug-ins by the extensions (.ras, .pcd, .xpm; others through the picture reader/writer)\n"
     "\n"
     "PLUGIN is a name such as rasread or raswrite, or the path of a plug-in library.\n"
     "\n"

@@ -2,7 +2,7 @@
 // against values worked out from the PhotoYCC formulas.
 
 #include "pcdpack.h"
-#include "plugin.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,10 @@ namespace {
 
 class PcdReadTest : public ::testing::Test {
 protected:
-    PluginLibrary library{PCDREAD_PLUGIN};
-    PluginLibrary::ImportEntry import = library.Entry<PluginLibrary::ImportEntry>("GraphicImport");
+    test::Plugin plugin{"pcdread"};
+    PFilterImportCall import = plugin.Library().Import();
+
+    void SetUp() override { ASSERT_NE(import, nullptr); }
 
     // Imports `pack` with the given "Resolution" (none: no configuration item).
     bool Read(const std::string& pack, Graphic& graphic, std::optional<int32_t> resolution = std::nullopt,
@@ -31,13 +33,13 @@ struct Colour {
     int r, g, b;
 };
 
-void ExpectPixel(const Rgb& rgb, int64_t x, int64_t y, Colour want) {
+void ExpectPixel(const test::Rgb& rgb, int64_t x, int64_t y, Colour want) {
     ASSERT_LT(x, rgb.width);
     ASSERT_LT(y, rgb.height);
-    const BitmapColor c = rgb.At(x, y);
-    EXPECT_EQ(int(c.GetRed()), want.r) << "red at " << x << "," << y;
-    EXPECT_EQ(int(c.GetGreen()), want.g) << "green at " << x << "," << y;
-    EXPECT_EQ(int(c.GetBlue()), want.b) << "blue at " << x << "," << y;
+    const uint8_t* p = &rgb.pixels[size_t((y * rgb.width + x) * 3)];
+    EXPECT_EQ(int(p[0]), want.r) << "red at " << x << "," << y;
+    EXPECT_EQ(int(p[1]), want.g) << "green at " << x << "," << y;
+    EXPECT_EQ(int(p[2]), want.b) << "blue at " << x << "," << y;
 }
 
 // A pack whose every picture has the same luma, chroma 1 and chroma 2.
@@ -68,7 +70,7 @@ TEST_F(PcdReadTest, FlatColoursConvertAsTheFormulasGive) {
         SCOPED_TRACE(testing::Message() << "Y " << int(c.y) << " chroma " << int(c.c1) << "," << int(c.c2));
         Graphic graphic;
         ASSERT_TRUE(Read(FlatPack(c.y, c.c1, c.c2), graphic, 0));
-        const Rgb rgb = PixelsOf(graphic);
+        const test::Rgb rgb = test::RgbOf(graphic);
         for (auto [x, y] : {std::pair{0, 0}, {191, 0}, {0, 127}, {191, 127}, {77, 50}})
             ExpectPixel(rgb, x, y, c.want);
     }
@@ -84,7 +86,7 @@ TEST_F(PcdReadTest, ChromaIsInterpolatedBetweenColumnsAndRowPairs) {
     content.chroma2 = [](uint32_t k, uint32_t pair) { return uint8_t(180 - (k % 7) * 5 - (pair % 3) * 10); };
     Graphic graphic;
     ASSERT_TRUE(Read(pcdpack::makePack(0, content), graphic, 0));
-    const Rgb rgb = PixelsOf(graphic);
+    const test::Rgb rgb = test::RgbOf(graphic);
     ASSERT_EQ(rgb.width, 192);
     ASSERT_EQ(rgb.height, 128);
     struct Probe {
@@ -130,7 +132,7 @@ TEST_F(PcdReadTest, ResolutionChoosesThePicture) {
         SCOPED_TRACE(c.resolution ? *c.resolution : 99);
         Graphic graphic;
         ASSERT_TRUE(Read(pack, graphic, c.resolution));
-        const Rgb rgb = PixelsOf(graphic);
+        const test::Rgb rgb = test::RgbOf(graphic);
         EXPECT_EQ(rgb.width, c.width);
         EXPECT_EQ(rgb.height, c.height);
         ExpectPixel(rgb, c.width - 1, c.height - 1, {c.grey, c.grey, c.grey});
@@ -168,7 +170,7 @@ TEST_F(PcdReadTest, OrientationTurnsThePicture) {
         SCOPED_TRACE(testing::Message() << "orientation byte " << int(c.orientationByte));
         Graphic graphic;
         ASSERT_TRUE(Read(pcdpack::makePack(c.orientationByte, content), graphic, 0));
-        const Rgb rgb = PixelsOf(graphic);
+        const test::Rgb rgb = test::RgbOf(graphic);
         ASSERT_EQ(rgb.width, c.width);
         ASSERT_EQ(rgb.height, c.height);
         ExpectPixel(rgb, c.topLeft.x, c.topLeft.y, {14, 14, 14});
@@ -225,7 +227,7 @@ TEST_F(PcdReadTest, CancelAtTheFirstReportKeepsTheFirstTwoRows) {
     Graphic graphic;
     EXPECT_FALSE(Read(FlatPack(100, 156, 137), graphic, 0, &Reports::Callback, &reports));
     EXPECT_EQ(reports.seen, std::vector<uint16_t>{5});
-    const Rgb rgb = PixelsOf(graphic);
+    const test::Rgb rgb = test::RgbOf(graphic);
     ASSERT_EQ(rgb.width, 192);
     ASSERT_EQ(rgb.height, 128);
     for (int x : {0, 100, 191}) {
@@ -281,7 +283,7 @@ TEST_F(PcdReadTest, TruncatedPictureKeepsTheRowsRead) {
         SCOPED_TRACE(c.length);
         Graphic graphic;
         EXPECT_FALSE(Read(full.substr(0, c.length), graphic));
-        const Rgb rgb = PixelsOf(graphic);
+        const test::Rgb rgb = test::RgbOf(graphic);
         ASSERT_EQ(rgb.width, 768);
         ASSERT_EQ(rgb.height, 512);
         for (int y = 0; y < 512; ++y) {
@@ -310,7 +312,7 @@ TEST_F(PcdReadTest, StreamErrorInTheMiddleStopsTheRead) {
     Graphic graphic;
     EXPECT_FALSE(import(stream, graphic, &Breaker::Callback, &breaker, nullptr));
     EXPECT_EQ(breaker.seen.back(), 20);
-    const Rgb rgb = PixelsOf(graphic);
+    const test::Rgb rgb = test::RgbOf(graphic);
     ASSERT_EQ(rgb.height, 512);
     // 20 percent is reported after pair 64 (5 + 60 * 64 / 256); pair 65 is the
     // last one placed.
@@ -324,12 +326,12 @@ TEST_F(PcdReadTest, WarningOnTheStreamIsNoError) {
     stream.SetError(QXERRCODE_WARNING_MASK | 0x123);
     Graphic graphic;
     EXPECT_TRUE(import(stream, graphic, nullptr, nullptr, nullptr));
-    ExpectPixel(PixelsOf(graphic), 767, 511, {136, 136, 136});
+    ExpectPixel(test::RgbOf(graphic), 767, 511, {136, 136, 136});
 }
 
 TEST_F(PcdReadTest, ExportsVersionAndDescription) {
-    auto version = library.Entry<PluginLibrary::VersionEntry>("GetVersionInfo");
-    auto description = library.Entry<PluginLibrary::DescriptionEntry>("component_getDescriptionFunc");
+    const PVersionInfoCall version = plugin.Library().Version();
+    const PDescriptionCall description = plugin.Library().Description();
     ASSERT_TRUE(version && description);
     VersionRecord* a = version();
     VersionRecord* b = version();
