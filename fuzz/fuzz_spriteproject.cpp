@@ -23,8 +23,11 @@ static void exercise(const QByteArray &bytes)
         return;
     SpriteProject project;
     project.ReplaceContents(image->tiles, image->palette, image->table);
-    // Saving again gives the same bytes (the palette's unused bit 15 aside).
+    // Saving again gives the same bytes, apart from the four fixed bytes after
+    // the header line (never compared on loading) and the palette's unused
+    // bit 15 (cleared on loading).
     QByteArray again = EncodeProject(project);
+    again.replace(22, 4, bytes.mid(22, 4));
     for (qsizetype i = ProjectPaletteOffset + 1; i < ProjectTableOffset; i += 2)
         again[i] = static_cast<char>(again[i] | (bytes[i] & 0x80));
     if (again != bytes)

@@ -1,6 +1,7 @@
 #include "core/spritecexport.h"
 #include "core/spritemessages.h"
 #include "core/spriteproject.h"
+#include "testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,6 @@
 using namespace spritemason;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The file's lines without their CR LF; fails the test on a bare LF or CR.
 QList<QByteArray> crlfLines(const QByteArray &text)

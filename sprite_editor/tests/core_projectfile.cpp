@@ -1,6 +1,7 @@
 #include "core/spritemessages.h"
 #include "core/spriteprojectfile.h"
 #include "core/spriteproject.h"
+#include "testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,6 @@
 using namespace spritemason;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 void putLittle32(QByteArray &image, qsizetype offset, std::int32_t value)
 {
