@@ -322,27 +322,37 @@ TEST_F(StartTest, Screenshot)
     tools()->findChild<QAction *>("IDC_LOADTILES")->trigger();
     settle();
     ASSERT_TRUE(dialogs.messages.empty());
-    // A little scene: a block of the sheet's first rows stamped, a path of
-    // single tiles painted across it.
+    // A little scene at zoom 2 on the grass of tile 0: a river, a sand path,
+    // flowers and a wall stamped as a block.
     PictureBox *view = start.mapView();
-    toolsChild<QRadioButton>("blockoption0")->click();
-    press(tools()->picDisplay(), QPoint(1, 1));
-    moveHeld(tools()->picDisplay(), QPoint(119, 40));
-    release(tools()->picDisplay(), QPoint(119, 40));
+    QWidget *picker = tools()->picDisplay();
+    start.menuItem("Zoomer2")->trigger();
     settle();
-    for (int y = 0; y < 256; y += 40) {
-        press(view, QPoint(0, y));
-        release(view, QPoint(0, y));
-        press(view, QPoint(120, y));
-        release(view, QPoint(120, y));
+    auto paintLine = [&](QPoint tile, QPoint from, QPoint to) {
+        click(picker, QPoint(tile.x() * 8 + 1, tile.y() * 8 + 1));
+        press(view, from);
+        for (int i = 0; i <= 64; ++i)
+            moveHeld(view, from + (to - from) * i / 64);
+        release(view, to);
+    };
+    paintLine({0, 1}, {0, 160}, {300, 250});
+    paintLine({0, 1}, {300, 250}, {511, 230});
+    paintLine({0, 2}, {200, 0}, {200, 511});
+    paintLine({0, 2}, {216, 0}, {216, 511});
+    for (QPoint p : {QPoint(40, 40), QPoint(90, 70), QPoint(330, 60), QPoint(420, 400), QPoint(60, 420)})
+        paintLine({0, 5}, p, p);
+    toolsChild<QRadioButton>("blockoption0")->click();
+    press(picker, QPoint(1, 25));
+    moveHeld(picker, QPoint(33, 33));
+    release(picker, QPoint(33, 33));
+    settle();
+    for (QPoint p : {QPoint(280, 360), QPoint(360, 360)}) {
+        press(view, p);
+        release(view, p);
     }
     toolsChild<QRadioButton>("blockoption1")->click();
-    click(tools()->picDisplay(), QPoint(41, 49));
-    press(view, QPoint(20, 100));
-    for (int x = 20; x < 240; x += 4)
-        moveHeld(view, QPoint(x, 100 + (x / 40) * 8));
-    release(view, QPoint(240, 140));
-    moveHeld(view, QPoint(300, 300), Qt::NoButton);
+    click(picker, QPoint(1, 9));
+    moveHeld(view, QPoint(304, 96), Qt::NoButton);
     settle();
     const QPixmap main = start.grab();
     const QPixmap side = tools()->grab();

@@ -66,12 +66,6 @@ QMenu *submenu(QMenu *menu, const char *name, const QString &caption)
 
 } // namespace
 
-template <typename F> void Start::guarded(F &&work)
-{
-    RunGuarded(m_editor->dialogs, std::forward<F>(work));
-    scheduleUpkeep();
-}
-
 Start::Start(Dialogs *dialogs, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("Start"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/editor.h"
+#include "guard.h"
 
 #include <QMainWindow>
 
@@ -65,12 +66,14 @@ protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
+protected:
+    // Runs one command or event handler; an arithmetic error is reported
+    // instead of ending the program. The upkeep follows.
+    template <typename F> void guarded(F &&work);
+
 private:
     void buildMenus();
     void buildClientArea();
-    // Runs one command or event handler; an arithmetic error is reported
-    // instead of ending the program.
-    template <typename F> void guarded(F &&work);
     void followWindowState();
     void placeToolsWindow();
 
@@ -84,5 +87,11 @@ private:
     bool m_quitting = false;
     bool m_syncing = false;
 };
+
+template <typename F> void Start::guarded(F &&work)
+{
+    RunGuarded(m_editor->dialogs, std::forward<F>(work));
+    scheduleUpkeep();
+}
 
 } // namespace tilemason
