@@ -45,6 +45,8 @@ bool RASReader::ReadRAS(QxStream& stream, Graphic& graphic, ProgressCallback cal
 
 bool RASReader::ImplReadHeader() {
     *mStream >> mWidth >> mHeight >> mDepth >> mLength >> mType >> mMapType >> mMapLength;
+    // A header cut short would read as zeros and could pass for a valid one.
+    if (mStream->GetError()) mStatus = false;
     if (mWidth == 0 || mHeight == 0) mStatus = false;
     switch (mDepth) {
     case 1:

@@ -1,0 +1,227 @@
+// filterhost as a process: commands, options, exit statuses, messages and
+// atomic output.
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using test::Bytes;
+using test::RasHeader;
+
+class FilterHostTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    static test::RunResult Host(const QStringList& arguments) {
+        return test::Run(FILTERHOST_EXE, QStringList{"--no-progress"} + arguments);
+    }
+    // A 5 x 3 24-bit RAS file with distinct pixels.
+    QString SmallRas(const QString& name) {
+        Bytes file = RasHeader(5, 3, 24, 1, 0, 0);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 5; ++x) file.insert(file.end(), {uint8_t(x * 40), uint8_t(y * 80), uint8_t(x + y)});
+            file.push_back(0);
+        }
+        test::WriteFile(Path(name), file);
+        return Path(name);
+    }
+    static test::Rgb SmallRasPixels() {
+        test::Rgb rgb{5, 3, {}};
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x) rgb.pixels.insert(rgb.pixels.end(), {uint8_t(x + y), uint8_t(y * 80), uint8_t(x * 40)});
+        return rgb;
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(FilterHostTest, InfoShowsTheVersionRecordAndDescription) {
+    const test::RunResult r = Host({"info", "raswrite"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString out = QString::fromUtf8(r.out);
+    EXPECT_TRUE(out.contains("update: 641"));
+    EXPECT_TRUE(out.contains("minor: z"));
+    EXPECT_TRUE(out.contains("build: 7663"));
+    EXPECT_TRUE(out.contains("platform: unxlngi4.pro"));
+    EXPECT_TRUE(out.contains("conversion: GraphicExport"));
+    EXPECT_TRUE(out.contains("<language> c++\t</language>"));
+    EXPECT_TRUE(out.endsWith("</module-description>\n\n"));
+}
+
+TEST_F(FilterHostTest, ImportWritesPpmPngAndBmpWithThePixels) {
+    const QString ras = SmallRas("in.ras");
+    for (const char* name : {"out.ppm", "out.png", "out.bmp"}) {
+        const test::RunResult r = Host({"import", "rasread", ras, Path(name)});
+        ASSERT_EQ(r.exitCode, 0) << name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        EXPECT_EQ(test::RgbOf(QImage(Path(name))), SmallRasPixels()) << name;
+    }
+    const Bytes ppm = test::ReadFile(Path("out.ppm"));
+    EXPECT_EQ(std::string(ppm.begin(), ppm.begin() + 11), "P6\n5 3\n255\n");
+    EXPECT_EQ(ppm.size(), 11u + 45u);
+}
+
+TEST_F(FilterHostTest, ConvertPicksThePluginsByExtension) {
+    const QString ras = SmallRas("a.ras");
+    test::RunResult r = Host({"convert", ras, Path("b.png")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = Host({"convert", Path("b.png"), Path("c.ras")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const Bytes c = test::ReadFile(Path("c.ras"));
+    ASSERT_GE(c.size(), 32u);
+    EXPECT_EQ(c[23], 2);  // run-length type: written by raswrite
+    r = Host({"convert", Path("c.ras"), Path("d.ppm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(test::RgbOf(QImage(Path("d.ppm"))), SmallRasPixels());
+}
+
+TEST_F(FilterHostTest, ExportKeepsPaletteOrderAndOneBitDepth) {
+    QImage indexed(3, 1, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200)});
+    for (int x = 0; x < 3; ++x) indexed.setPixel(x, 0, 2 - x);
+    ASSERT_TRUE(indexed.save(Path("indexed.bmp")));
+    test::RunResult r = Host({"export", "raswrite", Path("indexed.bmp"), Path("indexed.ras")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const Bytes ras = test::ReadFile(Path("indexed.ras"));
+    ASSERT_GE(ras.size(), 32u + 9u);
+    EXPECT_EQ(ras[15], 8);   // depth
+    EXPECT_EQ(ras[31], 9);   // three entries
+    EXPECT_EQ(Bytes(ras.begin() + 32, ras.begin() + 41), (Bytes{200, 0, 0, 0, 200, 0, 0, 0, 200}));
+
+    QImage mono(10, 2, QImage::Format_Mono);
+    mono.fill(0);
+    mono.setPixel(9, 1, 1);
+    ASSERT_TRUE(mono.save(Path("mono.png")));
+    r = Host({"export", "raswrite", Path("mono.png"), Path("mono.ras")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const Bytes monoRas = test::ReadFile(Path("mono.ras"));
+    ASSERT_GE(monoRas.size(), 32u);
+    EXPECT_EQ(monoRas[15], 1);
+}
+
+struct FailureCase {
+    const char* name;
+    Bytes file;
+    const char* message;
+};
+
+TEST_F(FilterHostTest, RefusedFilesExitWithOneAndAClearLineAndNoOutput) {
+    const FailureCase cases[] = {
+        {"not-ras", {'h', 'e', 'l', 'l', 'o', 0, 0, 0, 0, 0}, "not a RAS file"},
+        {"depth16", RasHeader(4, 4, 16, 1, 0, 0), "unsupported depth 16"},
+        {"huge", RasHeader(0xFFFFFF, 0xFFFFFF, 24, 1, 0, 0), "picture too large"},
+        {"badmap", RasHeader(4, 4, 8, 1, 1, 770), "bad colour map length 770"},
+        {"type9", RasHeader(4, 4, 8, 9, 0, 0), "unknown type 9"},
+        {"zero", RasHeader(0, 4, 8, 1, 0, 0), "zero width or height"},
+        {"short", {0x59, 0xA6, 0x6A, 0x95, 0, 0}, "truncated header"},
+    };
+    for (const FailureCase& c : cases) {
+        const QString in = Path(QString(c.name) + ".ras");
+        const QString out = Path(QString(c.name) + ".png");
+        test::WriteFile(in, c.file);
+        const test::RunResult r = Host({"import", "rasread", in, out});
+        EXPECT_EQ(r.exitCode, 1) << c.name;
+        EXPECT_TRUE(r.err.startsWith(QString("filterhost: %1: ").arg(in).toUtf8())) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.message)) << c.name << ": " << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(out)) << c.name;
+    }
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), int(std::size(cases)));  // no leftovers
+}
+
+TEST_F(FilterHostTest, AFailedConversionLeavesAnExistingOutputAlone) {
+    test::WriteFile(Path("bad.ras"), RasHeader(4, 4, 16, 1, 0, 0));
+    test::WriteFile(Path("keep.ppm"), {'o', 'l', 'd'});
+    const test::RunResult r = Host({"convert", Path("bad.ras"), Path("keep.ppm")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(test::ReadFile(Path("keep.ppm")), (Bytes{'o', 'l', 'd'}));
+}
+
+TEST_F(FilterHostTest, FileProblemsExitWithOne) {
+    const QString ras = SmallRas("ok.ras");
+    test::RunResult r = Host({"import", "rasread", Path("missing.ras"), Path("x.png")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("missing.ras: cannot open")) << r.err.toStdString();
+    r = Host({"import", "rasread", ras, Path("no/such/dir/x.png")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("cannot write")) << r.err.toStdString();
+    r = Host({"export", "raswrite", Path("missing.png"), Path("x.ras")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("missing.png: cannot open")) << r.err.toStdString();
+    test::WriteFile(Path("garbage.png"), {1, 2, 3});
+    r = Host({"convert", Path("garbage.png"), Path("x.ras")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("garbage.png: cannot read the picture")) << r.err.toStdString();
+    r = Host({"info", "nosuchplugin"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("nosuchplugin")) << r.err.toStdString();
+    r = Host({"import", "raswrite", ras, Path("x.png")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("not an import plug-in")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("x.png")));
+    EXPECT_FALSE(QFile::exists(Path("x.ras")));
+}
+
+TEST_F(FilterHostTest, UsageErrorsExitWithTwoAndTheUsageText) {
+    const QStringList cases[] = {
+        {},
+        {"frobnicate"},
+        {"import", "rasread", "a.ras"},
+        {"convert", "a.ras"},
+        {"--resolution", "x", "info", "rasread"},
+        {"--resolution"},
+        {"--bogus", "info", "rasread"},
+        {"import", "rasread", "a.ras", "b.unknownext"},
+    };
+    for (const QStringList& args : cases) {
+        const test::RunResult r = Host(args);
+        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("usage: filterhost")) << args.join(' ').toStdString();
+    }
+    const test::RunResult help = Host({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.contains("usage: filterhost"));
+}
+
+TEST_F(FilterHostTest, ATruncatedFileIsImportedWithAWarning) {
+    Bytes file = RasHeader(4, 4, 8, 1, 0, 0);
+    file.insert(file.end(), {1, 2, 3});
+    test::WriteFile(Path("cut.ras"), file);
+    const test::RunResult r = Host({"import", "rasread", Path("cut.ras"), Path("cut.ppm")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains("warning")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("ended before the picture was complete")) << r.err.toStdString();
+    EXPECT_EQ(QImage(Path("cut.ppm")).size(), QSize(4, 4));
+}
+
+TEST_F(FilterHostTest, PluginsAreFoundInAGivenDirectoryOrByPath) {
+    const QString plugins = Path("plugins");
+    ASSERT_TRUE(QDir().mkpath(plugins));
+    ASSERT_TRUE(QFile::copy(FILTER_PLUGIN_DIR "/librasread.so", plugins + "/librasread.so"));
+    const QString ras = SmallRas("p.ras");
+    test::RunResult r = Host({"--plugin-dir", plugins, "info", "rasread"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(("library: " + plugins + "/librasread.so").toUtf8())) << r.out.toStdString();
+    r = Host({"import", plugins + "/librasread.so", ras, Path("p.png")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(test::RgbOf(QImage(Path("p.png"))), SmallRasPixels());
+}
+
+TEST_F(FilterHostTest, ProgressShowsABarFromTheCallback) {
+    QImage image(50, 40, QImage::Format_RGB888);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(Path("in.png")));
+    const test::RunResult r = test::Run(FILTERHOST_EXE, {"--progress", "export", "raswrite", Path("in.png"), Path("o.ras")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("raswrite [")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("97%")) << r.err.toStdString();  // 39 * 100 / 40, the last row
+    EXPECT_TRUE(r.err.endsWith("\n"));
+}
+
+}  // namespace
