@@ -1,3 +1,5 @@
+#include "editor_fixture.h"
+
 #include "core/bitmapexport.h"
 #include "core/cexport.h"
 #include "core/editor.h"
@@ -10,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -32,19 +33,6 @@ void writeAll(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
-// A tile sheet whose 8x8 squares each have their own colour.
-QString writeSheet(const QString &path, int width, int height)
-{
-    QImage sheet(width, height, QImage::Format_RGB32);
-    QPainter painter(&sheet);
-    for (int y = 0; y < height; y += 8)
-        for (int x = 0; x < width; x += 8)
-            painter.fillRect(x, y, 8, 8, QColor::fromHsv((x * 7 + y * 3) % 360, 200, 100 + (x + y) % 150));
-    painter.end();
-    EXPECT_TRUE(sheet.save(path, "BMP"));
-    return path;
-}
-
 std::vector<int> tiles(const MapGrid &grid)
 {
     std::vector<int> result;
@@ -60,7 +48,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         editor.Start();
-        sheet = writeSheet(dir.filePath("tiles.bmp"), 128, 64);
+        sheet = tilemason::testing::WriteSheet(dir, 128, 64);
     }
 
     void loadTiles(const QString &path)
@@ -175,7 +163,7 @@ TEST_F(FileCommands, SaveThenLoadGivesTheMapBack)
     SaveMap(editor);
 
     // Replace everything: another sheet, another size, another name.
-    loadTiles(writeSheet(dir.filePath("other.bmp"), 64, 64));
+    loadTiles(tilemason::testing::WriteSheet(dir, 64, 64, "other.bmp"));
     editor.State.MaxX = 9;
     editor.State.MaxY = 4;
     editor.ResizeGrid();

@@ -1,4 +1,5 @@
 #include "core/mapfile.h"
+#include "editor_fixture.h"
 #include "mapfixtures.h"
 
 #include <gtest/gtest.h>
@@ -27,16 +28,6 @@ void writeAll(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-// A tile bitmap of the given size on disk, as the map files name them.
-QString writeSheet(const QTemporaryDir &dir, int width, int height, const QString &name = "tiles.bmp")
-{
-    QImage sheet(width, height, QImage::Format_RGB32);
-    sheet.fill(Qt::darkGreen);
-    const QString path = dir.filePath(name);
-    EXPECT_TRUE(sheet.save(path, "BMP"));
-    return path;
 }
 
 std::vector<int> tilesColumnMajor(const MapGrid &grid)
@@ -89,7 +80,7 @@ TEST(MapFileRoundTrip, SaveThenLoadGivesEveryCellBack)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString sheet = writeSheet(dir, 128, 64);
+    const QString sheet = tilemason::testing::WriteSheet(dir, 128, 64);
     MapDefines state;
     state.TileFile = sheet;
     state.MaxX = 36;
@@ -134,7 +125,7 @@ TEST(MapFileRoundTrip, SaveThenLoadGivesEveryCellBack)
 TEST(MapFileRead, FourLineFileTakesItsNameFromThePath)
 {
     QTemporaryDir dir;
-    const QString sheet = writeSheet(dir, 64, 64);
+    const QString sheet = tilemason::testing::WriteSheet(dir, 64, 64);
     const QString path = dir.filePath("my.level.map");
     writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\n");
     QString error;
@@ -246,7 +237,7 @@ TEST(MapFileLoad, MissingOrUnreadableTileBitmapFails)
     QTemporaryDir dir;
     const QString notAPicture = dir.filePath("notes.bmp");
     writeAll(notAPicture, "this is not a bitmap");
-    const QString narrow = writeSheet(dir, 4, 64, "narrow.bmp");
+    const QString narrow = tilemason::testing::WriteSheet(dir, 4, 64, "narrow.bmp");
     for (const QString &sheet : {dir.filePath("missing.bmp"), notAPicture, narrow}) {
         const QString path = dir.filePath("m.map");
         writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n0,0,0,0,\r\nm.map\r\n");

@@ -1,0 +1,215 @@
+#include "editor_fixture.h"
+
+#include "core/bitmapexport.h"
+#include "core/cexport.h"
+#include "core/mapfile.h"
+#include "ui/aboutbox.h"
+#include "ui/mapproperties.h"
+#include "ui/picturebox.h"
+#include "ui/start.h"
+#include "ui/tools.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace tilemason;
+using namespace tilemason::testing;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A left-button click on the map view, as the window system delivers it.
+void clickMap(QWidget *view, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &release);
+}
+
+// Answers the map properties dialog the next time a command opens it.
+class PropertiesAnswer {
+public:
+    explicit PropertiesAnswer(std::function<void(MapProperties &)> answer)
+    {
+        MapProperties::driver = [this, answer](MapProperties &dialog) {
+            ++shown;
+            mode = dialog.sz[0]->isEnabled() ? 0 : 1;
+            answer(dialog);
+        };
+    }
+    ~PropertiesAnswer() { MapProperties::driver = nullptr; }
+    int shown = 0;
+    int mode = -1;
+};
+
+class FileMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QCoreApplication::processEvents();
+        exportDirectory = bitmapExportDirectory();
+        setBitmapExportDirectory(dir.path());
+    }
+    void TearDown() override { setBitmapExportDirectory(exportDirectory); }
+
+    void loadSheet()
+    {
+        dialogs.chooseFile(WriteSheet(dir, 128, 64));
+        start.tools()->findChild<QAction *>("IDC_LOADTILES")->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_NE(start.state().SelectedTile, -1);
+    }
+    void run(const char *item)
+    {
+        start.menuItem(item)->trigger();
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    QString exportDirectory;
+    ScriptedDialogs dialogs;
+    Start start{&dialogs};
+};
+
+} // namespace
+
+TEST_F(FileMenu, SaveLoadAndExportThroughTheMenus)
+{
+    loadSheet();
+    // Pick tile 3 (fourth square of the top row) and paint it into cell (2, 1).
+    dialogs.messages.clear();
+    start.state().SelectedTile = start.state().CurrentTile = 3;
+    start.state().SelSrcX = 24;
+    start.editor().Picker.updateblit(1, 0, 24, 0);
+    clickMap(start.mapView(), QPoint(2 * 8 + 3, 8 + 5));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(start.state().Grid(2, 1).Tile, 3);
+
+    const QString mapPath = dir.filePath("castle.map");
+    dialogs.chooseFile(mapPath);
+    run("save");
+    EXPECT_EQ(dialogs.messageTexts(), QStringList{mapPath + " was succesfully saved"});
+    EXPECT_EQ(start.windowTitle(), "Tilemason - New"); // the title follows at the next view reset
+    EXPECT_TRUE(readAll(mapPath).endsWith(",\r\ncastle.map\r\n"));
+
+    dialogs.chooseFile(dir.filePath("castle.c"));
+    run("export");
+    const QByteArray c = readAll(dir.filePath("castle.c"));
+    EXPECT_TRUE(c.startsWith("const u8 castle[ 32 * 32 ] = {\r\n0x00,"));
+    EXPECT_TRUE(c.contains("\r\n0x00,0x00,0x03,0x00,")); // row 1 holds tile 3 in column 2
+    EXPECT_EQ(dialogs.fileRequests.back().settings.fileName, "castle.c");
+
+    run("IDC_EXPORT_BITMAP");
+    const QImage bitmap(dir.filePath("castle.bmp"));
+    ASSERT_FALSE(bitmap.isNull());
+    EXPECT_EQ(bitmap.convertToFormat(QImage::Format_RGB32), start.viewImage().convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(bitmap.pixel(2 * 8 + 1, 8 + 1), SquareColour(24, 0));
+
+    // Clear the map, then load it back.
+    run("clear");
+    ASSERT_EQ(start.state().Grid(2, 1).Tile, 0);
+    dialogs.chooseFile(mapPath);
+    run("load");
+    EXPECT_EQ(start.state().Grid(2, 1).Tile, 3);
+    EXPECT_EQ(start.windowTitle(), "Tilemason - castle.map");
+    EXPECT_EQ(start.mapView()->grab().toImage().pixel(2 * 8 + 1, 8 + 1), SquareColour(24, 0));
+}
+
+TEST_F(FileMenu, BadMapFileLeavesTheWindowAsItWas)
+{
+    loadSheet();
+    const QString bad = dir.filePath("bad.map");
+    QFile file(bad);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dir.filePath("tiles.bmp").toUtf8() + "\r\n 5000 \r\n 5000 \r\n");
+    file.close();
+    const QImage before = start.viewImage();
+    dialogs.messages.clear();
+    dialogs.chooseFile(bad);
+    run("load");
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(start.state().MaxX, 31);
+    EXPECT_EQ(start.state().Grid.columns(), 32);
+    EXPECT_EQ(start.windowTitle(), "Tilemason - New");
+    EXPECT_EQ(start.viewImage(), before);
+}
+
+TEST_F(FileMenu, NewAsksForTheSizeAndMakesTheGrid)
+{
+    loadSheet();
+    start.state().Grid(0, 0).Tile = 9;
+    PropertiesAnswer answer([](MapProperties &dialog) {
+        QTest::mouseClick(dialog.sz[4], Qt::LeftButton);
+        dialog.szCustomX->setText("300");
+        dialog.szCustomY->setText("200");
+        dialog.txtMapName->setText("field");
+        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    });
+    run("new");
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(answer.mode, 0);
+    EXPECT_EQ(start.state().MaxX, 36);
+    EXPECT_EQ(start.state().MaxY, 24);
+    EXPECT_EQ(start.state().Grid.columns(), 37);
+    EXPECT_EQ(start.state().Grid.rows(), 25);
+    EXPECT_EQ(start.state().Grid(0, 0).Tile, 0);
+    EXPECT_EQ(start.windowTitle(), "Tilemason - field");
+}
+
+TEST_F(FileMenu, NewCancelledStillClearsTheMap)
+{
+    loadSheet();
+    start.state().Grid(4, 4).Tile = 9;
+    PropertiesAnswer answer([](MapProperties &dialog) {
+        QTest::mouseClick(dialog.sz[3], Qt::LeftButton);
+        QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+    });
+    run("new");
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(start.state().MaxX, 31);
+    EXPECT_EQ(start.state().Grid.columns(), 32);
+    EXPECT_EQ(start.state().Grid(4, 4).Tile, 0);
+}
+
+TEST_F(FileMenu, PropertiesRenamesAndKeepsTheMap)
+{
+    loadSheet();
+    start.state().Grid(4, 4).Tile = 9;
+    PropertiesAnswer answer([](MapProperties &dialog) {
+        EXPECT_FALSE(dialog.szCustomX->isEnabled());
+        dialog.txtMapName->setText("renamed");
+        QTest::keyClick(dialog.txtMapName, Qt::Key_Return);
+    });
+    run("properties");
+    EXPECT_EQ(answer.mode, 1);
+    EXPECT_EQ(start.state().MapName, "renamed");
+    EXPECT_EQ(start.windowTitle(), "Tilemason - renamed");
+    EXPECT_EQ(start.state().Grid(4, 4).Tile, 9);
+    EXPECT_EQ(start.state().MaxX, 31);
+}
+
+TEST_F(FileMenu, AboutTwiceShowsOneBox)
+{
+    run("aboutbox");
+    run("aboutbox");
+    const QList<AboutBox *> boxes = start.findChildren<AboutBox *>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0]->isVisible());
+    EXPECT_FALSE(boxes[0]->isModal());
+    boxes[0]->close();
+}
