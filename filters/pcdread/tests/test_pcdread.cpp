@@ -264,6 +264,19 @@ TEST_F(PcdReadTest, ShortOrForeignFilesFailAndLeaveTheGraphic) {
     }
 }
 
+TEST_F(PcdReadTest, NoBitmapFailsAndLeavesTheGraphic) {
+    // With the bitmap store capped below 192 x 128 x 3 bytes the host gives no
+    // bitmap and so no write access.
+    const uint64_t cap = qxhost::GetBitmapByteCap();
+    qxhost::SetBitmapByteCap(192 * 128 * 3 - 1);
+    Graphic graphic{Bitmap(Size(3, 2), 24)};
+    const Bitmap before = graphic.GetBitmapEx().GetBitmap();
+    const bool ok = Read(FlatPack(100, 156, 137), graphic, 0);
+    qxhost::SetBitmapByteCap(cap);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(graphic.GetBitmapEx().GetBitmap().IsEqual(before));
+}
+
 TEST_F(PcdReadTest, TruncatedPictureKeepsTheRowsRead) {
     // The 768 x 512 picture is cut inside its eleventh row pair: the first ten
     // pairs (20 rows) arrive, the rest stays black, and the read fails.
