@@ -208,3 +208,14 @@ TEST_F(PickerTest, PollShowsToolAndPointerCell)
     EXPECT_EQ(editor.Picker.Label2, "3");
     EXPECT_EQ(editor.Picker.LabelSelectedTool, "Normal Paint");
 }
+
+TEST_F(PickerTest, DraggingOutOfThePickerKeepsPickingAtThePointer)
+{
+    loadSheet(256, 256);
+    editor.Picker.MouseDown(1, 0, 5, 5);
+    editor.Picker.MouseMove(1, 0, 130, 10); // right of the 120-pixel picker
+    EXPECT_EQ(d.SelSrcX, 128);
+    EXPECT_EQ(d.SelSrcY, 8);
+    EXPECT_EQ(d.SelectedTile, 32 + 16);
+    EXPECT_EQ(editor.Picker.Outline.topLeft(), QPoint(128, 8));
+}
