@@ -54,9 +54,7 @@ TEST_F(MiniMapTest, RectangleOutlinesTheCellsTheViewShows)
 {
     loadSheet(64, 64);
     EXPECT_EQ(editor.Mini.Shape1, QRect(0, 0, 64, 64)); // the whole 32 x 32 map fits
-    sizeMap(64, 64);
-    editor.SetZoom(2);
-    editor.Settle();
+    sizeMap(64, 64, 2);
     // 624 / 16 = 39 columns, 512 / 16 = 32 rows.
     EXPECT_EQ(editor.Mini.Shape1, QRect(0, 0, 78, 64));
     editor.View.ScrollBarChanged(Qt::Horizontal, 5);
@@ -70,9 +68,7 @@ TEST_F(MiniMapTest, RectangleOutlinesTheCellsTheViewShows)
 TEST_F(MiniMapTest, ClicksCentreTheViewClampedToTheScrollMaxima)
 {
     loadSheet(64, 64);
-    sizeMap(64, 64);
-    editor.SetZoom(2);
-    editor.Settle();
+    sizeMap(64, 64, 2);
     ASSERT_EQ(editor.View.HScroll1.Max, 25);
     ASSERT_EQ(editor.View.VScroll1.Max, 32);
     struct Case {
@@ -106,9 +102,7 @@ TEST_F(MiniMapTest, ClicksCentreTheViewClampedToTheScrollMaxima)
 TEST_F(MiniMapTest, AClickInTheFarCornerOfASmallerMapReachesBothMaxima)
 {
     loadSheet(64, 64);
-    sizeMap(40, 30);
-    editor.SetZoom(4);
-    editor.Settle();
+    sizeMap(40, 30, 4);
     ASSERT_EQ(editor.View.HScroll1.Max, 21);
     ASSERT_EQ(editor.View.VScroll1.Max, 14);
     editor.Mini.MouseDown(1, 90, 64);
@@ -120,9 +114,7 @@ TEST_F(MiniMapTest, AClickInTheFarCornerOfASmallerMapReachesBothMaxima)
 TEST_F(MiniMapTest, DraggingMovesTheRectangleAtOnce)
 {
     loadSheet(64, 64);
-    sizeMap(64, 64);
-    editor.SetZoom(2);
-    editor.Settle();
+    sizeMap(64, 64, 2);
     editor.Mini.MouseMove(1, 21, 13);
     EXPECT_EQ(d.ScrollX, 10);
     EXPECT_EQ(d.ScrollY, 6);
@@ -136,9 +128,7 @@ TEST_F(MiniMapTest, DraggingMovesTheRectangleAtOnce)
 
 TEST_F(MiniMapTest, IgnoresTheMouseUntilATileIsPicked)
 {
-    sizeMap(64, 64);
-    editor.SetZoom(2);
-    editor.Settle();
+    sizeMap(64, 64, 2);
     editor.Mini.MouseDown(1, 60, 40);
     editor.Mini.MouseMove(1, 60, 40);
     editor.Settle();

@@ -190,9 +190,7 @@ TEST_F(PaintingTest, ClearScreenTurnsEveryCellIntoTileZero)
 TEST_F(PaintingTest, PaintingAfterScrollingWritesTheScrolledCell)
 {
     loadSheet(128, 128);
-    sizeMap(64, 64);
-    editor.SetZoom(2);
-    editor.Settle();
+    sizeMap(64, 64, 2);
     pick(6, 0);
     editor.View.ScrollBarChanged(Qt::Horizontal, 10);
     editor.View.ScrollBarChanged(Qt::Vertical, 4);

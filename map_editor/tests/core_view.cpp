@@ -79,9 +79,7 @@ TEST_F(ViewTest, UpkeepDoesNothingWhenNothingChanged)
 TEST_F(ViewTest, AScrollPositionBeyondTheRangeIsDropped)
 {
     loadSheet(64, 64);
-    sizeMap(64, 64);
-    editor.SetZoom(2);
-    editor.Settle();
+    sizeMap(64, 64, 2);
     d.ScrollX = 100; // as a mini map could write it
     d.ScrollY = 5;
     EXPECT_TRUE(editor.ChangeValue());
@@ -95,9 +93,7 @@ TEST_F(ViewTest, AScrollPositionBeyondTheRangeIsDropped)
 TEST_F(ViewTest, RedrawDrawsEveryCellAtTheScrollPosition)
 {
     loadSheet(64, 64);
-    sizeMap(64, 64);
-    editor.SetZoom(2);
-    editor.Settle();
+    sizeMap(64, 64, 2);
     d.Grid(10, 3) = {16, 24, 26};
     d.Grid(11, 3) = {0, 0, -1}; // empty: never drawn
     editor.View.ScrollBarChanged(Qt::Horizontal, 8);

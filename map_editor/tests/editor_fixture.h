@@ -53,13 +53,16 @@ protected:
         editor.Settle();
         ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join('|').toStdString();
     }
-    // Makes the map (columns x rows) and lays the view out as a map load does.
-    void sizeMap(int columns, int rows)
+    // Makes the map (columns x rows) and lays the view out as a map load
+    // does, then zooms when a zoom is given.
+    void sizeMap(int columns, int rows, int zoom = 0)
     {
         editor.State.MaxX = static_cast<Integer>(columns - 1);
         editor.State.MaxY = static_cast<Integer>(rows - 1);
         editor.ResizeGrid();
         editor.ApplyMapLayout();
+        if (zoom != 0)
+            editor.SetZoom(zoom);
         editor.Settle();
     }
 
