@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -87,8 +88,9 @@ TEST(BitmapExport, PathIsTheStartDirectoryAndTheBaseName)
 
 TEST(BitmapExport, StartDirectoryIsTheWorkingDirectoryAtStartUp)
 {
+    // Nothing in the tests changes the working directory after start-up.
     const QString before = bitmapExportDirectory();
-    EXPECT_FALSE(before.isEmpty());
+    EXPECT_EQ(before, QDir::currentPath());
     setBitmapExportDirectory("/elsewhere");
     EXPECT_EQ(bitmapExportDirectory(), "/elsewhere");
     setBitmapExportDirectory(before);
