@@ -8,7 +8,7 @@ extern "C" bool GraphicImport(QxStream& stream, Graphic& graphic, ProgressCallba
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Small pictures keep each run fast; the cap logic is the same at 1 GiB.
-    qxhost::SetBitmapByteCap(uint64_t{4} << 20);
+    qxhost::SetBitmapByteCap(uint64_t{3} << 20);
     return 0;
 }
 

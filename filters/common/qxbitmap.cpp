@@ -3,10 +3,36 @@
 #include "qxchecked.h"
 #include "quantize.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+namespace {
+// Stores of a few MiB and more are mapped directly and asked for huge pages:
+// a 36 MB picture then costs tens instead of thousands of page faults.
+constexpr size_t kMapThreshold = size_t{4} << 20;
+
+uint8_t* AllocateStore(size_t bytes) {
+    if (bytes < kMapThreshold) return static_cast<uint8_t*>(std::calloc(bytes, 1));
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    madvise(p, bytes, MADV_HUGEPAGE);
+#endif
+    return static_cast<uint8_t*>(p);
+}
+
+void FreeStore(uint8_t* pixels, size_t bytes) {
+    if (!pixels) return;
+    if (bytes < kMapThreshold)
+        std::free(pixels);
+    else
+        munmap(pixels, bytes);
+}
+}  // namespace
 
 struct BitmapData {
     int64_t width = 0;
@@ -20,7 +46,7 @@ struct BitmapData {
     BitmapData() = default;
     BitmapData(const BitmapData&) = delete;
     BitmapData& operator=(const BitmapData&) = delete;
-    ~BitmapData() { std::free(pixels); }
+    ~BitmapData() { FreeStore(pixels, bytes); }
 };
 
 namespace qxhost {
@@ -39,13 +65,13 @@ std::shared_ptr<BitmapData> NewData(int64_t width, int64_t height, uint16_t bitC
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
-    data->pixels = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes), 1));
+    data->pixels = AllocateStore(static_cast<size_t>(bytes));
     if (!data->pixels) return nullptr;
+    data->bytes = static_cast<size_t>(bytes);
     data->width = width;
     data->height = height;
     data->bitCount = bitCount;
     data->stride = static_cast<size_t>(width) * (bitCount == 24 ? 3 : 1);
-    data->bytes = static_cast<size_t>(bytes);
     return data;
 }
 

@@ -3,14 +3,13 @@
 
 #include "filterhost.h"
 
+#include "atomicfile.h"
 #include "devicestream.h"
 #include "diagnose.h"
 #include "pictureio.h"
 #include "pluginloader.h"
 
 #include "qxhost.h"
-
-#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -235,16 +234,16 @@ private:
 
     int ExportWithPlugin(PluginLibrary& plugin, const std::string& name, const Graphic& graphic,
                          const std::string& out) {
-        QSaveFile file(QString::fromStdString(out));
-        if (!file.open(QIODevice::WriteOnly)) {
-            Fail(out, "cannot write: " + file.errorString().toStdString());
+        AtomicFile file(QString::fromStdString(out));
+        if (!file.Open()) {
+            Fail(out, "cannot write: " + file.ErrorString().toStdString());
             return kExitFailed;
         }
         progress_.label = PluginBaseName(name);
         bool ok = false;
         QxErrCode error = QXERRCODE_NONE;
         {
-            DeviceStream stream(file);
+            DeviceStream stream(file.Device());
             ok = plugin.Export()(stream, graphic, &ProgressBar::Report, &progress_,
                                  options_.hasResolution ? &config_ : nullptr);
             stream.Flush();
@@ -259,8 +258,8 @@ private:
             Fail(out, "cancelled");
             return kExitFailed;
         }
-        if (error != QXERRCODE_NONE || !file.commit()) {
-            Fail(out, "cannot write: " + file.errorString().toStdString());
+        if (error != QXERRCODE_NONE || !file.Commit()) {
+            Fail(out, "cannot write: " + (error != QXERRCODE_NONE ? file.Device().errorString() : file.ErrorString()).toStdString());
             return kExitFailed;
         }
         return kExitOk;

@@ -1,10 +1,11 @@
 #include "pictureio.h"
 
+#include "atomicfile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 
 #include <cstring>
 #include <memory>
@@ -100,19 +101,33 @@ bool WriteBinaryPpm(const Graphic& graphic, QIODevice& device) {
     const QByteArray header = QStringLiteral("P6\n%1 %2\n255\n").arg(access->Width()).arg(access->Height()).toLatin1();
     if (device.write(header) != header.size()) return false;
     const int64_t width = access->Width();
-    std::vector<char> row(static_cast<size_t>(width) * 3);
-    for (int64_t y = 0; y < access->Height(); ++y) {
-        if (access->GetBitCount() == 24) {
-            std::memcpy(row.data(), access->GetScanline(y), row.size());
-        } else {
-            const uint8_t* in = access->GetScanline(y);
-            char* out = row.data();
-            for (int64_t x = 0; x < width; ++x, out += 3) {
-                const BitmapColor& c = access->GetPaletteColor(in[x]);
-                out[0] = static_cast<char>(c.GetRed());
-                out[1] = static_cast<char>(c.GetGreen());
-                out[2] = static_cast<char>(c.GetBlue());
+    const int64_t height = access->Height();
+    const size_t rowBytes = static_cast<size_t>(width) * 3;
+    if (access->GetBitCount() == 24) {
+        // Rows that follow each other in the store go out in one write of up
+        // to a few MiB, straight from the bitmap.
+        constexpr size_t kChunk = size_t{4} << 20;
+        for (int64_t y = 0; y < height;) {
+            const uint8_t* first = access->GetScanline(y);
+            size_t bytes = rowBytes;
+            ++y;
+            while (y < height && bytes < kChunk && access->GetScanline(y) == first + bytes) {
+                bytes += rowBytes;
+                ++y;
             }
+            if (device.write(reinterpret_cast<const char*>(first), qint64(bytes)) != qint64(bytes)) return false;
+        }
+        return true;
+    }
+    std::vector<char> row(rowBytes);
+    for (int64_t y = 0; y < height; ++y) {
+        const uint8_t* in = access->GetScanline(y);
+        char* out = row.data();
+        for (int64_t x = 0; x < width; ++x, out += 3) {
+            const BitmapColor& c = access->GetPaletteColor(in[x]);
+            out[0] = static_cast<char>(c.GetRed());
+            out[1] = static_cast<char>(c.GetGreen());
+            out[2] = static_cast<char>(c.GetBlue());
         }
         if (device.write(row.data(), static_cast<qint64>(row.size())) != static_cast<qint64>(row.size())) return false;
     }
@@ -230,30 +245,30 @@ bool IsWritablePictureType(const QString& path) {
 }
 
 bool WritePictureFile(const Graphic& graphic, const QString& path, QString& error) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("cannot write: ") + file.errorString();
+    AtomicFile file(path);
+    if (!file.Open()) {
+        error = QStringLiteral("cannot write: ") + file.ErrorString();
         return false;
     }
     bool written = false;
     const QString ext = Extension(path);
     if (ext == QLatin1String("ppm")) {
-        written = WriteBinaryPpm(graphic, file);
+        written = WriteBinaryPpm(graphic, file.Device());
     } else {
         const QImage image = ImageFromGraphic(graphic);
         if (image.isNull()) {
             error = QStringLiteral("picture too large");
             return false;
         }
-        QImageWriter writer(&file, ext.toLatin1());
+        QImageWriter writer(&file.Device(), ext.toLatin1());
         written = writer.write(image);
         if (!written) {
             error = QStringLiteral("cannot write: ") + writer.errorString();
             return false;
         }
     }
-    if (!written || !file.commit()) {
-        error = QStringLiteral("cannot write: ") + file.errorString();
+    if (!written || !file.Commit()) {
+        error = QStringLiteral("cannot write: ") + (written ? file.ErrorString() : file.Device().errorString());
         return false;
     }
     return true;

@@ -2,7 +2,6 @@
 
 namespace {
 constexpr uint32_t kRasMagic = 0x59A66A95;
-constexpr uint32_t kTypeRgb = 3;
 constexpr uint32_t kMapNone = 0;
 constexpr uint32_t kMapRgb = 1;
 constexpr uint32_t kMapRaw = 2;
@@ -93,40 +92,29 @@ bool RASReader::ImplReadPalette() {
 }
 
 bool RASReader::ImplReadBody() {
-    // Rows are written straight into the bitmap's store: one index byte per
-    // pixel for palette bitmaps, red/green/blue for 24 bits.
+    // Uncompressed rows are fetched whole, which is much faster than byte by
+    // byte; a row that runs past the end of the file is filled with zeros just
+    // as single-byte reads would be. Run-length data is decoded byte by byte.
+    const uint64_t width = mWidth;
+    uint64_t rowBytes = 0;
+    switch (mDepth) {
+    case 1: rowBytes = (width + 7) / 8; break;
+    case 8: rowBytes = width; break;
+    case 24: rowBytes = width * 3; break;
+    default: rowBytes = width * 4; break;
+    }
+    if (mDepth != 32) rowBytes += rowBytes & 1;
+    uint8_t* raw = nullptr;
+    if (mType != kTypeRunLength) raw = static_cast<uint8_t*>(QxMemAlloc(static_cast<size_t>(rowBytes), 1));
     for (uint32_t y = 0; y < mHeight; ++y) {
-        uint8_t* row = mAccess->GetScanline(y);
-        switch (mBitCount) {
-        case 1: {
-            uint8_t byte = 0;
-            for (uint32_t x = 0; x < mWidth; ++x) {
-                if ((x & 7) == 0) byte = ImplGetByte();
-                row[x] = (byte >> (7 - (x & 7))) & 1;
-            }
-            if (((mWidth + 7) / 8) & 1) ImplGetByte();
-            break;
-        }
-        case 8:
-            for (uint32_t x = 0; x < mWidth; ++x) row[x] = ImplGetByte();
-            if (mWidth & 1) ImplGetByte();
-            break;
-        default: {
-            const bool fourBytes = mDepth == 32;
-            const bool rgbOrder = mType == kTypeRgb;
-            for (uint32_t x = 0; x < mWidth; ++x, row += 3) {
-                if (fourBytes) ImplGetByte();
-                const uint8_t first = ImplGetByte();
-                const uint8_t second = ImplGetByte();
-                const uint8_t third = ImplGetByte();
-                row[0] = rgbOrder ? first : third;
-                row[1] = second;
-                row[2] = rgbOrder ? third : first;
-            }
-            if (!fourBytes && (mWidth & 1)) ImplGetByte();
-            break;
-        }
+        if (raw) {
+            mStream->Read(raw, static_cast<size_t>(rowBytes));
+            const uint8_t* next = raw;
+            ImplDecodeRow(mAccess->GetScanline(y), [&next] { return *next++; });
+        } else {
+            ImplDecodeRow(mAccess->GetScanline(y), [this] { return ImplGetByte(); });
         }
     }
+    QxMemFree(raw);
     return mStatus;
 }

@@ -19,6 +19,41 @@ private:
     bool ImplReadHeader();
     bool ImplReadBody();
     bool ImplReadPalette();
+    /// Decodes one row of the file, pad bytes included, into the bitmap's row
+    /// (one index byte per pixel, or red/green/blue), taking bytes from `next`.
+    template <typename NextByte>
+    void ImplDecodeRow(uint8_t* row, NextByte next) {
+        switch (mBitCount) {
+        case 1: {
+            uint8_t byte = 0;
+            for (uint32_t x = 0; x < mWidth; ++x) {
+                if ((x & 7) == 0) byte = next();
+                row[x] = (byte >> (7 - (x & 7))) & 1;
+            }
+            if (((mWidth + 7) / 8) & 1) next();
+            break;
+        }
+        case 8:
+            for (uint32_t x = 0; x < mWidth; ++x) row[x] = next();
+            if (mWidth & 1) next();
+            break;
+        default: {
+            const bool fourBytes = mDepth == 32;
+            const bool rgbOrder = mType == kTypeRgb;
+            for (uint32_t x = 0; x < mWidth; ++x, row += 3) {
+                if (fourBytes) next();
+                const uint8_t first = next();
+                const uint8_t second = next();
+                const uint8_t third = next();
+                row[0] = rgbOrder ? first : third;
+                row[1] = second;
+                row[2] = rgbOrder ? third : first;
+            }
+            if (!fourBytes && (mWidth & 1)) next();
+            break;
+        }
+        }
+    }
     uint8_t ImplGetByte() {
         uint8_t byte = 0;
         if (mType != kTypeRunLength) {
@@ -40,6 +75,7 @@ private:
     }
 
     static constexpr uint32_t kTypeRunLength = 2;
+    static constexpr uint32_t kTypeRgb = 3;
     static constexpr uint8_t kRunFlag = 0x80;
 
     ProgressCallback mCallback = nullptr;

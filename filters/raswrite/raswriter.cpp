@@ -74,37 +74,85 @@ void RASWriter::ImplWritePalette() {
 void RASWriter::ImplWriteBody() {
     mEncodedBytes = 0;
     const uint64_t dataStart = mStream->Tell();
+    // Each row is laid out as in the file (pad byte included) and encoded in
+    // one go; without working memory the bytes go to the encoder one by one.
+    const uint64_t rowBytes = mBitCount == 24 ? uint64_t{mWidth} * 3 + (mWidth & 1)
+                              : mBitCount == 8 ? uint64_t{mWidth} + (mWidth & 1)
+                                               : (uint64_t{mWidth} + 7) / 8 + (((uint64_t{mWidth} + 7) / 8) & 1);
+    auto* row = static_cast<uint8_t*>(QxMemAlloc(static_cast<size_t>(rowBytes), 1));
+    auto* encoded = row ? static_cast<uint8_t*>(QxMemAlloc(static_cast<size_t>(rowBytes) * 3, 1)) : nullptr;
     for (uint32_t y = 0; y < mHeight; ++y) {
         ImplCallback(y);
-        const uint8_t* row = mAccess->GetScanline(y);
+        const uint8_t* pixels = mAccess->GetScanline(y);
+        size_t n = 0;
+        auto put = [&](uint8_t byte) {
+            if (encoded)
+                row[n++] = byte;
+            else
+                ImplPutByte(byte);
+        };
         switch (mBitCount) {
         case 24:
-            for (uint32_t x = 0; x < mWidth; ++x, row += 3) {
-                ImplPutByte(row[2]);
-                ImplPutByte(row[1]);
-                ImplPutByte(row[0]);
+            for (uint32_t x = 0; x < mWidth; ++x, pixels += 3) {
+                put(pixels[2]);
+                put(pixels[1]);
+                put(pixels[0]);
             }
-            if (mWidth & 1) ImplPutByte(0);
+            if (mWidth & 1) put(0);
             break;
         case 8:
-            for (uint32_t x = 0; x < mWidth; ++x) ImplPutByte(row[x]);
-            if (mWidth & 1) ImplPutByte(0);
+            for (uint32_t x = 0; x < mWidth; ++x) put(pixels[x]);
+            if (mWidth & 1) put(0);
             break;
         default: {
             uint8_t bits = 0;
             for (uint32_t x = 0; x < mWidth; ++x) {
-                bits = static_cast<uint8_t>((bits << 1) | (row[x] & 1));
-                if ((x & 7) == 7) ImplPutByte(bits);
+                bits = static_cast<uint8_t>((bits << 1) | (pixels[x] & 1));
+                if ((x & 7) == 7) put(bits);
             }
-            if (mWidth & 7) ImplPutByte(static_cast<uint8_t>(bits << (8 - (mWidth & 7))));
-            if (((mWidth + 7) / 8) & 1) ImplPutByte(0);
+            if (mWidth & 7) put(static_cast<uint8_t>(bits << (8 - (mWidth & 7))));
+            if (((mWidth + 7) / 8) & 1) put(0);
             break;
         }
         }
+        if (encoded) ImplPutBytes(row, n, encoded);
     }
+    QxMemFree(encoded);
+    QxMemFree(row);
     // A different byte forces the pending run out; it is never written itself.
     ImplPutByte(static_cast<uint8_t>(mRepeatValue + 1));
     mEncodedBytes = mStream->Tell() - dataStart;
+}
+
+void RASWriter::ImplPutBytes(const uint8_t* bytes, size_t count, uint8_t* out) {
+    // The encoder's state lives in locals here so the compiler can keep it in
+    // registers; the rules are those of ImplPutByte and ImplFlushRun.
+    int32_t repeatCount = mRepeatCount;
+    uint8_t repeatValue = mRepeatValue;
+    uint8_t* o = out;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t b = bytes[i];
+        if (repeatCount < 0) {
+            repeatCount = 0;
+            repeatValue = b;
+        } else if (b == repeatValue && repeatCount != 255) {
+            ++repeatCount;
+        } else {
+            if (repeatCount > 0) {
+                *o++ = kRunFlag;
+                *o++ = static_cast<uint8_t>(repeatCount);
+                *o++ = repeatValue;
+            } else {
+                *o++ = repeatValue;
+                if (repeatValue == kRunFlag) *o++ = 0;
+            }
+            repeatCount = 0;
+            repeatValue = b;
+        }
+    }
+    mRepeatCount = repeatCount;
+    mRepeatValue = repeatValue;
+    mStream->Write(out, static_cast<size_t>(o - out));
 }
 
 void RASWriter::ImplWriteLength() {

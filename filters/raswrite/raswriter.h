@@ -35,6 +35,10 @@ private:
         }
     }
     void ImplFlushRun();
+    /// Feeds `count` bytes to the encoder exactly as `count` calls of
+    /// ImplPutByte would, but collects the encoded bytes in `out` (which must
+    /// hold 3 * count bytes) and writes them with one call.
+    void ImplPutBytes(const uint8_t* bytes, size_t count, uint8_t* out);
 
     ProgressCallback mCallback = nullptr;
     void* mCallerData = nullptr;
