@@ -73,6 +73,10 @@ std::vector<DecodeCase> DecodeCases() {
              v[48] = v[49] = v[50] = 0;
              return v;
          }()},
+        {"a run longer than the picture ends with it", Cat(RasHeader(2, 1, 8, 2, 0, 0), {0x80, 0xFF, 0x05}), 2, 1, 8,
+         Grey({250, 250})},
+        {"run-length at depth 1 with a pad byte", Cat(RasHeader(3, 2, 1, 2, 0, 0), {0x80, 0x03, 0xA0}), 3, 2, 1,
+         Grey({0, 255, 0, 0, 255, 0})},
         {"depth 8 without a map: 0 is white, 255 black", Cat(RasHeader(2, 1, 8, 1, 0, 0), {0, 255}), 2, 1, 8,
          {255, 255, 255, 0, 0, 0}},
         {"depth 8, raw map skipped, grey ramp", Cat(RasHeader(1, 1, 8, 1, 2, 3), {7, 7, 7, 100, 0}), 1, 1, 8,
@@ -159,6 +163,19 @@ TEST(RasReadTest, BadFilesGiveFalseAndLeaveTheGraphicAlone) {
         EXPECT_FALSE(rasread.Import(c.file, graphic)) << c.name;
         EXPECT_TRUE(graphic.GetBitmapEx().GetBitmap().IsEqual(marker)) << c.name;
     }
+}
+
+TEST(RasReadTest, TheBitmapCapDecidesBeforeAnythingIsAllocated) {
+    test::Plugin rasread("rasread");
+    const uint64_t saved = qxhost::GetBitmapByteCap();
+    qxhost::SetBitmapByteCap(3000);
+    Graphic small, large;
+    const bool smallOk = rasread.Import(Cat(RasHeader(1000, 1, 24, 1, 0, 0), Bytes(3000, 7)), small);
+    const bool largeOk = rasread.Import(Cat(RasHeader(1001, 1, 24, 1, 0, 0), Bytes(3004, 7)), large);
+    qxhost::SetBitmapByteCap(saved);
+    EXPECT_TRUE(smallOk);
+    EXPECT_FALSE(largeOk);
+    EXPECT_TRUE(large.IsNone());
 }
 
 TEST(RasReadTest, AStreamWithAnErrorPendingIsNotRead) {
