@@ -1,6 +1,7 @@
 #include "pcdreader.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace {
@@ -20,14 +21,14 @@ constexpr uint32_t kOrientationPos = 194635;
 // infinity, which the constant 32768 turns into rounding to nearest.
 inline uint8_t clampByte(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
 
-inline BitmapColor ycc(int32_t y, int32_t c1, int32_t c2)
+inline void ycc(int32_t y, int32_t c1, int32_t c2, uint8_t* pRGB)
 {
     c1 -= 156;
     c2 -= 137;
     const int32_t l = 89024 * y + 32768;
-    return BitmapColor(clampByte((l + 119374 * c2) >> 16),
-                       clampByte((l - 28198 * c1 - 60761 * c2) >> 16),
-                       clampByte((l + 145352 * c1) >> 16));
+    pRGB[0] = clampByte((l + 119374 * c2) >> 16);
+    pRGB[1] = clampByte((l - 28198 * c1 - 60761 * c2) >> 16);
+    pRGB[2] = clampByte((l + 145352 * c1) >> 16);
 }
 
 } // namespace
@@ -132,6 +133,8 @@ void PCDReader::ReadImage(uint32_t nMinPercent, uint32_t nMaxPercent)
 
     const uint32_t nW2 = nWidth / 2;
     const uint32_t nPairs = nHeight / 2;
+    // The bitmap is 24 bits deep and at least 128 rows high.
+    const ptrdiff_t nStride = pAcc->GetScanline(1) - pAcc->GetScanline(0);
 
     // Two row pairs are held at a time: the current one and the next, whose
     // chroma the lower line of the current pair interpolates towards. Each
@@ -178,47 +181,45 @@ void PCDReader::ReadImage(uint32_t nMinPercent, uint32_t nMaxPercent)
             std::memcpy(pCrN, pCr, nW2 + 1);
         }
         // A failed read of the next pair leaves its buffers incomplete; the
-        // current pair is still whole and is placed before the read stops.
+        // current pair is still whole and is placed before the read stops,
+        // its lower line then keeping its own chroma as in the last pair.
         const bool bNextValid = bStatus || nPair == nPairs - 1;
+        const uint8_t* pCbBelow = bNextValid ? pCbN : pCb;
+        const uint8_t* pCrBelow = bNextValid ? pCrN : pCr;
 
         for (uint32_t nLine = 0; nLine < 2; ++nLine)
         {
             const uint32_t nY = 2 * nPair + nLine;
             const uint8_t* pLuma = nLine == 0 ? pL0 : pL1;
-            for (uint32_t nX = 0; nX < nWidth; ++nX)
+
+            // Where stored column 0 of this line lands, and how far apart
+            // neighbouring stored columns land in the bitmap.
+            uint8_t* pFirst;
+            ptrdiff_t nStep;
+            switch (nOrientation)
             {
-                const uint32_t k = nX / 2;
-                int32_t nCb, nCr;
-                if (nLine == 0 || !bNextValid)
+            case 0: pFirst = pAcc->GetScanline(nY); nStep = 3; break;
+            case 1: pFirst = pAcc->GetScanline(nWidth - 1) + 3 * nY; nStep = -nStride; break;
+            case 2: pFirst = pAcc->GetScanline(nHeight - 1 - nY) + 3 * (nWidth - 1); nStep = -3; break;
+            default: pFirst = pAcc->GetScanline(0) + 3 * (nHeight - 1 - nY); nStep = nStride; break;
+            }
+            auto put = [&](uint32_t nX, int32_t nCb, int32_t nCr) {
+                uint8_t* p = pFirst + ptrdiff_t(nX) * nStep;
+                ycc(pLuma[nX], nCb, nCr, p);
+            };
+
+            for (uint32_t k = 0; k < nW2; ++k)
+            {
+                if (nLine == 0)
                 {
-                    if ((nX & 1) == 0)
-                    {
-                        nCb = pCb[k];
-                        nCr = pCr[k];
-                    }
-                    else
-                    {
-                        nCb = (pCb[k] + pCb[k + 1]) / 2;
-                        nCr = (pCr[k] + pCr[k + 1]) / 2;
-                    }
-                }
-                else if ((nX & 1) == 0)
-                {
-                    nCb = (pCb[k] + pCbN[k]) / 2;
-                    nCr = (pCr[k] + pCrN[k]) / 2;
+                    put(2 * k, pCb[k], pCr[k]);
+                    put(2 * k + 1, (pCb[k] + pCb[k + 1]) / 2, (pCr[k] + pCr[k + 1]) / 2);
                 }
                 else
                 {
-                    nCb = (pCb[k] + pCb[k + 1] + pCbN[k] + pCbN[k + 1]) / 4;
-                    nCr = (pCr[k] + pCr[k + 1] + pCrN[k] + pCrN[k + 1]) / 4;
-                }
-                const BitmapColor aColor = ycc(pLuma[nX], nCb, nCr);
-                switch (nOrientation)
-                {
-                case 0: pAcc->SetPixel(nY, nX, aColor); break;
-                case 1: pAcc->SetPixel(nWidth - 1 - nX, nY, aColor); break;
-                case 2: pAcc->SetPixel(nHeight - 1 - nY, nWidth - 1 - nX, aColor); break;
-                default: pAcc->SetPixel(nX, nHeight - 1 - nY, aColor); break;
+                    put(2 * k, (pCb[k] + pCbBelow[k]) / 2, (pCr[k] + pCrBelow[k]) / 2);
+                    put(2 * k + 1, (pCb[k] + pCb[k + 1] + pCbBelow[k] + pCbBelow[k + 1]) / 4,
+                        (pCr[k] + pCr[k + 1] + pCrBelow[k] + pCrBelow[k + 1]) / 4);
                 }
             }
         }

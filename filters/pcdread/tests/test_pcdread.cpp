@@ -82,7 +82,7 @@ TEST_F(PcdReadTest, ChromaIsInterpolatedBetweenColumnsAndRowPairs) {
     // table gives a different colour.
     pcdpack::Content content;
     content.luma = [](uint32_t, uint32_t) { return 60; };
-    content.chroma1 = [](uint32_t k, uint32_t pair) { return uint8_t(130 + k / 2 + (pair % 2) * 30); };
+    content.chroma1 = [](uint32_t k, uint32_t pair) { return uint8_t(130 + (k % 5) * 12 + (pair % 2) * 30); };
     content.chroma2 = [](uint32_t k, uint32_t pair) { return uint8_t(180 - (k % 7) * 5 - (pair % 3) * 10); };
     Graphic graphic;
     ASSERT_TRUE(Read(pcdpack::makePack(0, content), graphic, 0));
@@ -95,17 +95,17 @@ TEST_F(PcdReadTest, ChromaIsInterpolatedBetweenColumnsAndRowPairs) {
     };
     const Probe probes[] = {
         {0, 0, {160, 53, 24}},      // upper, even: chroma 130, 180
-        {3, 0, {145, 60, 24}},      // upper, odd: mean of two columns (130, 172)
-        {2, 1, {142, 56, 57}},      // lower, even: mean with the next pair (145, 170)
-        {3, 1, {136, 58, 57}},      // lower, odd: mean of four (145, 167)
-        {191, 0, {123, 51, 128}},   // last column repeats the last sample (177, 160)
-        {191, 1, {114, 49, 161}},   // last column, lower line (192, 155)
-        {190, 3, {96, 59, 161}},    // (192, 145)
+        {3, 0, {145, 52, 64}},      // upper, odd: mean of two columns (148, 172)
+        {2, 1, {142, 50, 84}},      // lower, even: mean with the next pair (157, 170)
+        {3, 1, {136, 51, 97}},      // lower, odd: mean of four (163, 167)
+        {191, 0, {123, 71, 24}},    // last column repeats the last sample (130, 160)
+        {191, 1, {114, 70, 57}},    // last column, lower line (145, 155)
+        {190, 3, {96, 79, 57}},     // (145, 145)
         {0, 126, {160, 40, 90}},    // last pair, upper (160, 180)
-        {10, 127, {114, 62, 95}},   // last pair, lower line keeps its own chroma (162, 155)
-        {11, 127, {109, 65, 95}},   // (162, 152)
-        {191, 126, {123, 38, 195}}, // last pair, last column (207, 160)
-        {191, 127, {123, 38, 195}},
+        {10, 127, {114, 63, 90}},   // last pair, lower line keeps its own chroma (160, 155)
+        {11, 127, {109, 63, 104}},  // (166, 152)
+        {191, 126, {123, 58, 90}},  // last pair, last column (160, 160)
+        {191, 127, {123, 58, 90}},
     };
     for (const Probe& p : probes) ExpectPixel(rgb, p.x, p.y, p.want);
 }
@@ -305,6 +305,24 @@ TEST_F(PcdReadTest, TruncatedPictureKeepsTheRowsRead) {
             if (testing::Test::HasFailure()) return;
         }
     }
+}
+
+TEST_F(PcdReadTest, LastPairBeforeACutKeepsItsOwnChroma) {
+    // Chroma changes from pair to pair; the file ends inside the chroma of
+    // pair 10. Pair 9 is placed whole, its lower line with its own chroma as
+    // in a last pair, since the next pair never fully arrived.
+    pcdpack::Content content;
+    content.chroma1 = [](uint32_t, uint32_t pair) { return uint8_t(pair % 2 ? 200 : 156); };
+    const std::string full = pcdpack::makePack(0, content);
+    Graphic whole, cut;
+    ASSERT_TRUE(Read(full, whole));
+    EXPECT_FALSE(Read(full.substr(0, 196608 + 2304 * 10 + 768 * 2 + 100), cut));
+    const test::Rgb a = test::RgbOf(whole), b = test::RgbOf(cut);
+    ExpectPixel(a, 0, 18, {136, 117, 233});  // pair 9 is odd: chroma 200 above ...
+    ExpectPixel(a, 0, 19, {136, 126, 185});  // ... mixed with pair 10 (156) below
+    ExpectPixel(b, 0, 18, {136, 117, 233});
+    ExpectPixel(b, 0, 19, {136, 117, 233});
+    ExpectPixel(b, 0, 20, {0, 0, 0});
 }
 
 TEST_F(PcdReadTest, StreamErrorInTheMiddleStopsTheRead) {
