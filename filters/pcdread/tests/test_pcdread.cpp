@@ -252,6 +252,8 @@ TEST_F(PcdReadTest, ShortOrForeignFilesFailAndLeaveTheGraphic) {
         {"ends before the signature", full.substr(0, 2048), 0},
         {"signature cut short", full.substr(0, 2054), 0},
         {"wrong signature", wrongSignature, 0},
+        {"ends inside the smallest picture", full.substr(0, 8192 + 1000), 0},
+        {"ends inside the middle picture", full.substr(0, 47104 + 1000), 1},
         {"ends before the orientation", full.substr(0, 194635), 0},
     };
     const Graphic before(Bitmap(Size(3, 2), 24));
