@@ -36,10 +36,12 @@ inline void ycc(int32_t y, int32_t c1, int32_t c2, uint8_t* pRGB)
 bool PCDReader::ReadExact(void* pBuffer, uint32_t nCount)
 {
     // A short read leaves the rest of the buffer stale, so it fails the read
-    // just like an error reported by the stream.
-    if (pPCD->Read(pBuffer, nCount) != nCount || pPCD->GetError())
+    // just like an error reported by the stream. The result tells whether the
+    // buffer was filled.
+    const bool bFilled = pPCD->Read(pBuffer, nCount) == nCount;
+    if (!bFilled || pPCD->GetError())
         bStatus = false;
-    return bStatus;
+    return bFilled;
 }
 
 bool PCDReader::ReadPCD(QxStream& rStream, Graphic& rGraphic, ProgressCallback pCb,
@@ -122,7 +124,7 @@ void PCDReader::ReadOrientation()
         return;
     pPCD->Seek(kOrientationPos);
     uint8_t nByte = 0;
-    if (ReadExact(&nByte, 1))
+    if (ReadExact(&nByte, 1) && bStatus)
         nOrientation = nByte & 0x03;
 }
 
@@ -149,13 +151,15 @@ void PCDReader::ReadImage(uint32_t nMinPercent, uint32_t nMaxPercent)
     uint8_t* pCbN = static_cast<uint8_t*>(QxMemAlloc(nW2 + 1, 1));
     uint8_t* pCrN = static_cast<uint8_t*>(QxMemAlloc(nW2 + 1, 1));
 
+    // Reads the following pair into the next buffers; false when they could
+    // not all be filled.
     auto readPair = [&]() {
-        if (ReadExact(pL0N, nWidth) && ReadExact(pL1N, nWidth) && ReadExact(pCbN, nW2)
-            && ReadExact(pCrN, nW2))
-        {
-            pCbN[nW2] = pCbN[nW2 - 1];
-            pCrN[nW2] = pCrN[nW2 - 1];
-        }
+        if (!(ReadExact(pL0N, nWidth) && ReadExact(pL1N, nWidth) && ReadExact(pCbN, nW2)
+              && ReadExact(pCrN, nW2)))
+            return false;
+        pCbN[nW2] = pCbN[nW2 - 1];
+        pCrN[nW2] = pCrN[nW2 - 1];
+        return true;
     };
 
     if (!pL0 || !pL1 || !pCb || !pCr || !pL0N || !pL1N || !pCbN || !pCrN)
@@ -173,19 +177,19 @@ void PCDReader::ReadImage(uint32_t nMinPercent, uint32_t nMaxPercent)
         std::swap(pCb, pCbN);
         std::swap(pCr, pCrN);
 
+        bool bNextFilled = true;
         if (nPair < nPairs - 1)
-            readPair();
+            bNextFilled = readPair();
         else
         {
             std::memcpy(pCbN, pCb, nW2 + 1);
             std::memcpy(pCrN, pCr, nW2 + 1);
         }
-        // A failed read of the next pair leaves its buffers incomplete; the
+        // A short read of the next pair leaves its buffers incomplete; the
         // current pair is still whole and is placed before the read stops,
         // its lower line then keeping its own chroma as in the last pair.
-        const bool bNextValid = bStatus || nPair == nPairs - 1;
-        const uint8_t* pCbBelow = bNextValid ? pCbN : pCb;
-        const uint8_t* pCrBelow = bNextValid ? pCrN : pCr;
+        const uint8_t* pCbBelow = bNextFilled ? pCbN : pCb;
+        const uint8_t* pCrBelow = bNextFilled ? pCrN : pCr;
 
         for (uint32_t nLine = 0; nLine < 2; ++nLine)
         {
