@@ -209,7 +209,7 @@ TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
     const QByteArray head = sheet.toUtf8() + "\r\n";
     const Case cases[] = {
         {"empty", QByteArray()},
-        {"binary", QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\xff\xff", 20)},
+        {"binary", QByteArray::fromHex("89504e470d0a1a0a0000000d49484452ffffffff")},
         {"truncated", head + " 63 \r\n"},
         {"huge size", head + " 32000 \r\n 32000 \r\n0,\r\n"},
         {"beyond 16 bits", head + " 99999 \r\n 1 \r\n0,\r\n"},
