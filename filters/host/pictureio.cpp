@@ -14,6 +14,27 @@
 namespace filterhost {
 namespace {
 
+// Hands the rows of a 24-bit bitmap to `io` in runs of rows that follow each
+// other in the store, up to a few MiB each, so binary PPM pixels move in big
+// reads and writes straight from and into the bitmap. Stops when `io` fails.
+template <typename Access, typename Io>
+bool ForRowRuns(Access& access, Io io) {
+    constexpr qint64 kChunkBytes = qint64{4} << 20;
+    const qint64 rowBytes = access.Width() * 3;
+    const int64_t height = access.Height();
+    for (int64_t y = 0; y < height;) {
+        auto* first = access.GetScanline(y);
+        qint64 bytes = rowBytes;
+        ++y;
+        while (y < height && bytes < kChunkBytes && access.GetScanline(y) == first + bytes) {
+            bytes += rowBytes;
+            ++y;
+        }
+        if (!io(first, bytes)) return false;
+    }
+    return true;
+}
+
 struct AccessDeleter {
     const Bitmap* bitmap;
     void operator()(BitmapReadAccess* access) const { bitmap->ReleaseAccess(access); }
@@ -82,12 +103,12 @@ bool ReadBinaryPpm(const QString& path, Graphic& graphic, QString& error, bool& 
         return false;
     }
     file.seek(pos);
-    const qint64 rowBytes = access->Width() * 3;
-    for (int64_t y = 0; y < access->Height(); ++y) {
-        if (file.read(reinterpret_cast<char*>(access->GetScanline(y)), rowBytes) != rowBytes) {
-            error = QStringLiteral("the file ends before the picture is complete");
-            return false;
-        }
+    const bool complete = ForRowRuns(*access, [&file](uint8_t* rows, qint64 bytes) {
+        return file.read(reinterpret_cast<char*>(rows), bytes) == bytes;
+    });
+    if (!complete) {
+        error = QStringLiteral("the file ends before the picture is complete");
+        return false;
     }
     access.reset();
     graphic = Graphic(bitmap);
@@ -104,20 +125,9 @@ bool WriteBinaryPpm(const Graphic& graphic, QIODevice& device) {
     const int64_t height = access->Height();
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     if (access->GetBitCount() == 24) {
-        // Rows that follow each other in the store go out in one write of up
-        // to a few MiB, straight from the bitmap.
-        constexpr size_t kChunk = size_t{4} << 20;
-        for (int64_t y = 0; y < height;) {
-            const uint8_t* first = access->GetScanline(y);
-            size_t bytes = rowBytes;
-            ++y;
-            while (y < height && bytes < kChunk && access->GetScanline(y) == first + bytes) {
-                bytes += rowBytes;
-                ++y;
-            }
-            if (device.write(reinterpret_cast<const char*>(first), qint64(bytes)) != qint64(bytes)) return false;
-        }
-        return true;
+        return ForRowRuns(*access, [&device](const uint8_t* rows, qint64 bytes) {
+            return device.write(reinterpret_cast<const char*>(rows), bytes) == bytes;
+        });
     }
     std::vector<char> row(rowBytes);
     for (int64_t y = 0; y < height; ++y) {

@@ -158,6 +158,16 @@ TEST_F(FilterHostTest, FileProblemsExitWithOne) {
     r = Host({"convert", Path("garbage.png"), Path("x.ras")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("garbage.png: cannot read the picture")) << r.err.toStdString();
+    const std::string cut = "P6\n4 4\n255\n" + std::string(20, 'x');
+    test::WriteFile(Path("cut.ppm"), Bytes(cut.begin(), cut.end()));
+    r = Host({"export", "raswrite", Path("cut.ppm"), Path("x.ras")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("cut.ppm: the file ends before the picture is complete")) << r.err.toStdString();
+    const std::string huge = "P6\n# a comment\n70000 70000\n255\n";
+    test::WriteFile(Path("huge.ppm"), Bytes(huge.begin(), huge.end()));
+    r = Host({"convert", Path("huge.ppm"), Path("x.ras")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("huge.ppm: picture too large")) << r.err.toStdString();
     r = Host({"info", "nosuchplugin"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("nosuchplugin")) << r.err.toStdString();
