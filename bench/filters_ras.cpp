@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -72,6 +73,34 @@ std::vector<uint8_t> Standard(const Bitmap& bitmap) {
     return stream.GetData();
 }
 
+// A stream that only counts what is written, so the encode figures measure
+// the encoder rather than the growth of an output buffer.
+class CountingStream final : public QxStream {
+public:
+    ~CountingStream() override { FlushBeforeClose(); }
+    uint64_t Size() {
+        Flush();
+        return size_;
+    }
+
+protected:
+    size_t DevRead(void*, size_t) override { return 0; }
+    size_t DevWrite(const void*, size_t count) override {
+        position_ += count;
+        size_ = std::max(size_, position_);
+        return count;
+    }
+    bool DevSeek(uint64_t position) override {
+        position_ = position;
+        return true;
+    }
+    uint64_t DevSize() override { return size_; }
+
+private:
+    uint64_t position_ = 0;
+    uint64_t size_ = 0;
+};
+
 int64_t PixelBytes(uint16_t bits) { return int64_t{kWidth} * kHeight * (bits / 8); }
 
 void Decode(benchmark::State& state, uint16_t bits, bool runLength) {
@@ -92,10 +121,10 @@ void EncodeBench(benchmark::State& state, uint16_t bits) {
     const Graphic photo{Photo(bits)};
     size_t size = 0;
     for (auto _ : state) {
-        QxMemoryStream stream;
+        CountingStream stream;
         RASWriter writer;
         if (!writer.WriteRAS(photo, stream, nullptr, nullptr, nullptr)) state.SkipWithError("encode failed");
-        size = stream.GetData().size();
+        size = stream.Size();
     }
     state.SetBytesProcessed(state.iterations() * PixelBytes(bits));
     state.counters["file_MB"] = double(size) / 1e6;

@@ -220,12 +220,15 @@ size_t QxMemoryStream::DevWrite(const void* buffer, size_t count) {
     if (readOnly_) return 0;
     uint64_t end = 0;
     if (__builtin_add_overflow(position_, count, &end) || end > own_.max_size()) return 0;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
     try {
-        if (end > own_.size()) own_.resize(static_cast<size_t>(end));
+        if (position_ > own_.size()) own_.resize(static_cast<size_t>(position_));  // a gap after a seek
+        const size_t overlap = static_cast<size_t>(std::min<uint64_t>(count, own_.size() - position_));
+        std::memcpy(own_.data() + position_, bytes, overlap);
+        own_.insert(own_.end(), bytes + overlap, bytes + count);
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    std::memcpy(own_.data() + position_, buffer, count);
     position_ = end;
     return count;
 }
