@@ -1,6 +1,7 @@
 #include "aboutbox.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -20,13 +21,13 @@ struct Credit {
 // The project's roles; whoever fills one is reached through the README.
 const Credit Credits[4] = {
     {"Label2", "Map editor - programming",
-     "Map editor programming:\nE-mail: see README.md, section \"tilemason\"\nWeb: README.md of the mason project"},
+     "Map editor programming:\nE-mail: see README.md (tilemason)\nWeb: the project's README.md"},
     {"Label3", "Tile and map formats - design",
-     "Tile and map format design:\nE-mail: see README.md, section \"tilemason\"\nWeb: README.md of the mason project"},
+     "Tile and map format design:\nE-mail: see README.md (tilemason)\nWeb: the project's README.md"},
     {"Label4", "Testing - quality assurance",
-     "Testing and quality assurance:\nE-mail: see README.md, section \"tilemason\"\nWeb: README.md of the mason project"},
+     "Testing and quality assurance:\nE-mail: see README.md (tilemason)\nWeb: the project's README.md"},
     {"Label6", "Documentation - user guide",
-     "Documentation:\nE-mail: see README.md, section \"tilemason\"\nWeb: README.md of the mason project"},
+     "Documentation:\nE-mail: see README.md (tilemason)\nWeb: the project's README.md"},
 };
 
 QPointer<AboutBox> &openBox()
@@ -53,6 +54,10 @@ AboutBox::AboutBox(QWidget *mainWindow) : QDialog(mainWindow)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setFixedSize(257, 218);
+    // The box is laid out in pixels for a small dialog font.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
     if (mainWindow)
         setWindowIcon(mainWindow->window()->windowIcon());
 

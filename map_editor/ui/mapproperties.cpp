@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -65,6 +66,10 @@ MapProperties::MapProperties(MapDefines &state, Dialogs &dialogs, QWidget *paren
 void MapProperties::buildControls()
 {
     setFixedSize(201, 288);
+    // The controls are placed in pixels for a small dialog font.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
     label(this, "Label3", QStringLiteral("Map Name"), QRect(8, 8, 65, 17));
     txtMapName = new QLineEdit(this);
     txtMapName->setObjectName(QStringLiteral("txtMapName"));
@@ -73,8 +78,10 @@ void MapProperties::buildControls()
     auto *frame = new QGroupBox(QStringLiteral("Map Size"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
     frame->setGeometry(8, 48, 185, 209);
-    const QRect places[5] = {QRect(8, 24, 65, 17), QRect(80, 24, 65, 17), QRect(8, 40, 65, 17),
-                             QRect(80, 40, 73, 17), QRect(8, 72, 73, 17)};
+    // The option buttons reach to their neighbour (or the frame's edge) so
+    // that the captions fit whatever font the desktop gives.
+    const QRect places[5] = {QRect(8, 24, 72, 17), QRect(80, 24, 97, 17), QRect(8, 40, 72, 17),
+                             QRect(80, 40, 97, 17), QRect(8, 72, 97, 17)};
     for (int i = 0; i < 5; ++i) {
         const QString caption = i < 4 ? QString::fromLatin1(sizePresets()[i].caption) : QStringLiteral("Custom");
         sz[i] = new QRadioButton(caption, frame);
@@ -91,7 +98,7 @@ void MapProperties::buildControls()
     QLabel *note = label(frame, "Label1",
                          QStringLiteral("*Note: Width and Height must be divisable by 8. If not, the program will "
                                         "drop the remainer to bring it in proper size"),
-                         QRect(8, 144, 161, 57));
+                         QRect(8, 142, 176, 66));
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
