@@ -224,7 +224,7 @@ size_t QxMemoryStream::DevWrite(const void* buffer, size_t count) {
     try {
         if (position_ > own_.size()) own_.resize(static_cast<size_t>(position_));  // a gap after a seek
         const size_t overlap = static_cast<size_t>(std::min<uint64_t>(count, own_.size() - position_));
-        std::memcpy(own_.data() + position_, bytes, overlap);
+        if (overlap) std::memcpy(own_.data() + position_, bytes, overlap);
         own_.insert(own_.end(), bytes + overlap, bytes + count);
     } catch (const std::bad_alloc&) {
         return 0;
