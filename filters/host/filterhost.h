@@ -5,7 +5,7 @@ namespace filterhost {
 /// Exit statuses of the program.
 enum ExitStatus : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
-/// The whole command line program; expects a QCoreApplication to exist.
+/// The whole command line program.
 int Run(int argc, char** argv);
 
 }  // namespace filterhost
