@@ -1,7 +1,6 @@
 #include "commands.h"
 
-#include <QGuiApplication>
-#include <QTextStream>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <functional>
@@ -24,9 +23,8 @@ void usage(FILE *to)
 
 int main(int argc, char **argv)
 {
-    // Pictures are decoded through QtGui; no window is ever shown.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    // Pictures are decoded with QImageReader, which needs no window system.
+    QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
         usage(args.isEmpty() ? stderr : stdout);
