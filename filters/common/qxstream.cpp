@@ -262,12 +262,14 @@ QxFileStream::QxFileStream(const std::string& path, Mode mode) {
     }
 }
 
+QxFileStream::QxFileStream(int borrowedFd) : fd_(borrowedFd), ownsFd_(false) {}
+
 QxFileStream::~QxFileStream() { Close(); }
 
 bool QxFileStream::Close() {
     if (fd_ < 0) return false;
     const bool flushed = Flush();
-    const bool closed = ::close(fd_) == 0;
+    const bool closed = !ownsFd_ || ::close(fd_) == 0;
     fd_ = -1;
     return flushed && closed;
 }
@@ -290,7 +292,10 @@ size_t QxFileStream::DevWrite(const void* buffer, size_t count) {
     while (done < count) {
         const ssize_t n = ::write(fd_, static_cast<const uint8_t*>(buffer) + done, count - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) {
+            writeErrno_ = n < 0 ? errno : 0;
+            break;
+        }
         done += static_cast<size_t>(n);
     }
     return done;

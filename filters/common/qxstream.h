@@ -162,11 +162,17 @@ public:
     enum class Mode { Read, Write, ReadWrite };
     /// Write creates or truncates the file.
     QxFileStream(const std::string& path, Mode mode);
+    /// A stream over a descriptor the caller opened and keeps: Close() flushes
+    /// but leaves it open.
+    explicit QxFileStream(int borrowedFd);
     ~QxFileStream() override;
 
     bool IsOpen() const { return fd_ >= 0; }
     /// errno of a failed open, 0 otherwise.
     int GetOpenErrno() const { return openErrno_; }
+    /// errno of the last failed write, 0 when none failed or the file took
+    /// fewer bytes without one.
+    int GetWriteErrno() const { return writeErrno_; }
     /// Flushes and closes; false when any write failed.
     bool Close();
 
@@ -179,4 +185,6 @@ protected:
 private:
     int fd_ = -1;
     int openErrno_ = 0;
+    int writeErrno_ = 0;
+    bool ownsFd_ = true;
 };

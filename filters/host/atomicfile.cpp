@@ -1,5 +1,6 @@
 #include "atomicfile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,22 +10,21 @@
 
 namespace filterhost {
 
-AtomicFile::AtomicFile(const QString& path) : path_(path) {}
+AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
 
 AtomicFile::~AtomicFile() { Discard(); }
 
 bool AtomicFile::Open() {
-    const std::string target = path_.toStdString();
-    std::string pattern = target + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
+    std::string pattern = path_ + ".XXXXXX";
+    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {
-        error_ = QString::fromLocal8Bit(std::strerror(errno));
+        error_ = std::strerror(errno);
         return false;
     }
     // The new file gets the mode an existing target has, else the usual one.
     struct stat st {};
     mode_t mode = 0;
-    if (::stat(target.c_str(), &st) == 0) {
+    if (::stat(path_.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
     } else {
         const mode_t mask = umask(0);
@@ -32,41 +32,48 @@ bool AtomicFile::Open() {
         mode = 0666 & ~mask;
     }
     fchmod(fd, mode);
+    fd_ = fd;
     tempPath_ = pattern;
-    if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        error_ = file_.errorString();
-        Discard();
-        return false;
+    return true;
+}
+
+void AtomicFile::SetWriteError(int errnoValue) {
+    error_ = errnoValue ? std::strerror(errnoValue) : "write failed";
+}
+
+bool AtomicFile::WriteAll(const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::write(fd_, bytes, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            SetWriteError(n < 0 ? errno : 0);
+            return false;
+        }
+        bytes += n;
+        size -= static_cast<size_t>(n);
     }
-    open_ = true;
     return true;
 }
 
 bool AtomicFile::Commit() {
-    if (!open_) return false;
-    const bool flushed = file_.flush() && file_.error() == QFileDevice::NoError;
-    if (!flushed) error_ = file_.errorString();
-    file_.close();
-    if (!flushed) {
+    if (fd_ < 0) return false;
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0 || std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
+        error_ = std::strerror(errno);
         Discard();
         return false;
     }
-    if (std::rename(tempPath_.c_str(), path_.toStdString().c_str()) != 0) {
-        error_ = QString::fromLocal8Bit(std::strerror(errno));
-        Discard();
-        return false;
-    }
-    open_ = false;
     tempPath_.clear();
     return true;
 }
 
 void AtomicFile::Discard() {
-    if (file_.isOpen()) file_.close();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
     if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
     tempPath_.clear();
-    open_ = false;
 }
 
 }  // namespace filterhost

@@ -4,9 +4,9 @@
 #include "filterhost.h"
 
 #include "atomicfile.h"
-#include "devicestream.h"
 #include "diagnose.h"
 #include "pictureio.h"
+#include "picturemodule.h"
 #include "pluginloader.h"
 
 #include "qxhost.h"
@@ -24,7 +24,8 @@ namespace filterhost {
 namespace {
 
 // Which plug-in `convert` uses for a file name extension. Everything else goes
-// through Qt's picture reader and writer.
+// through the picture reader and writer (PPM here, other types in the picture
+// module).
 struct ExtensionPlugin {
     const char* extension;
     const char* plugin;
@@ -111,7 +112,7 @@ struct ProgressBar {
 
 class Host {
 public:
-    explicit Host(const Options& options) : options_(options) {
+    explicit Host(const Options& options) : options_(options), module_(SearchDirectories(options)) {
         if (options_.hasResolution) config_.WriteInt32(OUString("Resolution"), options_.resolution);
         progress_.enabled = options_.progress;
     }
@@ -138,7 +139,7 @@ public:
     }
 
     int Import(const std::string& name, const std::string& in, const std::string& out) {
-        if (!IsWritablePictureType(QString::fromStdString(out))) return UsageError(out + ": unsupported output type");
+        if (int status = CheckOutputType(out)) return status;
         Graphic graphic;
         if (int status = ImportWithPlugin(name, in, graphic)) return status;
         return WritePicture(graphic, out);
@@ -155,8 +156,8 @@ public:
     int Convert(const std::string& in, const std::string& out) {
         const char* importer = Lookup(kImportByExtension, in);
         const char* exporter = Lookup(kExportByExtension, out);
-        if (!exporter && !IsWritablePictureType(QString::fromStdString(out)))
-            return UsageError(out + ": unsupported output type");
+        if (!exporter)
+            if (int status = CheckOutputType(out)) return status;
         PluginLibrary exportPlugin;
         if (exporter && !LoadPlugin(exporter, exportPlugin, Role::Export)) return kExitFailed;
         Graphic graphic;
@@ -169,7 +170,7 @@ private:
 
     template <size_t N>
     static const char* Lookup(const ExtensionPlugin (&table)[N], const std::string& path) {
-        const std::string ext = Extension(QString::fromStdString(path)).toStdString();
+        const std::string ext = Extension(path);
         for (const ExtensionPlugin& entry : table)
             if (ext == entry.extension) return entry.plugin;
         return nullptr;
@@ -189,11 +190,30 @@ private:
         return base;
     }
 
-    bool LoadPlugin(const std::string& name, PluginLibrary& plugin, Role role = Role::Any) {
-        std::vector<std::string> dirs = options_.pluginDirs;
+    // --plugin-dir directories first, then the usual places.
+    static std::vector<std::string> SearchDirectories(const Options& options) {
+        std::vector<std::string> dirs = options.pluginDirs;
         for (std::string& dir : DefaultPluginDirectories()) dirs.push_back(std::move(dir));
+        return dirs;
+    }
+
+    // 0 when OUT's type can be written, else the exit status after the message.
+    // Only types other than PPM need the picture module.
+    int CheckOutputType(const std::string& out) {
+        const std::string ext = Extension(out);
+        if (ext == "ppm") return kExitOk;
         std::string error;
-        if (!plugin.Load(name, dirs, error)) {
+        if (!module_.Load(error)) {
+            Fail(out, "." + ext + " files need " + error);
+            return kExitFailed;
+        }
+        if (!module_.CanWrite(ext)) return UsageError(out + ": unsupported output type");
+        return kExitOk;
+    }
+
+    bool LoadPlugin(const std::string& name, PluginLibrary& plugin, Role role = Role::Any) {
+        std::string error;
+        if (!plugin.Load(name, SearchDirectories(options_), error)) {
             std::fprintf(stderr, "filterhost: %s\n", error.c_str());
             return false;
         }
@@ -234,20 +254,21 @@ private:
 
     int ExportWithPlugin(PluginLibrary& plugin, const std::string& name, const Graphic& graphic,
                          const std::string& out) {
-        AtomicFile file(QString::fromStdString(out));
+        AtomicFile file(out);
         if (!file.Open()) {
-            Fail(out, "cannot write: " + file.ErrorString().toStdString());
+            Fail(out, "cannot write: " + file.ErrorString());
             return kExitFailed;
         }
         progress_.label = PluginBaseName(name);
         bool ok = false;
         QxErrCode error = QXERRCODE_NONE;
         {
-            DeviceStream stream(file.Device());
+            QxFileStream stream(file.Descriptor());
             ok = plugin.Export()(stream, graphic, &ProgressBar::Report, &progress_,
                                  options_.hasResolution ? &config_ : nullptr);
             stream.Flush();
             error = stream.GetError();
+            if (error != QXERRCODE_NONE) file.SetWriteError(stream.GetWriteErrno());
         }
         progress_.Finish();
         if (!ok) {
@@ -259,31 +280,32 @@ private:
             return kExitFailed;
         }
         if (error != QXERRCODE_NONE || !file.Commit()) {
-            Fail(out, "cannot write: " + (error != QXERRCODE_NONE ? file.Device().errorString() : file.ErrorString()).toStdString());
+            Fail(out, "cannot write: " + file.ErrorString());
             return kExitFailed;
         }
         return kExitOk;
     }
 
-    static int ReadPicture(const std::string& in, Graphic& graphic) {
-        QString error;
-        if (!ReadPictureFile(QString::fromStdString(in), graphic, error)) {
-            Fail(in, error.toStdString());
+    int ReadPicture(const std::string& in, Graphic& graphic) {
+        std::string error;
+        if (!ReadPictureFile(in, module_, graphic, error)) {
+            Fail(in, error);
             return kExitFailed;
         }
         return kExitOk;
     }
 
-    static int WritePicture(const Graphic& graphic, const std::string& out) {
-        QString error;
-        if (!WritePictureFile(graphic, QString::fromStdString(out), error)) {
-            Fail(out, error.toStdString());
+    int WritePicture(const Graphic& graphic, const std::string& out) {
+        std::string error;
+        if (!WritePictureFile(graphic, out, module_, error)) {
+            Fail(out, error);
             return kExitFailed;
         }
         return kExitOk;
     }
 
     Options options_;
+    PictureModule module_;
     FilterConfigItem config_;
     ProgressBar progress_;
 };

@@ -1,5 +1,6 @@
 #include "filterhost.h"
 
-// No QCoreApplication: Qt's picture reader and writer (and their format
-// plug-ins) work without one, and not creating it halves the start-up time.
+// filterhost itself does not link Qt: the picture module that reads and writes
+// PNG, BMP and the other Qt picture types is loaded only when such a file is
+// involved, so RAS, Photo CD, XPM and PPM conversions start quickly.
 int main(int argc, char** argv) { return filterhost::Run(argc, argv); }

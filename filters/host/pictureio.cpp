@@ -1,14 +1,17 @@
 #include "pictureio.h"
 
 #include "atomicfile.h"
+#include "bitmapaccess.h"
+#include "picturemodule.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QImageReader>
-#include <QImageWriter>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace filterhost {
@@ -19,12 +22,12 @@ namespace {
 // reads and writes straight from and into the bitmap. Stops when `io` fails.
 template <typename Access, typename Io>
 bool ForRowRuns(Access& access, Io io) {
-    constexpr qint64 kChunkBytes = qint64{4} << 20;
-    const qint64 rowBytes = access.Width() * 3;
+    constexpr size_t kChunkBytes = size_t{4} << 20;
+    const size_t rowBytes = static_cast<size_t>(access.Width()) * 3;
     const int64_t height = access.Height();
     for (int64_t y = 0; y < height;) {
         auto* first = access.GetScanline(y);
-        qint64 bytes = rowBytes;
+        size_t bytes = rowBytes;
         ++y;
         while (y < height && bytes < kChunkBytes && access.GetScanline(y) == first + bytes) {
             bytes += rowBytes;
@@ -35,57 +38,41 @@ bool ForRowRuns(Access& access, Io io) {
     return true;
 }
 
-struct AccessDeleter {
-    const Bitmap* bitmap;
-    void operator()(BitmapReadAccess* access) const { bitmap->ReleaseAccess(access); }
-};
-using ReadAccessPtr = std::unique_ptr<BitmapReadAccess, AccessDeleter>;
-using WriteAccessPtr = std::unique_ptr<BitmapWriteAccess, AccessDeleter>;
-
-ReadAccessPtr Read(const Bitmap& bitmap) { return ReadAccessPtr(bitmap.AcquireReadAccess(), AccessDeleter{&bitmap}); }
-WriteAccessPtr Write(Bitmap& bitmap) { return WriteAccessPtr(bitmap.AcquireWriteAccess(), AccessDeleter{&bitmap}); }
-
-Bitmap MaskFromAlpha(const QImage& image) {
-    const int width = image.width();
-    const int height = image.height();
-    BitmapPalette blackWhite(2);
-    blackWhite.SetEntry(1, BitmapColor(255, 255, 255));
-    Bitmap mask(Size(width, height), 1, &blackWhite);
-    auto access = Write(mask);
-    if (!access) return Bitmap();
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        uint8_t* out = access->GetScanline(y);
-        for (int x = 0; x < width; ++x) out[x] = qAlpha(line[x]) < 128 ? 1 : 0;
+// Reads `size` bytes at `offset`; the count actually read (short at the end).
+size_t ReadAt(int fd, void* buffer, size_t size, off_t offset) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
     }
-    return mask;
+    return done;
 }
 
 // Reads "P6 width height 255" and the pixels straight into a bitmap. Returns
 // false with `handled` false when the file is no such PPM, so the caller can
-// hand it to Qt's reader.
-bool ReadBinaryPpm(const QString& path, Graphic& graphic, QString& error, bool& handled) {
+// hand it to the picture module.
+bool ReadBinaryPpm(int fd, Graphic& graphic, std::string& error, bool& handled) {
     handled = false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = file.peek(512);
-    if (head.size() < 2 || head[0] != 'P' || head[1] != '6') return false;
-    qint64 pos = 2;
+    char head[512];
+    const size_t size = ReadAt(fd, head, sizeof head, 0);
+    if (size < 2 || head[0] != 'P' || head[1] != '6') return false;
+    size_t pos = 2;
     uint64_t values[3] = {0, 0, 0};
     for (uint64_t& value : values) {
         // Blanks and comments, then decimal digits.
-        while (pos < head.size()) {
+        while (pos < size) {
             if (head[pos] == '#') {
-                while (pos < head.size() && head[pos] != '\n') ++pos;
-            } else if (std::strchr(" \t\r\n\v\f", head[pos]) && head[pos] != '\0') {
+                while (pos < size && head[pos] != '\n') ++pos;
+            } else if (head[pos] != '\0' && std::strchr(" \t\r\n\v\f", head[pos])) {
                 ++pos;
             } else {
                 break;
             }
         }
         bool digits = false;
-        while (pos < head.size() && head[pos] >= '0' && head[pos] <= '9') {
+        while (pos < size && head[pos] >= '0' && head[pos] <= '9') {
             value = value * 10 + static_cast<uint64_t>(head[pos] - '0');
             if (value > 0xFFFFFFFFu) return false;
             digits = true;
@@ -93,21 +80,23 @@ bool ReadBinaryPpm(const QString& path, Graphic& graphic, QString& error, bool& 
         }
         if (!digits) return false;
     }
-    if (pos >= head.size() || values[2] != 255) return false;  // 16-bit samples go to Qt
+    if (pos >= size || values[2] != 255) return false;  // 16-bit samples go to the module
     ++pos;  // the single blank after the maximum value
     handled = true;
     Bitmap bitmap(Size(static_cast<int64_t>(values[0]), static_cast<int64_t>(values[1])), 24);
-    auto access = Write(bitmap);
+    auto access = WriteAccess(bitmap);
     if (!access) {
-        error = values[0] && values[1] ? QStringLiteral("picture too large") : QStringLiteral("empty picture");
+        error = values[0] && values[1] ? "picture too large" : "empty picture";
         return false;
     }
-    file.seek(pos);
-    const bool complete = ForRowRuns(*access, [&file](uint8_t* rows, qint64 bytes) {
-        return file.read(reinterpret_cast<char*>(rows), bytes) == bytes;
+    off_t offset = static_cast<off_t>(pos);
+    const bool complete = ForRowRuns(*access, [fd, &offset](uint8_t* rows, size_t bytes) {
+        const bool whole = ReadAt(fd, rows, bytes, offset) == bytes;
+        offset += static_cast<off_t>(bytes);
+        return whole;
     });
     if (!complete) {
-        error = QStringLiteral("the file ends before the picture is complete");
+        error = "the file ends before the picture is complete";
         return false;
     }
     access.reset();
@@ -115,170 +104,84 @@ bool ReadBinaryPpm(const QString& path, Graphic& graphic, QString& error, bool& 
     return true;
 }
 
-bool WriteBinaryPpm(const Graphic& graphic, QIODevice& device) {
+bool WriteBinaryPpm(const Graphic& graphic, AtomicFile& file) {
     const Bitmap bitmap = graphic.GetBitmapEx().GetBitmap();
-    auto access = Read(bitmap);
+    auto access = ReadAccess(bitmap);
     if (!access) return false;
-    const QByteArray header = QStringLiteral("P6\n%1 %2\n255\n").arg(access->Width()).arg(access->Height()).toLatin1();
-    if (device.write(header) != header.size()) return false;
     const int64_t width = access->Width();
     const int64_t height = access->Height();
+    char header[64];
+    const int headerBytes = std::snprintf(header, sizeof header, "P6\n%lld %lld\n255\n", static_cast<long long>(width),
+                                          static_cast<long long>(height));
+    if (!file.WriteAll(header, static_cast<size_t>(headerBytes))) return false;
+    if (access->GetBitCount() == 24)
+        return ForRowRuns(*access, [&file](const uint8_t* rows, size_t bytes) { return file.WriteAll(rows, bytes); });
+    // Palette bitmaps: rows of colours gathered into pieces of about 1 MiB.
     const size_t rowBytes = static_cast<size_t>(width) * 3;
-    if (access->GetBitCount() == 24) {
-        return ForRowRuns(*access, [&device](const uint8_t* rows, qint64 bytes) {
-            return device.write(reinterpret_cast<const char*>(rows), bytes) == bytes;
-        });
-    }
-    std::vector<char> row(rowBytes);
+    const int64_t rowsPerPiece = std::max<int64_t>(1, static_cast<int64_t>((size_t{1} << 20) / rowBytes));
+    std::vector<uint8_t> piece(rowBytes * static_cast<size_t>(std::min(rowsPerPiece, height)));
+    uint8_t* out = piece.data();
     for (int64_t y = 0; y < height; ++y) {
         const uint8_t* in = access->GetScanline(y);
-        char* out = row.data();
         for (int64_t x = 0; x < width; ++x, out += 3) {
             const BitmapColor& c = access->GetPaletteColor(in[x]);
-            out[0] = static_cast<char>(c.GetRed());
-            out[1] = static_cast<char>(c.GetGreen());
-            out[2] = static_cast<char>(c.GetBlue());
+            out[0] = c.GetRed();
+            out[1] = c.GetGreen();
+            out[2] = c.GetBlue();
         }
-        if (device.write(row.data(), static_cast<qint64>(row.size())) != static_cast<qint64>(row.size())) return false;
+        if (out == piece.data() + piece.size() || y + 1 == height) {
+            if (!file.WriteAll(piece.data(), static_cast<size_t>(out - piece.data()))) return false;
+            out = piece.data();
+        }
     }
     return true;
 }
 
 }  // namespace
 
-QString Extension(const QString& path) { return QFileInfo(path).suffix().toLower(); }
-
-Graphic GraphicFromImage(const QImage& source) {
-    if (source.isNull()) return Graphic();
-    const int width = source.width();
-    const int height = source.height();
-    const bool mono = source.format() == QImage::Format_Mono || source.format() == QImage::Format_MonoLSB;
-    const bool indexed = mono || source.format() == QImage::Format_Indexed8;
-    Bitmap bitmap;
-    if (indexed) {
-        const QList<QRgb> table = source.colorTable();
-        BitmapPalette palette(static_cast<uint16_t>(std::min<qsizetype>(table.size(), 256)));
-        for (uint16_t i = 0; i < palette.GetEntryCount(); ++i)
-            palette.SetEntry(i, BitmapColor(qRed(table[i]), qGreen(table[i]), qBlue(table[i])));
-        bitmap = Bitmap(Size(width, height), mono ? 1 : 8, &palette);
-        auto access = Write(bitmap);
-        if (!access) return Graphic();
-        const QImage image = source.convertToFormat(QImage::Format_Indexed8, table);
-        for (int y = 0; y < height; ++y) std::memcpy(access->GetScanline(y), image.constScanLine(y), width);
-    } else {
-        bitmap = Bitmap(Size(width, height), 24);
-        auto access = Write(bitmap);
-        if (!access) return Graphic();
-        const QImage image = source.convertToFormat(QImage::Format_RGB888);
-        for (int y = 0; y < height; ++y) std::memcpy(access->GetScanline(y), image.constScanLine(y), size_t(width) * 3);
-    }
-    if (source.hasAlphaChannel()) {
-        const Bitmap mask = MaskFromAlpha(source);
-        if (mask.IsEmpty()) return Graphic();
-        return Graphic(BitmapEx(bitmap, mask));
-    }
-    return Graphic(bitmap);
+std::string Extension(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return std::string();
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
 }
 
-QImage ImageFromGraphic(const Graphic& graphic) {
-    const BitmapEx bitmapEx = graphic.GetBitmapEx();
-    const Bitmap bitmap = bitmapEx.GetBitmap();
-    auto access = Read(bitmap);
-    if (!access) return QImage();
-    const int width = static_cast<int>(access->Width());
-    const int height = static_cast<int>(access->Height());
-    QImage image;
-    if (access->GetBitCount() == 24) {
-        image = QImage(width, height, QImage::Format_RGB888);
-        if (image.isNull()) return image;
-        for (int y = 0; y < height; ++y) std::memcpy(image.scanLine(y), access->GetScanline(y), size_t(width) * 3);
-    } else {
-        image = QImage(width, height, QImage::Format_Indexed8);
-        if (image.isNull()) return image;
-        // A full table, so that any index has a colour (black beyond the palette).
-        QList<QRgb> table(256);
-        for (int i = 0; i < 256; ++i) {
-            const BitmapColor& c = access->GetPaletteColor(static_cast<uint16_t>(i));
-            table[i] = qRgb(c.GetRed(), c.GetGreen(), c.GetBlue());
-        }
-        int used = std::max<int>(access->GetPaletteEntryCount(), 1);
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* in = access->GetScanline(y);
-            std::memcpy(image.scanLine(y), in, width);
-            for (int x = 0; x < width; ++x) used = std::max(used, in[x] + 1);
-        }
-        table.resize(std::min(used, 256));
-        image.setColorTable(table);
-    }
-    if (bitmapEx.IsTransparent()) {
-        const Bitmap mask = bitmapEx.GetMask();
-        auto maskAccess = Read(mask);
-        image = image.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; maskAccess && y < height; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < width; ++x)
-                if (maskAccess->GetPixel(y, x).GetIndex()) line[x] &= 0x00FFFFFFu;
-        }
-    }
-    return image;
-}
-
-bool ReadPictureFile(const QString& path, Graphic& graphic, QString& error) {
-    QFile probe(path);
-    if (!probe.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("cannot open: ") + probe.errorString();
+bool ReadPictureFile(const std::string& path, PictureModule& module, Graphic& graphic, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        error = std::string("cannot open: ") + std::strerror(fd < 0 ? errno : EISDIR);
+        if (fd >= 0) ::close(fd);
         return false;
     }
-    probe.close();
     bool handled = false;
-    if (ReadBinaryPpm(path, graphic, error, handled)) return true;
+    const bool ok = ReadBinaryPpm(fd, graphic, error, handled);
+    ::close(fd);
+    if (ok) return true;
     if (handled) return false;
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        error = QStringLiteral("cannot read the picture: ") + reader.errorString();
-        return false;
-    }
-    Graphic result = GraphicFromImage(image);
-    if (result.IsNone()) {
-        error = QStringLiteral("picture too large");
-        return false;
-    }
-    graphic = result;
-    return true;
+    return module.Read(path, graphic, error);
 }
 
-bool IsWritablePictureType(const QString& path) {
-    const QString ext = Extension(path);
-    return ext == QLatin1String("ppm") || QImageWriter::supportedImageFormats().contains(ext.toLatin1());
-}
-
-bool WritePictureFile(const Graphic& graphic, const QString& path, QString& error) {
+bool WritePictureFile(const Graphic& graphic, const std::string& path, PictureModule& module, std::string& error) {
     AtomicFile file(path);
     if (!file.Open()) {
-        error = QStringLiteral("cannot write: ") + file.ErrorString();
+        error = "cannot write: " + file.ErrorString();
         return false;
     }
-    bool written = false;
-    const QString ext = Extension(path);
-    if (ext == QLatin1String("ppm")) {
-        written = WriteBinaryPpm(graphic, file.Device());
-    } else {
-        const QImage image = ImageFromGraphic(graphic);
-        if (image.isNull()) {
-            error = QStringLiteral("picture too large");
+    const std::string ext = Extension(path);
+    if (ext == "ppm") {
+        if (!WriteBinaryPpm(graphic, file)) {
+            error = file.ErrorString().empty() ? "empty picture" : "cannot write: " + file.ErrorString();
             return false;
         }
-        QImageWriter writer(&file.Device(), ext.toLatin1());
-        written = writer.write(image);
-        if (!written) {
-            error = QStringLiteral("cannot write: ") + writer.errorString();
-            return false;
-        }
+    } else if (!module.Write(graphic, ext, file.Descriptor(), error)) {
+        return false;
     }
-    if (!written || !file.Commit()) {
-        error = QStringLiteral("cannot write: ") + (written ? file.ErrorString() : file.Device().errorString());
+    if (!file.Commit()) {
+        error = "cannot write: " + file.ErrorString();
         return false;
     }
     return true;

@@ -1,7 +1,7 @@
 // The host's bitmaps: the size cap, accesses, palettes, conversions, masks and
 // the picture conversions of filterhost.
 
-#include "pictureio.h"
+#include "qtimage.h"
 #include "quantize.h"
 #include "testsupport.h"
 

@@ -223,6 +223,45 @@ TEST_F(FilterHostTest, PluginsAreFoundInAGivenDirectoryOrByPath) {
     EXPECT_EQ(test::RgbOf(QImage(Path("p.png"))), SmallRasPixels());
 }
 
+TEST_F(FilterHostTest, TheProgramItselfDoesNotLinkQt) {
+    const test::RunResult r = test::Run("readelf", {"--dynamic", FILTERHOST_EXE});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains("libqxhost.so")) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains("Qt6")) << r.out.toStdString();
+}
+
+// A broken picture module found first stands for a missing one: PPM, RAS and
+// the plug-ins work without it, the other picture types fail with exit status 1
+// and a line that names the module.
+TEST_F(FilterHostTest, OnlyPicturesOtherThanPpmNeedThePictureModule) {
+    const QString modules = Path("modules");
+    ASSERT_TRUE(QDir().mkpath(modules));
+    test::WriteFile(modules + "/libfilterhost_qtimage.so", {'n', 'o', 't', ' ', 'E', 'L', 'F'});
+    const QString ras = SmallRas("m.ras");
+    test::RunResult r = Host({"--plugin-dir", modules, "import", "rasread", ras, Path("m.ppm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = Host({"--plugin-dir", modules, "convert", Path("m.ppm"), Path("m2.ras")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = Host({"--plugin-dir", modules, "convert", Path("m2.ras"), Path("m3.ppm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(test::RgbOf(QImage(Path("m3.ppm"))), SmallRasPixels());
+
+    r = Host({"--plugin-dir", modules, "import", "rasread", ras, Path("m.png")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.startsWith(QString("filterhost: %1: .png files need the picture module %2/libfilterhost_qtimage.so")
+                                     .arg(Path("m.png"), modules).toUtf8())) << r.err.toStdString();
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("m.png")));
+
+    QImage image(4, 2, QImage::Format_RGB888);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(Path("in.bmp")));
+    r = Host({"--plugin-dir", modules, "export", "raswrite", Path("in.bmp"), Path("x.ras")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("in.bmp: reading this picture needs the picture module")) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("x.ras")));
+}
+
 TEST_F(FilterHostTest, ProgressShowsABarFromTheCallback) {
     QImage image(50, 40, QImage::Format_RGB888);
     image.fill(Qt::darkCyan);

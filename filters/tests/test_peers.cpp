@@ -2,7 +2,7 @@
 // the pixels that netpbm's rasttopnm gives, and files that raswrite writes are
 // read back by rasttopnm to the original pixels.
 
-#include "pictureio.h"
+#include "qtimage.h"
 #include "testsupport.h"
 
 #include <QBuffer>

@@ -1,0 +1,68 @@
+#include "picturemodule.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace filterhost {
+
+bool PictureModule::Load(std::string& error) {
+    if (!tried_) {
+        tried_ = true;
+        std::string path;
+        for (const std::string& dir : directories_) {
+            const std::string candidate = dir + "/" + kPictureModuleFile;
+            if (access(candidate.c_str(), F_OK) == 0) {
+                path = candidate;
+                break;
+            }
+        }
+        if (path.empty()) {
+            std::string searched;
+            for (const std::string& dir : directories_) searched += (searched.empty() ? "" : ", ") + dir;
+            loadError_ = std::string("the picture module ") + kPictureModuleFile + ", which was not found in " +
+                         (searched.empty() ? "any directory" : searched);
+        } else if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+            read_ = reinterpret_cast<PFilterhostReadPicture>(dlsym(handle, "FilterhostReadPicture"));
+            write_ = reinterpret_cast<PFilterhostWritePicture>(dlsym(handle, "FilterhostWritePicture"));
+            canWrite_ = reinterpret_cast<PFilterhostCanWritePicture>(dlsym(handle, "FilterhostCanWritePicture"));
+            if (!read_ || !write_ || !canWrite_) {
+                read_ = nullptr;
+                loadError_ = "the picture module " + path + ", which lacks its entries";
+            }
+        } else {
+            const char* message = dlerror();
+            loadError_ = "the picture module " + path + ", which cannot be loaded: " + (message ? message : "?");
+        }
+    }
+    error = loadError_;
+    return read_ != nullptr;
+}
+
+bool PictureModule::Read(const std::string& path, Graphic& graphic, std::string& error) {
+    if (!Load(error)) {
+        error = "reading this picture needs " + error;
+        return false;
+    }
+    char message[512] = "";
+    if (read_(path.c_str(), &graphic, message, sizeof message)) return true;
+    error = message;
+    return false;
+}
+
+bool PictureModule::Write(const Graphic& graphic, const std::string& format, int fd, std::string& error) {
+    if (!Load(error)) {
+        error = "." + format + " files need " + error;
+        return false;
+    }
+    char message[512] = "";
+    if (write_(&graphic, format.c_str(), fd, message, sizeof message)) return true;
+    error = message;
+    return false;
+}
+
+bool PictureModule::CanWrite(const std::string& format) {
+    std::string error;
+    return Load(error) && canWrite_(format.c_str());
+}
+
+}  // namespace filterhost
