@@ -1,6 +1,8 @@
 #include "core/cexport.h"
 #include "core/mapfile.h"
 
+#include "masonrun.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,37 +15,9 @@ using namespace tilemason;
 
 namespace {
 
-struct MasonRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
 MasonRun mason(const QStringList &args, const QString &workingDirectory)
 {
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
-    process.start(MASON_EXECUTABLE, QStringList{"map-to-c"} + args);
-    MasonRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    return runMason(QStringList{"map-to-c"} + args, workingDirectory);
 }
 
 class MapToC : public ::testing::Test {
@@ -119,7 +93,7 @@ TEST_F(MapToC, DefaultOutputIsTheArrayNameBesideTheMap)
         if (!c.name) { // drop the name line
             QByteArray bytes = readAll(map);
             bytes.chop(2); // the name line is empty here: cut its line end
-            writeAll(map, bytes);
+            ASSERT_TRUE(writeAll(map, bytes));
         }
         const MasonRun run = mason({map}, elsewhere.path());
         EXPECT_EQ(run.status, 0) << c.file << run.err.constData();
@@ -133,11 +107,11 @@ TEST_F(MapToC, DefaultOutputIsTheArrayNameBesideTheMap)
 TEST_F(MapToC, UnreadableMapOrTileBitmapFailsWithStatusOne)
 {
     const QString noSheet = dir.filePath("nosheet.map");
-    writeAll(noSheet, dir.filePath("missing.bmp").toUtf8() + "\r\n 1 \r\n 1 \r\n0,0,0,0,\r\nnosheet.map\r\n");
+    ASSERT_TRUE(writeAll(noSheet, dir.filePath("missing.bmp").toUtf8() + "\r\n 1 \r\n 1 \r\n0,0,0,0,\r\nnosheet.map\r\n"));
     const QString garbage = dir.filePath("garbage.map");
-    writeAll(garbage, QByteArray("\x00\x01\x02\xff", 4));
+    ASSERT_TRUE(writeAll(garbage, QByteArray("\x00\x01\x02\xff", 4)));
     const QString huge = dir.filePath("huge.map");
-    writeAll(huge, sheet.toUtf8() + "\r\n 30000 \r\n 30000 \r\n0,\r\n");
+    ASSERT_TRUE(writeAll(huge, sheet.toUtf8() + "\r\n 30000 \r\n 30000 \r\n0,\r\n"));
     for (const QString &map : {dir.filePath("absent.map"), noSheet, garbage, huge}) {
         const MasonRun run = mason({map, "-o", dir.filePath("x.c")}, dir.path());
         EXPECT_EQ(run.status, 1) << qPrintable(map);

@@ -3,6 +3,8 @@
 #include "core/spriteproject.h"
 #include "core/spriteprojectfile.h"
 
+#include "masonrun.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -14,36 +16,9 @@ using namespace spritemason;
 
 namespace {
 
-struct SpriteRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-SpriteRun mason(const QStringList &args, const QString &workingDirectory)
+MasonRun mason(const QStringList &args, const QString &workingDirectory)
 {
-    QProcess process;
-    process.setWorkingDirectory(workingDirectory);
-    process.start(MASON_EXECUTABLE, args);
-    SpriteRun run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    return runMason(args, workingDirectory);
 }
 
 // Three sprites in both depths, one deleted, painted pixels.
@@ -80,7 +55,7 @@ protected:
 
 TEST_F(SpriteCommands, NewWritesTheStartUpProject)
 {
-    const SpriteRun run = mason({"sprite-new", "fresh.velk"}, dir.path());
+    const MasonRun run = mason({"sprite-new", "fresh.velk"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_EQ(readAll(dir.filePath("fresh.velk")), EncodeProject(SpriteProject()));
 }
@@ -98,7 +73,7 @@ TEST_F(SpriteCommands, ToCWritesExactlyWhatExportWrites)
     };
     const SpriteProject expected = sampleProject();
     for (const Case &c : cases) {
-        const SpriteRun run = mason(QStringList{"sprite-to-c", project} + c.options, dir.path());
+        const MasonRun run = mason(QStringList{"sprite-to-c", project} + c.options, dir.path());
         EXPECT_EQ(run.status, 0) << run.err.constData();
         EXPECT_EQ(readAll(dir.filePath(c.base + ".c")), ExportSourceText(expected, c.comments));
         EXPECT_EQ(readAll(dir.filePath(c.base + ".h")), ExportHeaderText(c.base));
@@ -108,7 +83,7 @@ TEST_F(SpriteCommands, ToCWritesExactlyWhatExportWrites)
 TEST_F(SpriteCommands, ToCWritesIntoTheChosenFolder)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
-    const SpriteRun run = mason({"sprite-to-c", "--folder", dir.filePath("out"), project, "--name", "s"}, QDir::tempPath());
+    const MasonRun run = mason({"sprite-to-c", "--folder", dir.filePath("out"), project, "--name", "s"}, QDir::tempPath());
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files), (QStringList{"s.c", "s.h"}));
     EXPECT_TRUE(run.out.contains(dir.filePath("out/s.c").toUtf8()));
@@ -116,14 +91,14 @@ TEST_F(SpriteCommands, ToCWritesIntoTheChosenFolder)
 
 TEST_F(SpriteCommands, InfoListsTheDefinedSprites)
 {
-    const SpriteRun run = mason({"sprite-info", project}, dir.path());
+    const MasonRun run = mason({"sprite-info", project}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_EQ(run.out, "sprite 0: size 16x16, depth 16, tile base 2, bank 3, blocks used 4\n"
                        "sprite 1: size 64x64, depth 256, tile base 100, bank 0, blocks used 128\n"
                        "sprite 3: size 32x64, depth 16, tile base 600, bank 3, blocks used 32\n");
-    const SpriteRun fresh = mason({"sprite-new", "f.velk"}, dir.path());
+    const MasonRun fresh = mason({"sprite-new", "f.velk"}, dir.path());
     ASSERT_EQ(fresh.status, 0);
-    const SpriteRun empty = mason({"sprite-info", "f.velk"}, dir.path());
+    const MasonRun empty = mason({"sprite-info", "f.velk"}, dir.path());
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.out, QByteArray());
 }
@@ -146,14 +121,14 @@ TEST_F(SpriteCommands, BadProjectFilesFailWithAMessage)
     for (const Case &c : cases) {
         ASSERT_TRUE(writeAll(dir.filePath(c.name), c.bytes));
         for (const char *command : {"sprite-info", "sprite-to-c"}) {
-            const SpriteRun run = mason({command, c.name}, dir.path());
+            const MasonRun run = mason({command, c.name}, dir.path());
             EXPECT_EQ(run.status, 1) << command << " " << c.name;
             EXPECT_TRUE(run.err.contains(c.name)) << run.err.constData();
             EXPECT_TRUE(run.err.contains(c.reason)) << run.err.constData();
             EXPECT_TRUE(run.out.isEmpty());
         }
     }
-    const SpriteRun missing = mason({"sprite-info", "missing.velk"}, dir.path());
+    const MasonRun missing = mason({"sprite-info", "missing.velk"}, dir.path());
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.contains("missing.velk"));
     EXPECT_FALSE(QFile::exists(dir.filePath("gba_sprites.c")));
@@ -162,10 +137,10 @@ TEST_F(SpriteCommands, BadProjectFilesFailWithAMessage)
 
 TEST_F(SpriteCommands, UnwritableTargetsFail)
 {
-    const SpriteRun newRun = mason({"sprite-new", dir.filePath("no/such/dir/x.velk")}, dir.path());
+    const MasonRun newRun = mason({"sprite-new", dir.filePath("no/such/dir/x.velk")}, dir.path());
     EXPECT_EQ(newRun.status, 1);
     EXPECT_TRUE(newRun.err.contains("no/such/dir/x.velk"));
-    const SpriteRun toC = mason({"sprite-to-c", project, "--folder", dir.filePath("nowhere")}, dir.path());
+    const MasonRun toC = mason({"sprite-to-c", project, "--folder", dir.filePath("nowhere")}, dir.path());
     EXPECT_EQ(toC.status, 1);
     EXPECT_TRUE(toC.err.contains("nowhere/gba_sprites.h"));
 }
@@ -183,7 +158,7 @@ TEST_F(SpriteCommands, UsageErrors)
         {"sprite-to-c", "sample.velk", "other.velk"},
     };
     for (const QStringList &args : cases) {
-        const SpriteRun run = mason(args, dir.path());
+        const MasonRun run = mason(args, dir.path());
         EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains("usage")) << args.join(' ').toStdString();
     }
