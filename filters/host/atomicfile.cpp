@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -42,16 +44,32 @@ void AtomicFile::SetWriteError(int errnoValue) {
 }
 
 bool AtomicFile::WriteAll(const void* data, size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd_, bytes, size);
+    return WriteAll(std::vector<iovec>{{const_cast<void*>(data), size}});
+}
+
+bool AtomicFile::WriteAll(std::vector<iovec> pieces) {
+    size_t next = 0;
+    while (next < pieces.size()) {
+        if (pieces[next].iov_len == 0) {
+            ++next;
+            continue;
+        }
+        const int count = static_cast<int>(std::min<size_t>(pieces.size() - next, IOV_MAX));
+        const ssize_t n = ::writev(fd_, pieces.data() + next, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             SetWriteError(n < 0 ? errno : 0);
             return false;
         }
-        bytes += n;
-        size -= static_cast<size_t>(n);
+        // Drop what the file took: whole pieces, then the start of one.
+        for (size_t taken = static_cast<size_t>(n); taken > 0;) {
+            iovec& piece = pieces[next];
+            const size_t part = std::min(taken, piece.iov_len);
+            piece.iov_base = static_cast<char*>(piece.iov_base) + part;
+            piece.iov_len -= part;
+            taken -= part;
+            if (piece.iov_len == 0) ++next;
+        }
     }
     return true;
 }

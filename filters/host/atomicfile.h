@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/uio.h>
+
 #include <string>
+#include <vector>
 
 namespace filterhost {
 
@@ -22,6 +25,8 @@ public:
     int Descriptor() const { return fd_; }
     /// Writes all of `data`; false (with ErrorString()) when the file takes less.
     bool WriteAll(const void* data, size_t size);
+    /// Writes all the pieces in order, as few system calls as the sizes allow.
+    bool WriteAll(std::vector<iovec> pieces);
     /// Closes the temporary file and renames it to the target.
     bool Commit();
     /// What failed, as the system says it ("No space left on device").

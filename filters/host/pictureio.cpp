@@ -6,9 +6,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -21,15 +23,14 @@ namespace {
 // other in the store, up to a few MiB each, so binary PPM pixels move in big
 // reads and writes straight from and into the bitmap. Stops when `io` fails.
 template <typename Access, typename Io>
-bool ForRowRuns(Access& access, Io io) {
-    constexpr size_t kChunkBytes = size_t{4} << 20;
+bool ForRowRuns(Access& access, Io io, size_t chunkBytes = size_t{4} << 20) {
     const size_t rowBytes = static_cast<size_t>(access.Width()) * 3;
     const int64_t height = access.Height();
     for (int64_t y = 0; y < height;) {
         auto* first = access.GetScanline(y);
         size_t bytes = rowBytes;
         ++y;
-        while (y < height && bytes < kChunkBytes && access.GetScanline(y) == first + bytes) {
+        while (y < height && bytes < chunkBytes && access.GetScanline(y) == first + bytes) {
             bytes += rowBytes;
             ++y;
         }
@@ -113,9 +114,20 @@ bool WriteBinaryPpm(const Graphic& graphic, AtomicFile& file) {
     char header[64];
     const int headerBytes = std::snprintf(header, sizeof header, "P6\n%lld %lld\n255\n", static_cast<long long>(width),
                                           static_cast<long long>(height));
+    if (access->GetBitCount() == 24) {
+        // The header and the rows in as few pieces as the store allows (one
+        // when the rows follow each other), handed over in one call.
+        std::vector<iovec> pieces{{header, static_cast<size_t>(headerBytes)}};
+        ForRowRuns(
+            *access,
+            [&pieces](const uint8_t* rows, size_t bytes) {
+                pieces.push_back({const_cast<uint8_t*>(rows), bytes});
+                return true;
+            },
+            SIZE_MAX);
+        return file.WriteAll(pieces);
+    }
     if (!file.WriteAll(header, static_cast<size_t>(headerBytes))) return false;
-    if (access->GetBitCount() == 24)
-        return ForRowRuns(*access, [&file](const uint8_t* rows, size_t bytes) { return file.WriteAll(rows, bytes); });
     // Palette bitmaps: rows of colours gathered into pieces of about 1 MiB.
     const size_t rowBytes = static_cast<size_t>(width) * 3;
     const int64_t rowsPerPiece = std::max<int64_t>(1, static_cast<int64_t>((size_t{1} << 20) / rowBytes));

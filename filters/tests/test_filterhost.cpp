@@ -67,6 +67,28 @@ TEST_F(FilterHostTest, ImportWritesPpmPngAndBmpWithThePixels) {
     EXPECT_EQ(ppm.size(), 11u + 45u);
 }
 
+// A palette picture of more than a megabyte of PPM pixels, written in pieces.
+TEST_F(FilterHostTest, APalettePictureBecomesPpmColoursByteForByte) {
+    constexpr uint32_t kWidth = 1001, kHeight = 400;
+    const Bytes palette[3] = {{10, 200, 30}, {250, 0, 7}, {1, 2, 3}};
+    Bytes ras = RasHeader(kWidth, kHeight, 8, 1, 1, 9);
+    for (int plane = 0; plane < 3; ++plane)
+        for (const Bytes& colour : palette) ras.push_back(colour[plane]);
+    std::string expected = "P6\n1001 400\n255\n";
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            const uint8_t index = static_cast<uint8_t>((x * 7 + y) % 3);
+            ras.push_back(index);
+            expected.append(palette[index].begin(), palette[index].end());
+        }
+        ras.push_back(0);  // rows are padded to an even length
+    }
+    test::WriteFile(Path("pal.ras"), ras);
+    const test::RunResult r = Host({"import", "rasread", Path("pal.ras"), Path("pal.ppm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(test::ReadFile(Path("pal.ppm")) == Bytes(expected.begin(), expected.end()));
+}
+
 TEST_F(FilterHostTest, ConvertPicksThePluginsByExtension) {
     const QString ras = SmallRas("a.ras");
     test::RunResult r = Host({"convert", ras, Path("b.png")});

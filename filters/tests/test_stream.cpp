@@ -4,6 +4,10 @@
 
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -127,6 +131,54 @@ TEST(StreamTest, FileStreamsWriteSeekAndReadLargeData) {
     EXPECT_FALSE(missing.IsOpen());
     EXPECT_EQ(missing.GetOpenErrno(), ENOENT);
     EXPECT_NE(missing.GetError(), QXERRCODE_NONE);
+}
+
+// Reads and seeks in a file of several MiB across the buffer's refills, the
+// end, a file that shrinks while it is read, and reads after Close.
+TEST(StreamTest, FileReadsSeekAcrossRefillsAndFollowAShrinkingFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("big.bin").toStdString();
+    constexpr size_t kSize = (size_t{5} << 20) + 123;
+    Bytes data(kSize);
+    for (size_t i = 0; i < kSize; ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 11));
+    test::WriteFile(QString::fromStdString(path), data);
+
+    QxFileStream in(path, QxFileStream::Mode::Read);
+    ASSERT_TRUE(in.IsOpen());
+    uint8_t first = 0;
+    in >> first;
+    EXPECT_EQ(first, data[0]);
+    Bytes piece(3000001);
+    EXPECT_EQ(in.Read(piece.data(), piece.size()), piece.size());
+    EXPECT_TRUE(std::equal(piece.begin(), piece.end(), data.begin() + 1));
+    const uint64_t border = uint64_t{2} << 20;
+    in.SetNumberFormatInt(QX_NUMBERFORMAT_INT_LITTLEENDIAN);
+    for (uint64_t at : {border - 2, border * 2 - 1, uint64_t{5}, border + 7}) {
+        EXPECT_EQ(in.Seek(at), at);
+        uint32_t value = 0;
+        in >> value;
+        EXPECT_EQ(value, uint32_t{data[at]} | uint32_t{data[at + 1]} << 8 | uint32_t{data[at + 2]} << 16 |
+                             uint32_t{data[at + 3]} << 24) << at;
+        EXPECT_EQ(in.Tell(), at + 4);
+    }
+    in.Seek(kSize - 3);
+    uint8_t tail[4] = {9, 9, 9, 9};
+    EXPECT_EQ(in.Read(tail, 4), 3u);
+    EXPECT_EQ(Bytes(tail, tail + 4), (Bytes{data[kSize - 3], data[kSize - 2], data[kSize - 1], 0}));
+    EXPECT_TRUE(in.IsEof());
+    in.Close();  // false: the read past the end is still pending
+    uint8_t afterClose = 1;
+    in >> afterClose;
+    EXPECT_EQ(afterClose, 0);
+
+    QxFileStream shrinking(path, QxFileStream::Mode::Read);
+    shrinking >> first;  // the first piece is buffered
+    ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(border + 1000)), 0);
+    Bytes rest(kSize);
+    EXPECT_EQ(shrinking.Read(rest.data(), rest.size()), border + 999);
+    EXPECT_TRUE(std::equal(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(border + 999), data.begin() + 1));
+    EXPECT_TRUE(shrinking.IsEof());
 }
 
 struct CheckedCase {
