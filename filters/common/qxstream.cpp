@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +22,7 @@ void QxStream::ResetError() {
 }
 
 uint64_t QxStream::Tell() const {
-    if (readEnd_) return bufferStart_ + static_cast<uint64_t>(readPos_ - buffer_.data());
+    if (readEnd_) return bufferStart_ + static_cast<uint64_t>(readPos_ - readBase_);
     if (writeEnd_) return bufferStart_ + static_cast<uint64_t>(writePos_ - buffer_.data());
     return bufferStart_;
 }
@@ -45,21 +46,34 @@ bool QxStream::Flush() {
     return GetError() == QXERRCODE_NONE;
 }
 
+void QxStream::DropReadAhead() {
+    if (!readEnd_) return;
+    bufferStart_ = Tell();
+    readBase_ = readPos_ = readEnd_ = nullptr;
+    atEnd_ = false;
+    DevSeek(bufferStart_);
+}
+
 bool QxStream::FillBuffer() {
     // Called in read mode with the buffer used up, or in neutral/write mode.
     if (writeEnd_) FlushWrites();
     if (readEnd_) {
-        bufferStart_ += static_cast<uint64_t>(readEnd_ - buffer_.data());
-        readPos_ = readEnd_ = nullptr;
+        bufferStart_ += static_cast<uint64_t>(readEnd_ - readBase_);
+        readBase_ = readPos_ = readEnd_ = nullptr;
     }
     if (atEnd_) return false;
-    const size_t got = DevRead(buffer_.data(), buffer_.size());
+    size_t got = 0;
+    const uint8_t* view = DevView(bufferStart_, got);
+    if (!view) {
+        got = DevRead(buffer_.data(), buffer_.size());
+        view = buffer_.data();
+    }
     if (got == 0) {
         atEnd_ = true;
         return false;
     }
-    readPos_ = buffer_.data();
-    readEnd_ = buffer_.data() + got;
+    readBase_ = readPos_ = view;
+    readEnd_ = view + got;
     return true;
 }
 
@@ -112,7 +126,7 @@ void QxStream::EnterWriteMode() {
     if (readEnd_) {
         // The device has read ahead; put it back where the reader stands.
         const uint64_t position = Tell();
-        readPos_ = readEnd_ = nullptr;
+        readBase_ = readPos_ = readEnd_ = nullptr;
         bufferStart_ = position;
         if (!DevSeek(position)) SetError(QXERRCODE_IO_CANTSEEK);
     }
@@ -172,13 +186,13 @@ uint64_t QxStream::Seek(uint64_t position) {
         FlushWrites();
         position = DevSize();
     } else if (readEnd_ && position >= bufferStart_ &&
-               position - bufferStart_ <= static_cast<uint64_t>(readEnd_ - buffer_.data())) {
-        readPos_ = buffer_.data() + (position - bufferStart_);
+               position - bufferStart_ <= static_cast<uint64_t>(readEnd_ - readBase_)) {
+        readPos_ = readBase_ + (position - bufferStart_);
         return position;
     }
     const uint64_t here = Tell();
     FlushWrites();
-    readPos_ = readEnd_ = nullptr;
+    readBase_ = readPos_ = readEnd_ = nullptr;
     atEnd_ = false;
     if (DevSeek(position)) {
         bufferStart_ = position;
@@ -254,12 +268,15 @@ QxFileStream::QxFileStream(const std::string& path, Mode mode) {
         return;
     }
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = ::fstat(fd_, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
         openErrno_ = EISDIR;
         SetError(QXERRCODE_IO_CANTREAD);
+        return;
     }
+    viewable_ = known && mode == Mode::Read && S_ISREG(st.st_mode);
 }
 
 QxFileStream::QxFileStream(int borrowedFd) : fd_(borrowedFd), ownsFd_(false) {}
@@ -267,6 +284,8 @@ QxFileStream::QxFileStream(int borrowedFd) : fd_(borrowedFd), ownsFd_(false) {}
 QxFileStream::~QxFileStream() { Close(); }
 
 bool QxFileStream::Close() {
+    DropReadAhead();
+    ReleaseView();
     if (fd_ < 0) return false;
     const bool flushed = Flush();
     const bool closed = !ownsFd_ || ::close(fd_) == 0;
@@ -299,6 +318,44 @@ size_t QxFileStream::DevWrite(const void* buffer, size_t count) {
         done += static_cast<size_t>(n);
     }
     return done;
+}
+
+void QxFileStream::ReleaseView() {
+    if (view_) ::munmap(view_, viewBytes_);
+    view_ = nullptr;
+    viewBytes_ = 0;
+}
+
+const uint8_t* QxFileStream::DevView(uint64_t position, size_t& size) {
+    // Windows of 2 MiB, mapped with their pages filled in at once. The file's
+    // size is asked again for every window, so a file that shrinks while it is
+    // read ends the data there. Whenever a window cannot be had, the stream
+    // reads the rest through its buffer.
+    constexpr uint64_t kWindowBytes = uint64_t{2} << 20;
+    size = 0;
+    ReleaseView();
+    if (!viewable_) return nullptr;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || st.st_size < 0 || position >= static_cast<uint64_t>(st.st_size)) return nullptr;
+    const uint64_t pageBytes = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t start = position - position % pageBytes;
+    const uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(st.st_size), start + kWindowBytes);
+    void* view = ::mmap(nullptr, static_cast<size_t>(end - start), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd_,
+                        static_cast<off_t>(start));
+    if (view == MAP_FAILED) {
+        viewable_ = false;
+        return nullptr;
+    }
+    view_ = view;
+    viewBytes_ = static_cast<size_t>(end - start);
+    // The device stands after the window, as after a read of it.
+    if (::lseek(fd_, static_cast<off_t>(end), SEEK_SET) < 0) {
+        ReleaseView();
+        viewable_ = false;
+        return nullptr;
+    }
+    size = static_cast<size_t>(end - position);
+    return static_cast<const uint8_t*>(view) + (position - start);
 }
 
 bool QxFileStream::DevSeek(uint64_t position) {

@@ -103,10 +103,21 @@ protected:
     virtual size_t DevWrite(const void* buffer, size_t count) = 0;
     virtual bool DevSeek(uint64_t position) = 0;
     virtual uint64_t DevSize() = 0;
+    /// A device that can show its bytes in place (a mapped file) returns up to
+    /// `size` bytes from `position` on without copying, valid until the next
+    /// call, and leaves its position after them. Null (the default) makes the
+    /// stream read through its buffer.
+    virtual const uint8_t* DevView(uint64_t /*position*/, size_t& size) {
+        size = 0;
+        return nullptr;
+    }
 
     /// For destructors of concrete streams: writes what is buffered while the
     /// device still exists.
     void FlushBeforeClose() { Flush(); }
+    /// Forgets the bytes read ahead (for a device about to drop its view); the
+    /// position stays.
+    void DropReadAhead();
 
 private:
     uint8_t ReadByteSlow();
@@ -118,11 +129,14 @@ private:
     static constexpr size_t kBufferSize = 64 * 1024;
     std::vector<uint8_t> buffer_;
     uint64_t bufferStart_ = 0;  // device position of buffer_[0]
-    // Read mode: [readPos_, readEnd_) holds data not yet consumed and the device
-    // stands at bufferStart_ + (readEnd_ - buffer_). Write mode: [buffer_,
+    // Read mode: [readBase_, readEnd_) holds the bytes from bufferStart_ on (in
+    // buffer_ or in the device's view), [readPos_, readEnd_) those not yet
+    // consumed, and the device stands at bufferStart_ + (readEnd_ - readBase_).
+    // Write mode: [buffer_,
     // writePos_) is pending and the device stands at bufferStart_.
-    uint8_t* readPos_ = nullptr;
-    uint8_t* readEnd_ = nullptr;
+    const uint8_t* readBase_ = nullptr;
+    const uint8_t* readPos_ = nullptr;
+    const uint8_t* readEnd_ = nullptr;
     uint8_t* writePos_ = nullptr;
     uint8_t* writeEnd_ = nullptr;
     QxErrCode error_ = QXERRCODE_NONE;
@@ -156,7 +170,9 @@ private:
     uint64_t position_ = 0;
 };
 
-/// A stream over a file.
+/// A stream over a file. A regular file opened for reading is read through
+/// windows of a few MiB mapped in turn, so its bytes are not copied into the
+/// stream's buffer first and only one window is in memory at a time.
 class QXHOST_API QxFileStream final : public QxStream {
 public:
     enum class Mode { Read, Write, ReadWrite };
@@ -181,9 +197,15 @@ protected:
     size_t DevWrite(const void* buffer, size_t count) override;
     bool DevSeek(uint64_t position) override;
     uint64_t DevSize() override;
+    const uint8_t* DevView(uint64_t position, size_t& size) override;
 
 private:
+    void ReleaseView();
+
     int fd_ = -1;
+    bool viewable_ = false;
+    void* view_ = nullptr;
+    size_t viewBytes_ = 0;
     int openErrno_ = 0;
     int writeErrno_ = 0;
     bool ownsFd_ = true;

@@ -11,6 +11,7 @@
 
 #include "qxhost.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,6 +75,38 @@ struct Options {
     int32_t resolution = 0;
     bool progress = false;
     std::vector<std::string> arguments;
+};
+
+// The host layer reads input files through mapped windows. Should another
+// program cut a file short while its window is being read, the system raises
+// SIGBUS; filterhost then says so and exits with status 1 instead of crashing.
+// (No output file exists yet at that point: OUT is opened after the import.)
+const char* volatile gMappedInput = nullptr;
+
+void WriteToStandardError(const char* text) {
+    size_t length = 0;
+    while (text[length]) ++length;
+    while (length > 0) {
+        const ssize_t n = ::write(STDERR_FILENO, text, length);
+        if (n <= 0) return;
+        text += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+void OnBusError(int) {
+    WriteToStandardError("filterhost: ");
+    WriteToStandardError(gMappedInput ? gMappedInput : "the input file");
+    WriteToStandardError(": the file was cut short while it was being read\n");
+    _exit(kExitFailed);
+}
+
+// Names the input file for OnBusError while it is being read.
+struct MappedInput {
+    explicit MappedInput(const std::string& path) { gMappedInput = path.c_str(); }
+    ~MappedInput() { gMappedInput = nullptr; }
+    MappedInput(const MappedInput&) = delete;
+    MappedInput& operator=(const MappedInput&) = delete;
 };
 
 void Fail(const std::string& subject, const std::string& what) {
@@ -231,6 +264,7 @@ private:
     int ImportWithPlugin(const std::string& name, const std::string& in, Graphic& graphic) {
         PluginLibrary plugin;
         if (!LoadPlugin(name, plugin, Role::Import)) return kExitFailed;
+        const MappedInput reading(in);
         QxFileStream stream(in, QxFileStream::Mode::Read);
         if (!stream.IsOpen()) {
             Fail(in, std::string("cannot open: ") + std::strerror(stream.GetOpenErrno()));
@@ -323,6 +357,11 @@ bool ParseInt32(const std::string& text, int32_t& value) {
 }  // namespace
 
 int Run(int argc, char** argv) {
+    struct sigaction busError {};
+    busError.sa_handler = &OnBusError;
+    sigemptyset(&busError.sa_mask);
+    sigaction(SIGBUS, &busError, nullptr);
+
     Options options;
     options.progress = isatty(STDERR_FILENO) == 1;
     bool optionsEnded = false;
