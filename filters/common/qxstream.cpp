@@ -122,6 +122,14 @@ size_t QxStream::Read(void* buffer, size_t count) {
     return done;
 }
 
+const uint8_t* QxStream::ReadInPlace(size_t count) {
+    if (readPos_ == readEnd_ && !FillBuffer()) return nullptr;
+    if (static_cast<size_t>(readEnd_ - readPos_) < count) return nullptr;
+    const uint8_t* bytes = readPos_;
+    readPos_ += count;
+    return bytes;
+}
+
 void QxStream::EnterWriteMode() {
     if (readEnd_) {
         // The device has read ahead; put it back where the reader stands.
@@ -276,7 +284,7 @@ QxFileStream::QxFileStream(const std::string& path, Mode mode) {
         SetError(QXERRCODE_IO_CANTREAD);
         return;
     }
-    viewable_ = known && mode == Mode::Read && S_ISREG(st.st_mode);
+    mappable_ = known && mode == Mode::Read && S_ISREG(st.st_mode);
 }
 
 QxFileStream::QxFileStream(int borrowedFd) : fd_(borrowedFd), ownsFd_(false) {}

@@ -67,6 +67,11 @@ public:
     /// Reads up to `count` bytes; returns how many came from the data. The rest
     /// of the buffer is zero-filled and a short read sets QXERRCODE_IO_CANTREAD.
     size_t Read(void* buffer, size_t count);
+    /// Steps over the next `count` bytes and returns where they stand when the
+    /// stream holds them together (in its buffer or a mapped window), valid
+    /// until the next call on the stream; null otherwise, with nothing
+    /// consumed, so that the caller reads them with Read.
+    const uint8_t* ReadInPlace(size_t count);
     /// Writes `count` bytes; returns how many were accepted.
     size_t Write(const void* buffer, size_t count);
 
@@ -170,9 +175,10 @@ private:
     uint64_t position_ = 0;
 };
 
-/// A stream over a file. A regular file opened for reading is read through
-/// windows of a few MiB mapped in turn, so its bytes are not copied into the
-/// stream's buffer first and only one window is in memory at a time.
+/// A stream over a file. On request (UseMappedReads) a regular file opened for
+/// reading is read through windows of a few MiB mapped in turn, so its bytes
+/// are not copied into the stream's buffer first and only one window is in
+/// memory at a time.
 class QXHOST_API QxFileStream final : public QxStream {
 public:
     enum class Mode { Read, Write, ReadWrite };
@@ -184,6 +190,11 @@ public:
     ~QxFileStream() override;
 
     bool IsOpen() const { return fd_ >= 0; }
+    /// Reads a regular file opened for reading through mapped windows from now
+    /// on. Only for callers that handle SIGBUS: should another program cut the
+    /// file short while a window is being read, the system raises it. Without
+    /// this call the file is read with read(2) and a shrinking file simply ends.
+    void UseMappedReads() { viewable_ = mappable_; }
     /// errno of a failed open, 0 otherwise.
     int GetOpenErrno() const { return openErrno_; }
     /// errno of the last failed write, 0 when none failed or the file took
@@ -203,6 +214,7 @@ private:
     void ReleaseView();
 
     int fd_ = -1;
+    bool mappable_ = false;
     bool viewable_ = false;
     void* view_ = nullptr;
     size_t viewBytes_ = 0;

@@ -270,6 +270,7 @@ private:
             Fail(in, std::string("cannot open: ") + std::strerror(stream.GetOpenErrno()));
             return kExitFailed;
         }
+        stream.UseMappedReads();  // OnBusError covers a file cut short meanwhile
         progress_.label = PluginBaseName(name);
         const bool ok = plugin.Import()(stream, graphic, &ProgressBar::Report, &progress_,
                                         options_.hasResolution ? &config_ : nullptr);

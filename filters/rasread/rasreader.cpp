@@ -1,5 +1,9 @@
 #include "rasreader.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace {
 constexpr uint32_t kRasMagic = 0x59A66A95;
 constexpr uint32_t kMapNone = 0;
@@ -91,6 +95,38 @@ bool RASReader::ImplReadPalette() {
     return true;
 }
 
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+// Five pixels a step with one byte shuffle; the sixteenth byte written is the
+// next pixel's first, which the next step (or the plain loop) writes again.
+__attribute__((target("ssse3"))) size_t SwapOuterBytesSsse3(uint8_t* __restrict row,
+                                                            const uint8_t* __restrict in, size_t pixels) {
+    const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, 15);
+    size_t x = 0;
+    for (; x + 6 <= pixels; x += 5) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 3 * x), _mm_shuffle_epi8(v, order));
+    }
+    return x;
+}
+#endif
+
+}  // namespace
+
+// Blue-green-red pixels to red-green-blue: the hot loop of a 24-bit import.
+void RASReader::SwapOuterBytes(uint8_t* __restrict row, const uint8_t* __restrict in, size_t pixels) {
+    size_t x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (__builtin_cpu_supports("ssse3")) x = SwapOuterBytesSsse3(row, in, pixels);
+#endif
+    for (; x < pixels; ++x) {
+        row[3 * x] = in[3 * x + 2];
+        row[3 * x + 1] = in[3 * x + 1];
+        row[3 * x + 2] = in[3 * x];
+    }
+}
+
 bool RASReader::ImplReadBody() {
     // Uncompressed rows are fetched whole, which is much faster than byte by
     // byte; a row that runs past the end of the file is filled with zeros just
@@ -108,8 +144,16 @@ bool RASReader::ImplReadBody() {
     if (mType != kTypeRunLength) raw = static_cast<uint8_t*>(QxMemAlloc(static_cast<size_t>(rowBytes), 1));
     for (uint32_t y = 0; y < mHeight; ++y) {
         if (raw) {
-            mStream->Read(raw, static_cast<size_t>(rowBytes));
-            const uint8_t* next = raw;
+            const uint8_t* row = mStream->ReadInPlace(static_cast<size_t>(rowBytes));
+            if (!row) {
+                mStream->Read(raw, static_cast<size_t>(rowBytes));
+                row = raw;
+            }
+            if (mDepth == 24) {
+                ImplCopyRow24(mAccess->GetScanline(y), row);
+                continue;
+            }
+            const uint8_t* next = row;
             ImplDecodeRow(mAccess->GetScanline(y), [&next] { return *next++; });
         } else {
             ImplDecodeRow(mAccess->GetScanline(y), [this] { return ImplGetByte(); });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstring>
+
 #include "qxhost.h"
 
 /// Reads one RAS raster file from a stream into a 1, 8 or 24-bit bitmap.
@@ -54,6 +56,17 @@ private:
         }
         }
     }
+    // Whole uncompressed 24-bit rows: a plain copy or a swap of the outer bytes,
+    // kept apart from the byte-wise decoder so that the compiler vectorises it.
+    void ImplCopyRow24(uint8_t* __restrict row, const uint8_t* __restrict in) const {
+        const size_t width = mWidth;
+        if (mType == kTypeRgb) {
+            std::memcpy(row, in, width * 3);
+            return;
+        }
+        SwapOuterBytes(row, in, width);
+    }
+    static void SwapOuterBytes(uint8_t* __restrict row, const uint8_t* __restrict in, size_t pixels);
     uint8_t ImplGetByte() {
         uint8_t byte = 0;
         if (mType != kTypeRunLength) {

@@ -133,9 +133,19 @@ TEST(StreamTest, FileStreamsWriteSeekAndReadLargeData) {
     EXPECT_NE(missing.GetError(), QXERRCODE_NONE);
 }
 
-// Reads and seeks in a file of several MiB across the buffer's refills, the
-// end, a file that shrinks while it is read, and reads after Close.
-TEST(StreamTest, FileReadsSeekAcrossRefillsAndFollowAShrinkingFile) {
+// Reads and seeks in a file of several MiB across the buffer's refills (or the
+// mapped windows), the end, a file that shrinks while it is read, and reads
+// after Close.
+class FileReadTest : public ::testing::TestWithParam<bool> {
+protected:
+    void Prepare(QxFileStream& stream) const {
+        if (GetParam()) stream.UseMappedReads();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BufferedAndMapped, FileReadTest, ::testing::Bool());
+
+TEST_P(FileReadTest, SeeksAcrossRefillsAndFollowsAShrinkingFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath("big.bin").toStdString();
@@ -146,6 +156,7 @@ TEST(StreamTest, FileReadsSeekAcrossRefillsAndFollowAShrinkingFile) {
 
     QxFileStream in(path, QxFileStream::Mode::Read);
     ASSERT_TRUE(in.IsOpen());
+    Prepare(in);
     uint8_t first = 0;
     in >> first;
     EXPECT_EQ(first, data[0]);
@@ -173,6 +184,7 @@ TEST(StreamTest, FileReadsSeekAcrossRefillsAndFollowAShrinkingFile) {
     EXPECT_EQ(afterClose, 0);
 
     QxFileStream shrinking(path, QxFileStream::Mode::Read);
+    Prepare(shrinking);
     shrinking >> first;  // the first piece is buffered
     ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(border + 1000)), 0);
     Bytes rest(kSize);
