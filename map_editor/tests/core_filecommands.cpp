@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "mapfixtures.h"
 
 #include "core/bitmapexport.h"
 #include "core/cexport.h"
@@ -20,27 +21,8 @@ using namespace tilemason;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
-std::vector<int> tiles(const MapGrid &grid)
-{
-    std::vector<int> result;
-    for (int x = 0; x < grid.columns(); ++x)
-        for (int y = 0; y < grid.rows(); ++y)
-            result.push_back(grid(x, y).Tile);
-    return result;
-}
 
 class FileCommands : public ::testing::Test {
 protected:
@@ -157,7 +139,7 @@ TEST_F(FileCommands, SaveThenLoadGivesTheMapBack)
 {
     loadTiles(sheet);
     paintSome();
-    const std::vector<int> painted = tiles(editor.State.Grid);
+    const std::vector<int> painted = tilesColumnMajor(editor.State.Grid);
     const QString path = dir.filePath("castle.map");
     dialogs.chooseFile(path);
     SaveMap(editor);
@@ -182,7 +164,7 @@ TEST_F(FileCommands, SaveThenLoadGivesTheMapBack)
     EXPECT_EQ(d.MaxX, 31);
     EXPECT_EQ(d.MaxY, 31);
     EXPECT_EQ(d.Grid.columns(), 32);
-    EXPECT_EQ(tiles(d.Grid), painted);
+    EXPECT_EQ(tilesColumnMajor(d.Grid), painted);
     EXPECT_EQ(d.Grid(5, 2).SrcX, (11 % 16) * 8); // tile 11 in a sheet of 16 tiles a row
     EXPECT_EQ(d.Grid(5, 2).SrcY, 0);
     EXPECT_EQ(d.MapName, "castle.map");
@@ -201,7 +183,7 @@ TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
     loadTiles(sheet);
     paintSome();
     editor.State.MapName = "kept.map";
-    const std::vector<int> before = tiles(editor.State.Grid);
+    const std::vector<int> before = tilesColumnMajor(editor.State.Grid);
     const QString textSheet = dir.filePath("notes.bmp");
     writeAll(textSheet, "not a picture");
 
@@ -228,7 +210,7 @@ TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
         EXPECT_TRUE(dialogs.messages.empty()) << c.what;
         EXPECT_EQ(d.MaxX, 31) << c.what;
         EXPECT_EQ(d.MaxY, 31) << c.what;
-        EXPECT_EQ(tiles(d.Grid), before) << c.what;
+        EXPECT_EQ(tilesColumnMajor(d.Grid), before) << c.what;
         EXPECT_EQ(d.MapName, "kept.map") << c.what;
         EXPECT_EQ(d.TileFile, sheet) << c.what;
         EXPECT_EQ(d.SheetWidth, 128) << c.what;

@@ -17,27 +17,8 @@ using namespace tilemason;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
 
-std::vector<int> tilesColumnMajor(const MapGrid &grid)
-{
-    std::vector<int> tiles;
-    for (int x = 0; x < grid.columns(); ++x)
-        for (int y = 0; y < grid.rows(); ++y)
-            tiles.push_back(grid(x, y).Tile);
-    return tiles;
-}
 
 } // namespace
 

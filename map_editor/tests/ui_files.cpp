@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "mapfixtures.h"
 
 #include "core/bitmapexport.h"
 #include "core/cexport.h"
@@ -23,11 +24,6 @@ using namespace tilemason::testing;
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A left-button click on the map view, as the window system delivers it.
 void clickMap(QWidget *view, QPoint at)
