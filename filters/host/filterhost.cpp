@@ -11,9 +11,11 @@
 
 #include "qxhost.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -40,6 +42,20 @@ constexpr ExtensionPlugin kExportByExtension[] = {
     {"xpm", "xpmwrite"},
 };
 
+// Which plug-in `convert` imports a file with by its first bytes. The content
+// is asked before the name, so a RAS file called .png still converts.
+struct ContentPlugin {
+    const char* kind;  // for the message when the name says otherwise
+    size_t offset;
+    const char* signature;
+    size_t length;
+    const char* plugin;
+};
+constexpr ContentPlugin kImportByContent[] = {
+    {"a RAS picture", 0, "\x59\xA6\x6A\x95", 4, "rasread"},  // the magic number, big-endian
+    {"a Photo CD image pack", 2048, "PCD_IPI", 7, "pcdread"},
+};
+
 // Plug-ins that can tell why a file was refused.
 struct PluginDiagnosis {
     const char* plugin;
@@ -56,7 +72,8 @@ constexpr const char* kUsage =
     "  info PLUGIN             the plug-in's version record and description\n"
     "  import PLUGIN IN OUT    import IN with the plug-in, write OUT (.ppm, .png, .bmp, ...)\n"
     "  export PLUGIN IN OUT    read the picture IN (.ppm, .png, .bmp, .gif, .jpg), export OUT with the plug-in\n"
-    "  convert IN OUT          pick the plug-ins by the extensions (.ras, .pcd, .xpm; others through the picture reader/writer)\n"
+    "  convert IN OUT          pick the import plug-in by IN's content (RAS, Photo CD), else by the extensions\n"
+    "                          (.ras, .pcd, .xpm; others through the picture reader/writer)\n"
     "\n"
     "PLUGIN is a name such as rasread or raswrite, or the path of a plug-in library.\n"
     "\n"
@@ -65,7 +82,8 @@ constexpr const char* kUsage =
     "  --resolution N          the filter configuration value \"Resolution\" (Photo CD: 0, 1, 2)\n"
     "  --progress              show a progress bar on standard error (default when it is a terminal)\n"
     "  --no-progress           never show the progress bar\n"
-    "  --help                  this text\n"
+    "  -h, --help              this text\n"
+    "  --version               the program's name and version\n"
     "\n"
     "exit status: 0 success, 1 a conversion or a file failed, 2 usage error\n";
 
@@ -109,7 +127,71 @@ struct MappedInput {
     MappedInput& operator=(const MappedInput&) = delete;
 };
 
+// Draws one line on standard error that covers the whole conversion. The
+// plug-ins report in percent of the whole conversion, as the office host
+// expects; where a step reports nothing (reading a RAS file, or the host's
+// own reading and writing of pictures) the host moves the bar on when the step
+// is done. The bar only grows, ends at 100% on success and is erased when the
+// conversion fails, so the message stands on a line of its own.
+class ProgressBar {
+public:
+    bool enabled = false;
+
+    static uint8_t Report(void* callerData, uint16_t percent) {
+        static_cast<ProgressBar*>(callerData)->Show(percent > 100 ? 100 : percent);
+        return 0;
+    }
+    void Begin(const std::string& label) {
+        label_ = label;
+        shown_ = -1;
+        Show(0);
+    }
+    // Moves the bar to at least `percent` at the end of a step of the host.
+    void Advance(int percent) { Show(percent); }
+    // Completes the bar on success or erases it; returns `status`.
+    int End(int status) {
+        if (!enabled || shown_ < 0) return status;
+        if (status == kExitOk) {
+            Show(100);
+            std::fputc('\n', stderr);
+        } else {
+            Erase();
+        }
+        shown_ = -1;
+        std::fflush(stderr);
+        return status;
+    }
+    // Clears the line before another message; the next report draws it again.
+    void Erase() {
+        if (!enabled || !drawn_) return;
+        std::fprintf(stderr, "\r%*s\r", static_cast<int>(label_.size()) + kWidth + 8, "");
+        drawn_ = false;
+    }
+
+private:
+    static constexpr int kWidth = 40;
+
+    void Show(int percent) {
+        if (!enabled || (percent <= shown_ && drawn_)) return;
+        if (percent > shown_) shown_ = percent;
+        char bar[kWidth + 1];
+        for (int i = 0; i < kWidth; ++i) bar[i] = i < shown_ * kWidth / 100 ? '#' : '.';
+        bar[kWidth] = '\0';
+        std::fprintf(stderr, "\r%s [%s] %3d%%", label_.c_str(), bar, shown_);
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+
+    std::string label_;
+    int shown_ = -1;
+    bool drawn_ = false;
+};
+
+// The bar of the running command, erased before any message.
+ProgressBar gProgress;
+
 void Fail(const std::string& subject, const std::string& what) {
+    gProgress.Erase();
     std::fprintf(stderr, "filterhost: %s: %s\n", subject.c_str(), what.c_str());
 }
 
@@ -119,29 +201,27 @@ int UsageError(const std::string& message) {
     return kExitUsage;
 }
 
-// Draws a bar on standard error from the plug-in's progress reports.
-struct ProgressBar {
-    bool enabled = false;
-    std::string label;
-    int last = -1;
+// The file name without its directory.
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-    static uint8_t Report(void* callerData, uint16_t percent) {
-        auto* self = static_cast<ProgressBar*>(callerData);
-        if (!self->enabled || percent == self->last) return 0;
-        self->last = percent;
-        const int shown = percent > 100 ? 100 : percent;
-        char bar[41];
-        for (int i = 0; i < 40; ++i) bar[i] = i < shown * 40 / 100 ? '#' : '.';
-        bar[40] = '\0';
-        std::fprintf(stderr, "\r%s [%s] %3d%%", self->label.c_str(), bar, shown);
-        std::fflush(stderr);
-        return 0;
+// The import plug-in whose signature the file's first bytes carry, or none.
+const ContentPlugin* ImporterByContent(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    unsigned char head[2048 + 16] = {};
+    size_t size = 0;
+    while (size < sizeof head) {
+        const ssize_t n = ::read(fd, head + size, sizeof head - size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        size += static_cast<size_t>(n);
     }
-    void Finish() {
-        if (enabled && last >= 0) std::fputc('\n', stderr);
-        last = -1;
-    }
-};
+    ::close(fd);
+    for (const ContentPlugin& entry : kImportByContent)
+        if (entry.offset + entry.length <= size && std::memcmp(head + entry.offset, entry.signature, entry.length) == 0)
+            return &entry;
+    return nullptr;
+}
 
 class Host {
 public:
@@ -172,30 +252,45 @@ public:
     }
 
     int Import(const std::string& name, const std::string& in, const std::string& out) {
-        if (int status = CheckOutputType(out)) return status;
+        if (int status = CheckOutputType(out, false)) return status;
+        progress_.Begin(PluginBaseName(name));
         Graphic graphic;
-        if (int status = ImportWithPlugin(name, in, graphic)) return status;
-        return WritePicture(graphic, out);
+        if (int status = ImportWithPlugin(name, in, graphic)) return progress_.End(status);
+        progress_.Advance(50);
+        return progress_.End(WritePicture(graphic, out));
     }
 
     int Export(const std::string& name, const std::string& in, const std::string& out) {
         PluginLibrary plugin;
         if (!LoadPlugin(name, plugin, Role::Export)) return kExitFailed;
+        progress_.Begin(PluginBaseName(name));
         Graphic graphic;
-        if (int status = ReadPicture(in, graphic)) return status;
-        return ExportWithPlugin(plugin, name, graphic, out);
+        if (int status = ReadPicture(in, graphic)) return progress_.End(status);
+        return progress_.End(ExportWithPlugin(plugin, name, graphic, out));
     }
 
     int Convert(const std::string& in, const std::string& out) {
         const char* importer = Lookup(kImportByExtension, in);
+        if (const ContentPlugin* content = ImporterByContent(in)) {
+            if (!importer || std::strcmp(importer, content->plugin) != 0)
+                Fail(in, std::string("note: the file holds ") + content->kind + " although its name says " +
+                             (Extension(in).empty() ? "nothing of its type" : "." + Extension(in)) +
+                             "; reading it with " + content->plugin);
+            importer = content->plugin;
+        }
         const char* exporter = Lookup(kExportByExtension, out);
         if (!exporter)
-            if (int status = CheckOutputType(out)) return status;
+            if (int status = CheckOutputType(out, true)) return status;
         PluginLibrary exportPlugin;
         if (exporter && !LoadPlugin(exporter, exportPlugin, Role::Export)) return kExitFailed;
+        progress_.Begin(BaseName(in));
         Graphic graphic;
-        if (int status = importer ? ImportWithPlugin(importer, in, graphic) : ReadPicture(in, graphic)) return status;
-        return exporter ? ExportWithPlugin(exportPlugin, exporter, graphic, out) : WritePicture(graphic, out);
+        if (int status = importer ? ImportWithPlugin(importer, in, graphic) : ReadPicture(in, graphic))
+            return progress_.End(status);
+        // An export plug-in reports the rest itself.
+        if (!exporter) progress_.Advance(50);
+        return progress_.End(exporter ? ExportWithPlugin(exportPlugin, exporter, graphic, out)
+                                      : WritePicture(graphic, out));
     }
 
 private:
@@ -230,23 +325,37 @@ private:
         return dirs;
     }
 
-    // 0 when OUT's type can be written, else the exit status after the message.
-    // Only types other than PPM need the picture module.
-    int CheckOutputType(const std::string& out) {
+    // 0 when OUT's type can be written, else the exit status after the message,
+    // which lists the types that can be (with the export plug-ins' types for
+    // `convert`). Only types other than PPM need the picture module.
+    int CheckOutputType(const std::string& out, bool withExportPlugins) {
         const std::string ext = Extension(out);
         if (ext == "ppm") return kExitOk;
         std::string error;
-        if (!module_.Load(error)) {
+        const bool loaded = module_.Load(error);
+        if (!loaded && !ext.empty()) {
             Fail(out, "." + ext + " files need " + error);
             return kExitFailed;
         }
-        if (!module_.CanWrite(ext)) return UsageError(out + ": unsupported output type");
-        return kExitOk;
+        if (loaded && !ext.empty() && module_.CanWrite(ext)) return kExitOk;
+        std::vector<std::string> types = module_.WritableTypes();
+        types.push_back("ppm");
+        if (withExportPlugins)
+            for (const ExtensionPlugin& entry : kExportByExtension) types.push_back(entry.extension);
+        std::sort(types.begin(), types.end());
+        types.erase(std::unique(types.begin(), types.end()), types.end());
+        std::string list;
+        for (const std::string& type : types) list += (list.empty() ? "" : ", ") + type;
+        Fail(out, (ext.empty() ? std::string("no extension to tell the output type")
+                               : "unsupported output type ." + ext) +
+                      "; supported output types: " + list);
+        return kExitFailed;
     }
 
     bool LoadPlugin(const std::string& name, PluginLibrary& plugin, Role role = Role::Any) {
         std::string error;
         if (!plugin.Load(name, SearchDirectories(options_), error)) {
+            gProgress.Erase();
             std::fprintf(stderr, "filterhost: %s\n", error.c_str());
             return false;
         }
@@ -271,10 +380,8 @@ private:
             return kExitFailed;
         }
         stream.UseMappedReads();  // OnBusError covers a file cut short meanwhile
-        progress_.label = PluginBaseName(name);
         const bool ok = plugin.Import()(stream, graphic, &ProgressBar::Report, &progress_,
                                         options_.hasResolution ? &config_ : nullptr);
-        progress_.Finish();
         if (!ok || graphic.IsNone()) {
             std::string reason;
             for (const PluginDiagnosis& entry : kDiagnoses)
@@ -294,7 +401,6 @@ private:
             Fail(out, "cannot write: " + file.ErrorString());
             return kExitFailed;
         }
-        progress_.label = PluginBaseName(name);
         bool ok = false;
         QxErrCode error = QXERRCODE_NONE;
         {
@@ -305,7 +411,6 @@ private:
             error = stream.GetError();
             if (error != QXERRCODE_NONE) file.SetWriteError(stream.GetWriteErrno());
         }
-        progress_.Finish();
         if (!ok) {
             Fail(out, PluginBaseName(name) + " could not write the picture");
             return kExitFailed;
@@ -342,7 +447,7 @@ private:
     Options options_;
     PictureModule module_;
     FilterConfigItem config_;
-    ProgressBar progress_;
+    ProgressBar& progress_ = gProgress;
 };
 
 bool ParseInt32(const std::string& text, int32_t& value) {
@@ -368,6 +473,10 @@ int Run(int argc, char** argv) {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (!optionsEnded && arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return kExitOk;
+        }
         if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
             options.arguments.push_back(arg);
             continue;
@@ -388,8 +497,11 @@ int Run(int argc, char** argv) {
         };
         if (key == "--") {
             optionsEnded = true;
-        } else if (key == "--help" || key == "-h") {
+        } else if (key == "--help") {
             std::fputs(kUsage, stdout);
+            return kExitOk;
+        } else if (key == "--version" && !inlineValue) {
+            std::printf("filterhost %s\n", FILTERHOST_VERSION);
             return kExitOk;
         } else if (key == "--plugin-dir") {
             if (!takeValue() || value.empty()) return UsageError("--plugin-dir needs a directory");

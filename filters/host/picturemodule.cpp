@@ -25,7 +25,9 @@ bool PictureModule::Load(std::string& error) {
             read_ = reinterpret_cast<PFilterhostReadPicture>(dlsym(handle, "FilterhostReadPicture"));
             write_ = reinterpret_cast<PFilterhostWritePicture>(dlsym(handle, "FilterhostWritePicture"));
             canWrite_ = reinterpret_cast<PFilterhostCanWritePicture>(dlsym(handle, "FilterhostCanWritePicture"));
-            if (!read_ || !write_ || !canWrite_) {
+            writableTypes_ =
+                reinterpret_cast<PFilterhostWritablePictureTypes>(dlsym(handle, "FilterhostWritablePictureTypes"));
+            if (!read_ || !write_ || !canWrite_ || !writableTypes_) {
                 read_ = nullptr;
                 loadError_ = "the picture module " + path + ", which lacks its entries";
             }
@@ -63,6 +65,21 @@ bool PictureModule::Write(const Graphic& graphic, const std::string& format, int
 bool PictureModule::CanWrite(const std::string& format) {
     std::string error;
     return Load(error) && canWrite_(format.c_str());
+}
+
+std::vector<std::string> PictureModule::WritableTypes() {
+    std::vector<std::string> types;
+    std::string error;
+    if (!Load(error)) return types;
+    char list[1024] = "";
+    writableTypes_(list, sizeof list);
+    std::string rest = list;
+    while (!rest.empty()) {
+        const size_t comma = rest.find(',');
+        if (comma != 0) types.push_back(rest.substr(0, comma));
+        rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+    }
+    return types;
 }
 
 }  // namespace filterhost

@@ -14,8 +14,8 @@
 /// Declares an entry of the module so that dlsym finds it by name.
 #define FILTERHOST_MODULE_API extern "C" __attribute__((visibility("default")))
 
-// The entries, by name: FilterhostReadPicture, FilterhostWritePicture and
-// FilterhostCanWritePicture, with these types.
+// The entries, by name: FilterhostReadPicture, FilterhostWritePicture,
+// FilterhostCanWritePicture and FilterhostWritablePictureTypes, with these types.
 extern "C" {
 /// Reads the picture file into `graphic`. On failure false, with one line for
 /// the user in `error` (NUL-terminated, cut to `errorSize` bytes).
@@ -26,6 +26,9 @@ using PFilterhostWritePicture = bool (*)(const Graphic* graphic, const char* for
                                         size_t errorSize);
 /// True when `format` (a lower-case extension) can be written.
 using PFilterhostCanWritePicture = bool (*)(const char* format);
+/// The types that can be written, lower-case extensions separated by commas
+/// (NUL-terminated, cut to `listSize` bytes).
+using PFilterhostWritablePictureTypes = void (*)(char* list, size_t listSize);
 }
 
 namespace filterhost {
@@ -46,6 +49,8 @@ public:
     bool Read(const std::string& path, Graphic& graphic, std::string& error);
     bool Write(const Graphic& graphic, const std::string& format, int fd, std::string& error);
     bool CanWrite(const std::string& format);
+    /// The types CanWrite accepts, empty when the module cannot be loaded.
+    std::vector<std::string> WritableTypes();
 
 private:
     std::vector<std::string> directories_;
@@ -54,6 +59,7 @@ private:
     PFilterhostReadPicture read_ = nullptr;
     PFilterhostWritePicture write_ = nullptr;
     PFilterhostCanWritePicture canWrite_ = nullptr;
+    PFilterhostWritablePictureTypes writableTypes_ = nullptr;
 };
 
 }  // namespace filterhost

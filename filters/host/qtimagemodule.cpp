@@ -12,13 +12,16 @@
 
 namespace {
 
+// Copies text into the caller's buffer, NUL-terminated and cut to its size.
+void CopyOut(const QByteArray& bytes, char* out, size_t outSize) {
+    if (!outSize) return;
+    const size_t n = std::min(static_cast<size_t>(bytes.size()), outSize - 1);
+    std::memcpy(out, bytes.constData(), n);
+    out[n] = '\0';
+}
+
 bool Refuse(const QString& text, char* error, size_t errorSize) {
-    if (errorSize) {
-        const QByteArray bytes = text.toLocal8Bit();
-        const size_t n = std::min(static_cast<size_t>(bytes.size()), errorSize - 1);
-        std::memcpy(error, bytes.constData(), n);
-        error[n] = '\0';
-    }
+    CopyOut(text.toLocal8Bit(), error, errorSize);
     return false;
 }
 
@@ -51,4 +54,10 @@ FILTERHOST_MODULE_API bool FilterhostWritePicture(const Graphic* graphic, const 
 
 FILTERHOST_MODULE_API bool FilterhostCanWritePicture(const char* format) {
     return QImageWriter::supportedImageFormats().contains(QByteArray(format));
+}
+
+FILTERHOST_MODULE_API void FilterhostWritablePictureTypes(char* list, size_t listSize) {
+    QByteArrayList types = QImageWriter::supportedImageFormats();
+    std::sort(types.begin(), types.end());
+    CopyOut(types.join(','), list, listSize);
 }

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using test::Bytes;
@@ -209,16 +211,87 @@ TEST_F(FilterHostTest, UsageErrorsExitWithTwoAndTheUsageText) {
         {"--resolution", "x", "info", "rasread"},
         {"--resolution"},
         {"--bogus", "info", "rasread"},
-        {"import", "rasread", "a.ras", "b.unknownext"},
     };
     for (const QStringList& args : cases) {
         const test::RunResult r = Host(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains("usage: filterhost")) << args.join(' ').toStdString();
     }
-    const test::RunResult help = Host({"--help"});
+    for (const char* option : {"--help", "-h"}) {
+        const test::RunResult help = Host({option});
+        EXPECT_EQ(help.exitCode, 0) << option;
+        EXPECT_TRUE(help.out.startsWith("usage: filterhost")) << option;
+        EXPECT_TRUE(help.err.isEmpty()) << option;
+    }
+    const test::RunResult help = Host({"convert", "-h"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.contains("usage: filterhost"));
+    EXPECT_TRUE(help.out.startsWith("usage: filterhost"));
+    const test::RunResult version = Host({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_TRUE(version.out.startsWith("filterhost 1.")) << version.out.toStdString();
+    EXPECT_EQ(version.out.count('\n'), 1);
+}
+
+// An output type nobody writes is a failure of the conversion, not of the
+// command line: one line that lists what can be written.
+TEST_F(FilterHostTest, AnUnsupportedOutputTypeListsTheSupportedOnes) {
+    const QString ras = SmallRas("in.ras");
+    const struct {
+        QStringList args;
+        const char* says;
+        bool plugins;  // convert also offers the export plug-ins' types
+    } cases[] = {
+        {{"convert", ras, Path("x.tiff")}, "x.tiff: unsupported output type .tiff; ", true},
+        {{"convert", ras, Path("x.gif")}, "x.gif: unsupported output type .gif; ", true},
+        {{"convert", ras, Path("noextension")}, "noextension: no extension to tell the output type; ", true},
+        {{"import", "rasread", ras, Path("b.unknownext")}, "b.unknownext: unsupported output type .unknownext; ", false},
+        {{"import", "rasread", ras, Path("b.ras")}, "b.ras: unsupported output type .ras; ", false},
+    };
+    for (const auto& c : cases) {
+        const test::RunResult r = Host(c.args);
+        const std::string err = r.err.toStdString();
+        EXPECT_EQ(r.exitCode, 1) << err;
+        EXPECT_EQ(r.err.count('\n'), 1) << err;
+        EXPECT_FALSE(r.err.contains("usage")) << err;
+        EXPECT_TRUE(r.err.contains(c.says)) << err;
+        EXPECT_TRUE(r.err.contains("supported output types: ")) << err;
+        for (const char* type : {"bmp", "png", "ppm", "jpg"}) EXPECT_TRUE(r.err.contains(type)) << type << err;
+        EXPECT_EQ(r.err.contains("ras,") || r.err.contains(", ras\n"), c.plugins) << err;
+        EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files) == QStringList{"in.ras"}) << err;
+    }
+}
+
+// convert asks the file's first bytes for the import plug-in before its name.
+TEST_F(FilterHostTest, ConvertChoosesTheImportPluginByContentFirst) {
+    const QString ras = SmallRas("in.ras");
+    ASSERT_TRUE(QFile::copy(ras, Path("disguised.png")));
+    ASSERT_TRUE(QFile::copy(ras, Path("nameless")));
+    for (const char* name : {"disguised.png", "nameless"}) {
+        const test::RunResult r = Host({"convert", Path(name), Path("out.ppm")});
+        ASSERT_EQ(r.exitCode, 0) << name << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QByteArray(name) + ": note: the file holds a RAS picture although its name says"))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("reading it with rasread")) << r.err.toStdString();
+        EXPECT_EQ(test::RgbOf(QImage(Path("out.ppm"))), SmallRasPixels()) << name;
+        ASSERT_TRUE(QFile::remove(Path("out.ppm")));
+    }
+    // Content and name agreeing say nothing; a real PNG named .png is still
+    // read as a picture.
+    test::RunResult r = Host({"convert", ras, Path("agreed.png")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    r = Host({"convert", Path("agreed.png"), Path("back.ras")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    // A Photo CD signature at 2048 in a file named .ras goes to pcdread,
+    // which refuses this one (no image pack behind the signature).
+    Bytes fake(4096, 0);
+    std::memcpy(fake.data() + 2048, "PCD_IPI", 7);
+    test::WriteFile(Path("fake.ras"), fake);
+    r = Host({"convert", Path("fake.ras"), Path("fake.ppm")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("holds a Photo CD image pack although its name says .ras; reading it with pcdread"))
+        << r.err.toStdString();
 }
 
 TEST_F(FilterHostTest, ATruncatedFileIsImportedWithAWarning) {
@@ -282,6 +355,50 @@ TEST_F(FilterHostTest, OnlyPicturesOtherThanPpmNeedThePictureModule) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("in.bmp: reading this picture needs the picture module")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(Path("x.ras")));
+}
+
+// What a terminal shows last: the text after the last carriage return of
+// the last line (the line end included when there is one).
+std::string LastTerminalLine(const QByteArray& output) {
+    const qsizetype end = output.endsWith('\n') ? output.size() - 1 : output.size();
+    const qsizetype lineStart = output.lastIndexOf('\n', end - 1) + 1;
+    const QByteArray line = output.mid(lineStart, end - lineStart);
+    return line.mid(line.lastIndexOf('\r') + 1).toStdString() + (end < output.size() ? "\n" : "");
+}
+
+// On a terminal the bar is on by default, covers the whole conversion on one
+// line, and ends at 100% with the line completed, whether the plug-ins report
+// (raswrite) or not (rasread, the host's PNG writer).
+TEST_F(FilterHostTest, TheProgressBarOnATerminalEndsAtOneHundredPercent) {
+    Bytes file = RasHeader(300, 200, 24, 1, 0, 0);
+    for (int i = 0; i < 300 * 200; ++i) file.insert(file.end(), {uint8_t(i), uint8_t(i >> 8), 7});
+    test::WriteFile(Path("big.ras"), file);
+    const std::string full = "[" + std::string(40, '#') + "] 100%\n";
+    const struct {
+        QStringList args;
+        std::string label;
+    } cases[] = {
+        {{"convert", Path("big.ras"), Path("big.png")}, "big.ras "},
+        {{"convert", Path("big.png"), Path("again.ras")}, "big.png "},
+        {{"import", "rasread", Path("big.ras"), Path("big.ppm")}, "rasread "},
+        {{"export", "raswrite", Path("big.png"), Path("third.ras")}, "raswrite "},
+    };
+    for (const auto& c : cases) {
+        const test::RunResult r = test::RunOnTerminal(FILTERHOST_EXE, c.args);
+        const std::string shown = r.err.toStdString();
+        ASSERT_EQ(r.exitCode, 0) << shown;
+        EXPECT_EQ(LastTerminalLine(r.err), c.label + full) << shown;
+        EXPECT_EQ(r.err.count('\n'), 1) << shown;  // one line for the whole conversion
+        EXPECT_TRUE(r.err.startsWith(QByteArray("\r") + c.label.c_str() + "[" + QByteArray(40, '.') + "]   0%"))
+            << shown;
+    }
+    // A failure erases the bar, so the message stands alone on its line.
+    test::WriteFile(Path("bad.ras"), RasHeader(4, 4, 16, 1, 0, 0));
+    const test::RunResult r = test::RunOnTerminal(FILTERHOST_EXE, {"convert", Path("bad.ras"), Path("bad.png")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(LastTerminalLine(r.err), "filterhost: " + Path("bad.ras").toStdString() + ": unsupported depth 16\n")
+        << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("bad.png")));
 }
 
 TEST_F(FilterHostTest, ProgressShowsABarFromTheCallback) {

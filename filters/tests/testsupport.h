@@ -78,6 +78,10 @@ struct RunResult {
     QByteArray err;
 };
 RunResult Run(const QString& program, const QStringList& arguments, const QByteArray& input = {});
+/// Runs a program with standard error on a pseudo-terminal in raw mode (no
+/// line-end translation), as a user at a terminal sees it; what it wrote there
+/// is in `err`, standard output is discarded.
+RunResult RunOnTerminal(const QString& program, const QStringList& arguments);
 /// Path of a peer program on PATH, empty when it is not installed.
 QString FindPeer(const QString& name);
 
