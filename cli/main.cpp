@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -10,7 +11,8 @@ namespace {
 
 void usage(FILE *to)
 {
-    std::fputs("usage: mason COMMAND [ARGS]\n"
+    std::fputs("usage: mason COMMAND [ARGS]    (mason COMMAND --help describes one command)\n"
+               "       mason -h | --help | --version\n"
                "  map-to-c MAP [-o OUT.c]          write a map as a C array (tile size 8)\n"
                "  sprite-new OUT.velk              write the start-up sprite project\n"
                "  sprite-to-c PROJECT [--name NAME] [--folder DIR] [--no-comments]\n"
@@ -25,10 +27,30 @@ int main(int argc, char **argv)
 {
     // Pictures are decoded with QImageReader, which needs no window system.
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.first() == "--help" || args.first() == "-h") {
-        usage(args.isEmpty() ? stderr : stdout);
-        return args.isEmpty() ? 2 : 0;
+    // The program's own options come before the command; everything from the
+    // command on is the command's.
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOptions({help, version});
+    if (!parser.parse(app.arguments())) {
+        std::fprintf(stderr, "mason: %s\n", qPrintable(parser.errorText()));
+        usage(stderr);
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        usage(stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("mason %s\n", MASON_VERSION);
+        return 0;
+    }
+    QStringList args = parser.positionalArguments();
+    if (args.isEmpty()) {
+        usage(stderr);
+        return 2;
     }
     const std::map<QString, std::function<int(const QStringList &)>> commands = {
         {"map-to-c", mason::runMapToC},

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "commandline.h"
 
 #include "core/cexport.h"
 #include "core/mapfile.h"
@@ -10,39 +11,24 @@
 
 namespace mason {
 
-namespace {
-
-int usage()
-{
-    std::fputs("usage: mason map-to-c MAP [-o OUT.c]\n", stderr);
-    return 2;
-}
-
-} // namespace
-
 // Loads the map and its tile bitmap as the editor's Load does and writes what
 // its Export to C writes at tile size 8. Without -o the file is the array name
 // with ".c", beside the map.
 int runMapToC(const QStringList &args)
 {
-    QString mapPath;
-    QString outPath;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == "-o") {
-            if (i + 1 >= args.size() || !outPath.isEmpty())
-                return usage();
-            outPath = args[++i];
-        } else if (arg.startsWith('-') && arg != "-") {
-            return usage();
-        } else if (mapPath.isEmpty()) {
-            mapPath = arg;
-        } else {
-            return usage();
-        }
-    }
-    if (mapPath.isEmpty())
-        return usage();
+    CommandLine commandLine("mason map-to-c MAP [-o OUT.c]",
+                            "Loads a tilemason map and the tile sheet it names, as the editor's File > Load does,\n"
+                            "and writes what its Export to C writes with 8x8 tiles.");
+    const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("The C file to write (default: the map's name with .c, beside "
+                                                   "the map)."),
+                                    QStringLiteral("OUT.c"));
+    commandLine.parser.addOption(output);
+    commandLine.parser.addPositionalArgument(QStringLiteral("MAP"), QStringLiteral("The .map file."));
+    if (const std::optional<int> status = commandLine.parse(args, 1))
+        return *status;
+    const QString mapPath = commandLine.parser.positionalArguments().first();
+    QString outPath = commandLine.parser.value(output);
 
     QString error;
     const std::optional<tilemason::LoadedMap> map = tilemason::loadMapFile(mapPath, &error);

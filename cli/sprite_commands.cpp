@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "commandline.h"
 
 #include "core/spritecexport.h"
 #include "core/spritemessages.h"
@@ -13,10 +14,10 @@ namespace mason {
 
 namespace {
 
-int usageError(const char *text)
+// The argument every sprite command takes.
+void addProjectArgument(CommandLine &commandLine, const char *name)
 {
-    std::fprintf(stderr, "mason: %s\n", text);
-    return 2;
+    commandLine.parser.addPositionalArgument(QString::fromUtf8(name), QStringLiteral("The sprite project file (.velk)."));
 }
 
 // Loads PROJECT or explains on stderr why it is not a usable project.
@@ -33,12 +34,17 @@ bool loadProject(SpriteProject &project, const QString &path)
 
 int runSpriteNew(const QStringList &args)
 {
-    if (args.size() != 1 || args.first().startsWith(u'-'))
-        return usageError("usage: mason sprite-new OUT.velk");
+    CommandLine commandLine("mason sprite-new OUT.velk",
+                            "Writes the project spritemason starts with: no sprites, sprite memory zero,\n"
+                            "the start-up palette.");
+    addProjectArgument(commandLine, "OUT.velk");
+    if (const std::optional<int> status = commandLine.parse(args, 1))
+        return *status;
+    const QString path = commandLine.parser.positionalArguments().first();
     const SpriteProject project;
     QString why;
-    if (!SaveProjectFile(project, args.first(), &why)) {
-        std::fprintf(stderr, "mason: cannot write %s: %s\n", qPrintable(args.first()), qPrintable(why));
+    if (!SaveProjectFile(project, path, &why)) {
+        std::fprintf(stderr, "mason: cannot write %s: %s\n", qPrintable(path), qPrintable(why));
         return 1;
     }
     return 0;
@@ -46,24 +52,27 @@ int runSpriteNew(const QStringList &args)
 
 int runSpriteToC(const QStringList &args)
 {
-    static const char usage[] = "usage: mason sprite-to-c PROJECT [--name NAME] [--folder DIR] [--no-comments]";
-    QString projectPath;
+    CommandLine commandLine("mason sprite-to-c PROJECT [--name NAME] [--folder DIR] [--no-comments]",
+                            "Writes DIR/NAME.h and DIR/NAME.c exactly as the editor's Export button does in\n"
+                            "2D mapping (spaces and + - ( ) ? ! in NAME become _).");
     ExportSettings settings;
-    settings.folder = QStringLiteral(".");
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if ((arg == u"--name" || arg == u"--folder") && i + 1 < args.size()) {
-            (arg == u"--name" ? settings.name : settings.folder) = args[++i];
-        } else if (arg == u"--no-comments") {
-            settings.comments = false;
-        } else if (!arg.startsWith(u'-') && projectPath.isEmpty()) {
-            projectPath = arg;
-        } else {
-            return usageError(usage);
-        }
-    }
-    if (projectPath.isEmpty() || settings.name.isEmpty() || settings.folder.isEmpty())
-        return usageError(usage);
+    const QCommandLineOption name(QStringLiteral("name"),
+                                  QStringLiteral("The export's name (default: %1).").arg(settings.name),
+                                  QStringLiteral("NAME"), settings.name);
+    const QCommandLineOption folder(QStringLiteral("folder"),
+                                    QStringLiteral("The folder to write to (default: the current directory)."),
+                                    QStringLiteral("DIR"), QStringLiteral("."));
+    const QCommandLineOption noComments(QStringLiteral("no-comments"), QStringLiteral("Leaves out the comment lines."));
+    commandLine.parser.addOptions({name, folder, noComments});
+    addProjectArgument(commandLine, "PROJECT");
+    if (const std::optional<int> status = commandLine.parse(args, 1))
+        return *status;
+    const QString projectPath = commandLine.parser.positionalArguments().first();
+    settings.name = commandLine.parser.value(name);
+    settings.folder = commandLine.parser.value(folder);
+    settings.comments = !commandLine.parser.isSet(noComments);
+    if (settings.name.isEmpty() || settings.folder.isEmpty())
+        return commandLine.usageError(QStringLiteral("--name and --folder need a value"));
 
     SpriteProject project;
     if (!loadProject(project, projectPath))
@@ -81,11 +90,14 @@ int runSpriteToC(const QStringList &args)
 
 int runSpriteInfo(const QStringList &args)
 {
-    if (args.size() != 1 || args.first().startsWith(u'-'))
-        return usageError("usage: mason sprite-info PROJECT");
+    CommandLine commandLine("mason sprite-info PROJECT", "Prints one line for each sprite the project defines.");
+    addProjectArgument(commandLine, "PROJECT");
+    if (const std::optional<int> status = commandLine.parse(args, 1))
+        return *status;
     SpriteProject project;
-    if (!loadProject(project, args.first()))
+    if (!loadProject(project, commandLine.parser.positionalArguments().first()))
         return 1;
+    bool any = false;
     for (int i = 0; i < SpriteCount; ++i) {
         const SpriteEntry &entry = project.entry(i);
         if (!entry.defined())
@@ -93,7 +105,10 @@ int runSpriteInfo(const QStringList &args)
         std::printf("sprite %d: size %s, depth %d, tile base %d, bank %d, blocks used %d\n", i,
                     qPrintable(SizeName(entry.shape, entry.size)), entry.is256 ? 256 : 16, entry.tileBase,
                     entry.paletteBank, BlocksUsed(entry));
+        any = true;
     }
+    if (!any)
+        std::puts("no sprites defined");
     return 0;
 }
 

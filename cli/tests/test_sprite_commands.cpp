@@ -100,7 +100,7 @@ TEST_F(SpriteCommands, InfoListsTheDefinedSprites)
     ASSERT_EQ(fresh.status, 0);
     const MasonRun empty = mason({"sprite-info", "f.velk"}, dir.path());
     EXPECT_EQ(empty.status, 0);
-    EXPECT_EQ(empty.out, QByteArray());
+    EXPECT_EQ(empty.out, QByteArray("no sprites defined\n"));
 }
 
 TEST_F(SpriteCommands, BadProjectFilesFailWithAMessage)

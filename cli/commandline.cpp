@@ -1,0 +1,48 @@
+#include "commandline.h"
+
+#include <cstdio>
+
+namespace mason {
+
+CommandLine::CommandLine(const char *usage, const char *description)
+    : m_usage(QString::fromUtf8(usage)),
+      m_help(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help."))
+{
+    parser.setApplicationDescription(QString::fromUtf8(description));
+    parser.addOption(m_help);
+}
+
+QString CommandLine::helpText() const
+{
+    // Qt's first line names the executable as started; ours names the command.
+    const QString qtText = parser.helpText();
+    return QStringLiteral("usage: ") + m_usage + qtText.mid(qtText.indexOf(u'\n'));
+}
+
+int CommandLine::usageError(const QString &reason) const
+{
+    std::fprintf(stderr, "mason: %s\nusage: %s\n", qPrintable(reason), qPrintable(m_usage));
+    return 2;
+}
+
+std::optional<int> CommandLine::parse(const QStringList &args, qsizetype positionals)
+{
+    // The first entry stands for the program, as QCommandLineParser expects.
+    if (!parser.parse(QStringList{QStringLiteral("mason")} + args))
+        return usageError(parser.errorText());
+    if (parser.isSet(m_help)) {
+        std::fputs(qPrintable(helpText()), stdout);
+        return 0;
+    }
+    for (const QString &name : parser.optionNames()) {
+        if (parser.optionNames().count(name) > 1)
+            return usageError(QStringLiteral("option '%1' given more than once").arg(name));
+    }
+    if (parser.positionalArguments().size() != positionals) {
+        return usageError(parser.positionalArguments().size() < positionals ? QStringLiteral("missing argument")
+                                                                             : QStringLiteral("too many arguments"));
+    }
+    return std::nullopt;
+}
+
+} // namespace mason
