@@ -33,6 +33,15 @@ bool tileSetLoaded(Editor &editor, const QString &refusal)
     return false;
 }
 
+// The last steps of a load that could read everything.
+void showLoadedMap(Editor &editor, const LoadedMap &map)
+{
+    applyLoadedMap(editor.State, map);
+    editor.Picker.ResetScrollRanges();
+    editor.PickAfterTileSetLoad();
+    editor.ApplyMapLayout();
+}
+
 } // namespace
 
 void SaveMap(Editor &editor)
@@ -71,10 +80,21 @@ void LoadMap(Editor &editor)
         editor.RedrawMap();
         return;
     }
-    applyLoadedMap(editor.State, *map);
-    editor.Picker.ResetScrollRanges();
-    editor.PickAfterTileSetLoad();
-    editor.ApplyMapLayout();
+    showLoadedMap(editor, *map);
+}
+
+bool LoadMapFromPath(Editor &editor, const QString &path)
+{
+    QString error;
+    const std::optional<LoadedMap> map = loadMapFile(path, &error);
+    if (!map) {
+        editor.RedrawMap();
+        editor.dialogs.message(path + QStringLiteral(" could not be loaded: ") + error, ProgramTitle,
+                               MessageIcon::Critical, MessageButtons::Ok);
+        return false;
+    }
+    showLoadedMap(editor, *map);
+    return true;
 }
 
 void ExportC(Editor &editor)

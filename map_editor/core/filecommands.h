@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 namespace tilemason {
 
 class Editor;
@@ -15,6 +17,13 @@ void SaveMap(Editor &editor);
 // the tile set and the name are replaced only when everything could be read;
 // otherwise the previous map stays and is redrawn.
 void LoadMap(Editor &editor);
+
+// Loads the map at path as "&Load" does once its dialog has answered; for a
+// file named on the command line. As the user chose the file without a
+// dialog, a map that cannot be read is reported ("... could not be loaded: ")
+// rather than passed over silently; the previous map stays and is redrawn.
+// Returns whether the map was loaded.
+bool LoadMapFromPath(Editor &editor, const QString &path);
 
 // "Export to C": asks for a .c file (preset with the array name) and writes
 // the map's tile numbers as one const u8 array.

@@ -34,6 +34,9 @@ public:
     // A menu item by its name ("new", "Zoomer2", "IDC_16x16", ...).
     QAction *menuItem(const QString &name) const;
 
+    // Loads the map file named on the command line as File > Load does.
+    void openMapFile(const QString &path);
+
     // Full redraw of the map.
     void RedrawMap();
     // Shows what the editor holds in both windows at once.

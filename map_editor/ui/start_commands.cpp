@@ -40,6 +40,11 @@ void Start::LoadMap()
     guarded([&] { tilemason::LoadMap(editor()); });
 }
 
+void Start::openMapFile(const QString &path)
+{
+    guarded([&] { LoadMapFromPath(editor(), path); });
+}
+
 void Start::ExportC()
 {
     guarded([&] { tilemason::ExportC(editor()); });
