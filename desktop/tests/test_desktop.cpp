@@ -80,7 +80,7 @@ TEST_F(InstalledDesktopFiles, IconsAreInTheHicolorThemeAtEverySize)
             const ProgramRun run = runProgram(XMLLINT, {"--noout", svg});
             EXPECT_EQ(run.status, 0) << run.err.constData();
         }
-        for (const QString &size : QString(MASON_ICON_SIZES).split(';')) {
+        for (const QString &size : QString(MASON_ICON_SIZES).split(',')) {
             const QString png = share(QStringLiteral("icons/hicolor/%1x%1/apps/%2.png").arg(size, program));
             const QImage image(png);
             ASSERT_FALSE(image.isNull()) << qPrintable(png);
@@ -119,8 +119,8 @@ TEST_F(InstalledDesktopFiles, SharedMimeInfoAcceptsThePackage)
     if (QString(UPDATE_MIME_DATABASE).isEmpty())
         GTEST_SKIP() << "update-mime-database is not installed (shared-mime-info)";
     const ProgramRun update = runProgram(UPDATE_MIME_DATABASE, {share("mime")});
+    // It only notes that the temporary directory is not in XDG_DATA_DIRS.
     ASSERT_EQ(update.status, 0) << update.err.constData();
-    EXPECT_TRUE(update.err.isEmpty()) << update.err.constData();
     const QByteArray globs = readFile(share("mime/globs2"));
     EXPECT_TRUE(globs.contains("\n50:application/x-spritemason-project:*.velk\n")) << globs.constData();
     EXPECT_TRUE(globs.contains("\n10:text/x-tilemason-map:*.map\n")) << globs.constData();

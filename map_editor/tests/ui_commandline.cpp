@@ -22,6 +22,15 @@ QString firstLine(const QString &text)
     return text.left(text.indexOf(u'\n'));
 }
 
+// The first line the program itself wrote (Qt may warn before it).
+QString ownLine(const QString &text)
+{
+    for (const QString &line : text.split(u'\n'))
+        if (line.startsWith(QStringLiteral("tilemason")))
+            return line;
+    return QString();
+}
+
 // What a loaded map leaves in both windows.
 struct Shown {
     QString title;
@@ -64,7 +73,7 @@ TEST(TilemasonCommandLine, ParsesHelpVersionAndOneMapFile)
         const CommandLineRequest request = ParseCommandLine(c.arguments);
         EXPECT_EQ(request.action, c.action) << qPrintable(c.arguments.join(' '));
         EXPECT_EQ(request.mapFile, c.mapFile);
-        EXPECT_TRUE(request.text.startsWith(c.textStart)) << qPrintable(request.text);
+        EXPECT_EQ(request.text.left(c.textStart.size()), c.textStart) << qPrintable(c.arguments.join(' '));
     }
     EXPECT_TRUE(ParseCommandLine({"tilemason", "-h"}).text.contains("File > Load"));
 }
@@ -91,7 +100,7 @@ TEST(TilemasonCommandLine, TheProgramAnswersHelpAndVersion)
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), c.status) << qPrintable(c.arguments.join(' '));
         EXPECT_EQ(firstLine(QString::fromUtf8(process.readAllStandardOutput())), c.stdoutFirstLine);
-        EXPECT_EQ(firstLine(QString::fromUtf8(process.readAllStandardError())), c.stderrFirstLine);
+        EXPECT_EQ(ownLine(QString::fromUtf8(process.readAllStandardError())), c.stderrFirstLine);
     }
 }
 
