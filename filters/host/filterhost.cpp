@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -205,9 +206,16 @@ int UsageError(const std::string& message) {
 std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
 // The import plug-in whose signature the file's first bytes carry, or none.
+// Only a regular file is looked into: the bytes of a pipe or a device would
+// be gone for the import.
 const ContentPlugin* ImporterByContent(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
     unsigned char head[2048 + 16] = {};
     size_t size = 0;
     while (size < sizeof head) {
