@@ -1,0 +1,27 @@
+#include "commandline.h"
+
+#include "core/spritewindow.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+namespace spritemason {
+
+CommandLine ParseCommandLine(QCoreApplication &application)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("spritemason"));
+    QCoreApplication::setApplicationVersion(AboutVersionLine().mid(QStringLiteral("Version ").size()));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Sprite editor for Game Boy Advance hardware sprites."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A sprite project (.velk) to load at start."),
+                                 QStringLiteral("[FILE]"));
+    parser.process(application);
+    CommandLine line;
+    if (!parser.positionalArguments().isEmpty())
+        line.file = parser.positionalArguments().constFirst();
+    return line;
+}
+
+} // namespace spritemason
