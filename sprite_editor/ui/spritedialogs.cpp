@@ -109,6 +109,8 @@ CQuickHelpDlg::CQuickHelpDlg(QWidget *parent) : QDialog(parent)
     m_text->setObjectName(QStringLiteral("helpText"));
     m_text->setGeometry(dialogUnits(8, 8, 268, 174));
     m_text->setReadOnly(true);
+    // Read-only, but the text can be selected with mouse or keyboard and copied.
+    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setPlainText(lineBreaks(QuickHelpText()));
     m_done = makeDoneButton(this, dialogUnits(117, 189, 50, 14));

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSlider>
 
 namespace spritemason {
@@ -272,6 +273,9 @@ void CSpriteDlg::initialise()
     m_radio2D->setChecked(true);
 
     for (QSlider *trackbar : m_trackbars) {
+        // Only the selected colour moves a trackbar from its start position;
+        // setting that position must not write 31 - 16 into the palette.
+        const QSignalBlocker quiet(trackbar);
         trackbar->setRange(0, 31);
         trackbar->setPageStep(1);
         trackbar->setValue(16);
