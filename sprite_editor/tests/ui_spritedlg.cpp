@@ -260,6 +260,18 @@ TEST_F(SpriteDlgTest, DragAndRightClickCreateASpriteAndEnterEditMode)
     EXPECT_FALSE(project().creationDepth256());
 }
 
+TEST_F(SpriteDlgTest, ARightDoubleClickConfirmsOnceAndPaintsNothing)
+{
+    button("spriteCreateButton")->click();
+    click(area(), cell(0));
+    click(area(), cell(0), Qt::RightButton);
+    send(area(), QEvent::MouseButtonDblClick, cell(0), Qt::RightButton, Qt::RightButton);
+    release(area(), cell(0), Qt::RightButton);
+    EXPECT_EQ(dlg.area().mode(), AreaMode::Edit);
+    EXPECT_EQ(project().SpritePixelIndex(0, 0, 0), 0);
+    EXPECT_FALSE(project().entry(1).defined());
+}
+
 TEST_F(SpriteDlgTest, CreationQuestions)
 {
     create(0, 0);

@@ -57,11 +57,11 @@ void CSpriteAreaView::mouseReleaseEvent(QMouseEvent *event)
 
 void CSpriteAreaView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // Only the left button has a double-click meaning; the others press again.
+    // The second press of a double click is a double click, not a press: only
+    // the left button's has a meaning (a right double click after confirming
+    // a creation must not paint into the new sprite).
     if (event->button() == Qt::LeftButton)
         m_area.leftDoubleClick(event->position().toPoint());
-    else
-        mousePressEvent(event);
 }
 
 void CSpriteAreaView::mouseMoveEvent(QMouseEvent *event)
