@@ -8,8 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
-
 using namespace spritemason;
 
 namespace {
@@ -109,12 +107,4 @@ BENCHMARK(BM_PaletteGridRedraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -64,34 +64,11 @@ void Outline(QImage &image, int left, int top, int right, int bottom, QRgb colou
     HorizontalLine(image, right, left, top, colour);
 }
 
-void DrawTile16(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int block, int bank, QPoint at)
+// Writes an 8 x 8 tile at `at` whose pixel (x, y) shows palette entry
+// entryAt(x, y), clipped to the image.
+template <typename EntryAt>
+void drawTile(QImage &image, QPoint at, const DisplayPalette &colours, EntryAt entryAt)
 {
-    if (block < 0 || block >= BlockCount)
-        return;
-    const std::uint8_t *bytes = project.tileStore().data() + static_cast<std::size_t>(block) * BlockBytes;
-    const int firstEntry = (bank & 15) * 16;
-    for (int y = 0; y < 8; ++y) {
-        const int py = at.y() + y;
-        if (py < 0 || py >= image.height())
-            continue;
-        QRgb *line = row(image, py);
-        for (int x = 0; x < 8; ++x) {
-            const int px = at.x() + x;
-            if (px < 0 || px >= image.width())
-                continue;
-            const std::uint8_t byte = bytes[y * 4 + x / 2];
-            const int nibble = (x & 1) ? byte >> 4 : byte & 15;
-            // Nibble 0 is transparent and shows entry 0 in every bank.
-            line[px] = colours[static_cast<std::size_t>(nibble == 0 ? 0 : firstEntry + nibble)];
-        }
-    }
-}
-
-void DrawTile256(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int block, QPoint at)
-{
-    if (block < 0 || block + 1 >= BlockCount)
-        return;
-    const std::uint8_t *bytes = project.tileStore().data() + static_cast<std::size_t>(block) * BlockBytes;
     for (int y = 0; y < 8; ++y) {
         const int py = at.y() + y;
         if (py < 0 || py >= image.height())
@@ -100,9 +77,31 @@ void DrawTile256(QImage &image, const SpriteProject &project, const DisplayPalet
         for (int x = 0; x < 8; ++x) {
             const int px = at.x() + x;
             if (px >= 0 && px < image.width())
-                line[px] = colours[bytes[y * 8 + x]];
+                line[px] = colours[static_cast<std::size_t>(entryAt(x, y))];
         }
     }
+}
+
+void DrawTile16(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int block, int bank, QPoint at)
+{
+    if (block < 0 || block >= BlockCount)
+        return;
+    const std::uint8_t *bytes = project.tileStore().data() + static_cast<std::size_t>(block) * BlockBytes;
+    const int firstEntry = (bank & 15) * 16;
+    drawTile(image, at, colours, [bytes, firstEntry](int x, int y) {
+        const std::uint8_t byte = bytes[y * 4 + x / 2];
+        const int nibble = (x & 1) ? byte >> 4 : byte & 15;
+        // Nibble 0 is transparent and shows entry 0 in every bank.
+        return nibble == 0 ? 0 : firstEntry + nibble;
+    });
+}
+
+void DrawTile256(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int block, QPoint at)
+{
+    if (block < 0 || block + 1 >= BlockCount)
+        return;
+    const std::uint8_t *bytes = project.tileStore().data() + static_cast<std::size_t>(block) * BlockBytes;
+    drawTile(image, at, colours, [bytes](int x, int y) { return bytes[y * 8 + x]; });
 }
 
 void DrawSprite(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int sprite, QPoint at)
