@@ -532,8 +532,13 @@ TEST(SpritemasonProgram, HelpAndVersionPrintAndExit)
         const char *expected;
     } cases[] = {{"--help", "Usage:"}, {"-h", "[FILE]"}, {"--version", "spritemason 0.1.6 Beta"}};
     for (const auto &c : cases) {
+        // No display at all: the text needs none.
         QProcess program;
-        program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        program.setProcessEnvironment(environment);
         program.start(QStringLiteral(SPRITEMASON_EXECUTABLE), {QString::fromLatin1(c.option)});
         ASSERT_TRUE(program.waitForFinished(20000)) << c.option;
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);

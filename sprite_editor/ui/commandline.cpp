@@ -3,9 +3,23 @@
 #include "core/spritewindow.h"
 
 #include <QCommandLineParser>
+#include <QByteArray>
 #include <QCoreApplication>
 
 namespace spritemason {
+
+bool AsksOnlyForText(int argc, const char *const *argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "--help-all"
+            || argument == "-v" || argument == "--version")
+            return true;
+    }
+    return false;
+}
 
 CommandLine ParseCommandLine(QCoreApplication &application)
 {

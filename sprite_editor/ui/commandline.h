@@ -14,6 +14,10 @@ struct CommandLine {
     QString file; // empty: none given
 };
 
+// True when the arguments ask only for the usage or the version, which the
+// program prints without opening a display.
+bool AsksOnlyForText(int argc, const char *const *argv);
+
 // Sets the application's name and version, parses the arguments and handles
 // --help and --version (which exit).
 CommandLine ParseCommandLine(QCoreApplication &application);
