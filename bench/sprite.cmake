@@ -1,3 +1,6 @@
 # spritemason's project file and C export.
 add_executable(bench_sprite ${CMAKE_CURRENT_SOURCE_DIR}/sprite_file.cpp)
 target_link_libraries(bench_sprite PRIVATE sprite_core benchmark::benchmark)
+# spritemason's drawing: the sprite area in its modes, painting and the palette grid.
+add_executable(bench_sprite_drawing ${CMAKE_CURRENT_SOURCE_DIR}/sprite_drawing.cpp)
+target_link_libraries(bench_sprite_drawing PRIVATE sprite_core sprite_test_support benchmark::benchmark)

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -12,7 +11,8 @@ namespace spritemason {
 // Every modal interaction of spritemason (message boxes, questions, file
 // dialogs, the folder browser, the export settings) goes through this one
 // interface. The window library provides the Qt implementation; tests use
-// ScriptedMessages below, so no test ever waits on a real dialog.
+// the scripted one of their support library, so no test ever waits on a real
+// dialog.
 
 enum class MessageIcon { None, Information, Warning, Exclamation, Question };
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
@@ -64,27 +64,10 @@ public:
     virtual std::optional<QString> chooseFolder(const QString &title) = 0;
     // Shows the export dialog starting from the given values; nullopt when cancelled.
     virtual std::optional<ExportSettings> exportSettings(const ExportSettings &defaults) = 0;
-};
-
-// Records every request and answers from queues; an empty queue answers
-// Ok/Yes for messages and "cancelled" for the dialogs.
-class ScriptedMessages : public Messages {
-public:
-    std::vector<Message> shown;
-    std::vector<FileRequest> fileRequests;
-    std::vector<QString> folderTitles;
-    std::vector<ExportSettings> exportDefaults;
-
-    std::deque<MessageAnswer> answers;
-    std::deque<std::optional<QString>> files;
-    std::deque<std::optional<QString>> folders;
-    std::deque<std::optional<ExportSettings>> settings;
-
-    MessageAnswer show(const Message &message) override;
-    std::optional<QString> openFile(const FileRequest &request) override;
-    std::optional<QString> saveFile(const FileRequest &request) override;
-    std::optional<QString> chooseFolder(const QString &title) override;
-    std::optional<ExportSettings> exportSettings(const ExportSettings &defaults) override;
+    // Shows the about box; returns when it is closed.
+    virtual void aboutBox() = 0;
+    // Shows the quick help; returns when it is closed.
+    virtual void quickHelp() = 0;
 };
 
 } // namespace spritemason

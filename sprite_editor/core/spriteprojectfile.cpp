@@ -191,8 +191,13 @@ bool LoadProjectCommand(SpriteProject &project, Messages &messages)
     const auto path = messages.openFile(ProjectFileRequest(false));
     if (!path)
         return false;
-    if (!LoadProjectFile(project, *path)) {
-        messages.show(FileErrorMessage(QStringLiteral("Unable to Load from\r\nfile path:") + *path));
+    return LoadProjectPath(project, messages, *path);
+}
+
+bool LoadProjectPath(SpriteProject &project, Messages &messages, const QString &path)
+{
+    if (!LoadProjectFile(project, path)) {
+        messages.show(FileErrorMessage(QStringLiteral("Unable to Load from\r\nfile path:") + path));
         return false;
     }
     return true;

@@ -49,5 +49,8 @@ void SaveProjectCommand(const SpriteProject &project, Messages &messages);
 // The Load button: asks for a path, reads, reports a failure. Returns true
 // when a project was loaded (the window then enters select mode).
 bool LoadProjectCommand(SpriteProject &project, Messages &messages);
+// Loads a chosen path as the Load button does after its dialog: reports a
+// failure with the load message; returns true when a project was loaded.
+bool LoadProjectPath(SpriteProject &project, Messages &messages, const QString &path);
 
 } // namespace spritemason

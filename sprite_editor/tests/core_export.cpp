@@ -1,5 +1,5 @@
 #include "core/spritecexport.h"
-#include "core/spritemessages.h"
+#include "scriptedmessages.h"
 #include "core/spriteproject.h"
 #include "testfiles.h"
 

@@ -1,4 +1,4 @@
-#include "core/spritemessages.h"
+#include "scriptedmessages.h"
 #include "core/spriteproject.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,166 @@
+#include "core/spriteproject.h"
+#include "core/spritecexport.h"
+#include "core/spritewindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QTemporaryDir>
+
+using namespace spritemason;
+
+TEST(SpriteWindowRules, ModeTableTitlesAndDepthRadios)
+{
+    const struct {
+        AreaMode mode;
+        bool radios;
+        const char *title;
+    } cases[] = {
+        {AreaMode::Select, false, "Nocta Spritemason (select mode)"},
+        {AreaMode::Edit, false, "Nocta Spritemason (edit mode)"},
+        {AreaMode::Create, true, "Nocta Spritemason (edit mode)"},
+        {AreaMode::SpriteImport, true, "Nocta Spritemason (sprite import mode)"},
+        {AreaMode::SpriteExport, true, "Nocta Spritemason (not implemented YET)"},
+        {AreaMode::TileImport, true, "Nocta Spritemason (not implemented YET)"},
+        {AreaMode::TileExport, true, "Nocta Spritemason (not implemented YET)"},
+        {AreaMode::TileMode, true, "Nocta Spritemason (not implemented YET)"},
+        {AreaMode::SpriteMap, false, "Nocta Spritemason (not implemented YET)"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ModeRuleFor(c.mode).mode, c.mode);
+        EXPECT_EQ(ModeRuleFor(c.mode).depthRadios, c.radios) << c.title;
+        EXPECT_STREQ(ModeRuleFor(c.mode).title, c.title);
+    }
+}
+
+TEST(SpriteWindowRules, SelectionLabels)
+{
+    SpriteProject project;
+    project.setCreationDepth256(true);
+    project.CreateSprite(0, 3 + 32); // 16x16 in 256 colours
+    project.setCreationDepth256(false);
+    for (int i = 1; i < 10; ++i)
+        project.CreateSprite(100 + 2 * i, 100 + 2 * i);
+    project.CreateSprite(600, 600 + 99); // sprite 10: 32x32 in 16 colours
+    project.SelectSprite(3);
+    project.DeleteSprite();
+
+    const struct {
+        int sprite;
+        const char *number, *size, *depth, *blocks;
+        bool deleteEnabled;
+    } cases[] = {
+        {-1, "Sprite: none selected", "Size: none", "Colour depth: none", "Blocks used: none", false},
+        {0, "Sprite: 0 (0x00)", "Size: 16x16", "Colour depth: 256", "Blocks used: 8", true},
+        {10, "Sprite: 10 (0x0A)", "Size: 32x32", "Colour depth: 16", "Blocks used: 16", true},
+        {3, "Sprite: 3 (0x03)", "Size: none", "Colour depth: none", "Blocks used: none", true},
+    };
+    for (const auto &c : cases) {
+        const SelectionTexts texts = SelectionLabels(project, c.sprite);
+        EXPECT_EQ(texts.sprite, c.number);
+        EXPECT_EQ(texts.size, c.size) << c.sprite;
+        EXPECT_EQ(texts.depth, c.depth) << c.sprite;
+        EXPECT_EQ(texts.blocks, c.blocks) << c.sprite;
+        EXPECT_EQ(texts.deleteEnabled, c.deleteEnabled) << c.sprite;
+    }
+    EXPECT_EQ(SelectionLabels(project, 127).sprite, "Sprite: 127 (0x7F)");
+}
+
+TEST(SpriteWindowRules, SelectionBringsDepthAndBankAlong)
+{
+    SpriteProject project;
+    project.SelectColour(0x30);
+    project.CreateSprite(0, 0); // 16 colours, bank 3
+    project.setCreationDepth256(true);
+    project.CreateSprite(2, 3); // 256 colours
+    project.setCreationDepth256(false);
+
+    project.SelectSprite(1);
+    EXPECT_TRUE(FollowSelectedSprite(project));
+    EXPECT_TRUE(project.creationDepth256());
+    EXPECT_FALSE(FollowSelectedSprite(project)) << "already 256 colours";
+
+    project.SelectColour(0x17);
+    project.SelectSprite(0);
+    EXPECT_TRUE(FollowSelectedSprite(project));
+    EXPECT_FALSE(project.creationDepth256());
+    EXPECT_EQ(project.selectedColour(), 0x37);
+
+    project.SelectSprite(-1);
+    EXPECT_FALSE(FollowSelectedSprite(project));
+    EXPECT_EQ(project.selectedColour(), 0x37);
+}
+
+TEST(SpriteWindowRules, DeleteAndCompactMessages)
+{
+    const Message question = DeleteQuestion(12);
+    EXPECT_EQ(question.text, "Are you sure you wish to delete\r\nsprite 12 ?");
+    EXPECT_EQ(question.title, "Confirm Delete operation");
+    EXPECT_EQ(question.buttons, MessageButtons::YesNo);
+    EXPECT_EQ(question.icon, MessageIcon::Information);
+    const Message compact = CompactMessage();
+    EXPECT_EQ(compact.text, "Compact function not yet availiable");
+    EXPECT_EQ(compact.title, "NOT implemented YET");
+    EXPECT_EQ(compact.buttons, MessageButtons::Ok);
+    EXPECT_EQ(compact.icon, MessageIcon::Information);
+}
+
+TEST(SpriteWindowRules, QuickHelpHasItsTwentyOneLines)
+{
+    const QStringList lines = QuickHelpLines();
+    ASSERT_EQ(lines.size(), 21);
+    EXPECT_EQ(lines.front(), "Quick Help: (version 0.1.4)");
+    EXPECT_EQ(lines[7], "         You can edit the sprite \"Zoomed\" the 1:1 sprite display is display only.");
+    EXPECT_TRUE(lines[19].startsWith(" any problems, bugs, requests or docs.  email: "));
+    EXPECT_GT(lines[19].size(), QString(" any problems, bugs, requests or docs.  email: ").size());
+    EXPECT_EQ(lines.back(), "use at you own risk :) (try clicking on create!)");
+    const QString text = QuickHelpText();
+    EXPECT_EQ(text.count(QStringLiteral("\r\n")), 20);
+    EXPECT_FALSE(text.endsWith('\n'));
+}
+
+TEST(SpriteWindowRules, BannerTextFitsItsRectangle)
+{
+    const QString text = BannerCredit();
+    const QSize client(296, 45);
+    const BannerLayout layout = FitBanner(text, client, {0, 0}, true, 700);
+    EXPECT_EQ(layout.font.family(), "Comic Sans MS");
+    EXPECT_EQ(layout.font.weight(), QFont::Bold);
+    EXPECT_LE(layout.textSize.width() + 1, client.width());
+    EXPECT_LE(layout.textSize.height() + 1, client.height());
+    EXPECT_GE(layout.textAt.x(), 0);
+    EXPECT_GE(layout.textAt.y(), 0);
+    // Centred: the spare room is split (the shadow takes one pixel).
+    EXPECT_LE(std::abs(2 * layout.textAt.x() + layout.textSize.width() + 1 - client.width()), 1);
+
+    const BannerLayout pressed = FitBanner(text, client, {1, 1}, false, 700);
+    EXPECT_LE(pressed.textSize.width() + 1, client.width());
+    EXPECT_GE(pressed.textAt.x(), 1);
+
+    // A narrow rectangle makes the loop shrink the font.
+    const BannerLayout narrow = FitBanner(text, QSize(120, 45), {0, 0}, true, 700);
+    EXPECT_LT(narrow.font.pixelSize(), layout.font.pixelSize());
+    EXPECT_LE(narrow.textSize.width() + 1, 120);
+    // An empty text measures nothing.
+    EXPECT_EQ(FitBanner(QString(), client, {0, 0}, true, 700).textSize, QSize());
+}
+
+TEST(SpriteWindowRules, WebLinkFindsTheReadmeBesideTheProgram)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("build/bin")));
+    QFile readme(dir.filePath(QStringLiteral("README.md")));
+    ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
+    readme.close();
+    const QUrl url = MakerWebUrl(dir.filePath(QStringLiteral("build/bin")));
+    if (MakerWebAddress().contains(QStringLiteral("://"))) {
+        EXPECT_EQ(url.toString(), MakerWebAddress());
+    } else {
+        ASSERT_TRUE(url.isLocalFile());
+        EXPECT_EQ(QFileInfo(url.toLocalFile()).canonicalFilePath(), QFileInfo(readme).canonicalFilePath());
+    }
+}

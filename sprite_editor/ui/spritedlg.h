@@ -1,0 +1,126 @@
+#pragma once
+
+#include "core/areaview.h"
+#include "core/spritemessages.h"
+#include "core/spriteproject.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+
+namespace spritemason {
+
+class CBannerText;
+class CColourSwatch;
+class CCurrentSpriteView;
+class CPaletteView;
+class CSpriteAreaView;
+
+// spritemason's one window: the mode buttons, the sprite area, the current
+// sprite view, the sprite information, the palettes and the colour editor,
+// the depth and mapping radios and the command buttons, each at its pixel
+// rectangle in a fixed 640 x 480 client area. It owns the project for the
+// whole run and shows what the project's notifications report.
+//
+// Enter and Escape never close it (only Exit and the window's close box do);
+// the about box is the one item of the context menu that a right click on
+// the window's background opens.
+class CSpriteDlg : public QWidget {
+    Q_OBJECT
+public:
+    // With no messages given the window asks through real Qt dialogs.
+    explicit CSpriteDlg(Messages *messages = nullptr, QWidget *parent = nullptr);
+    ~CSpriteDlg() override;
+
+    SpriteProject &project() { return m_project; }
+    AreaView &area() { return *m_area; }
+    Messages &messages() { return *m_messages; }
+    CSpriteAreaView *areaView() const { return m_areaView; }
+    CPaletteView *paletteView() const { return m_palette; }
+    CPaletteView *startupPaletteView() const { return m_startupPalette; }
+    CColourSwatch *swatch(int button) const { return m_swatches.at(static_cast<std::size_t>(button)); }
+    CCurrentSpriteView *currentSpriteView() const { return m_currentSprite; }
+    CBannerText *banner() const { return m_banner; }
+    QLabel *statusLine() const { return m_statusLine; }
+    QMenu *contextMenu() const { return m_contextMenu; }
+    QAction *aboutAction() const { return m_aboutAction; }
+
+    // The import entry run when an import rectangle is confirmed (the area
+    // then returns to select mode).
+    void setImportEntry(ImportEntry entry);
+
+    // Enters a mode: mode buttons, depth radios, the area's mode, the title.
+    void EnterMode(AreaMode mode);
+    // Writes the text into the window title and the status line.
+    void SetStatusText(const QString &text);
+    // Loads a project file as Load does after its dialog; a failure shows the
+    // load message and changes nothing.
+    void LoadFile(const QString &path);
+
+public slots:
+    void SelectButton();
+    void EditButton();
+    void Delete();
+    void Compact();
+    void Load();
+    void Save();
+    void Export();
+    void Help();
+    void About();
+    void Exit();
+    void Depth256();
+    void Depth16();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void buildControls();
+    void initialise();
+    void SelectionChanged(int sprite);
+    void ColourChanged();
+    void trackbarMoved(int component, int position);
+    void afterLoad();
+
+    std::unique_ptr<Messages> m_ownMessages;
+    Messages *m_messages = nullptr;
+    SpriteProject m_project;
+    std::unique_ptr<AreaView> m_area;
+
+    std::array<QPushButton *, 9> m_modeButtons{};
+    CSpriteAreaView *m_areaView = nullptr;
+    CCurrentSpriteView *m_currentSprite = nullptr;
+    std::array<CColourSwatch *, 3> m_swatches{};
+    QLabel *m_spriteLabel = nullptr;
+    QLabel *m_sizeLabel = nullptr;
+    QLabel *m_depthLabel = nullptr;
+    QLabel *m_blocksLabel = nullptr;
+    CPaletteView *m_palette = nullptr;
+    CPaletteView *m_startupPalette = nullptr;
+    QLabel *m_selectedColourLabel = nullptr;
+    std::array<QLabel *, 3> m_componentLabels{};
+    std::array<QSlider *, 3> m_trackbars{};
+    QGroupBox *m_statusFrame = nullptr;
+    QLabel *m_statusLine = nullptr;
+    CBannerText *m_banner = nullptr;
+    QRadioButton *m_radio16 = nullptr;
+    QRadioButton *m_radio256 = nullptr;
+    QRadioButton *m_radio1D = nullptr;
+    QRadioButton *m_radio2D = nullptr;
+    QPushButton *m_deleteButton = nullptr;
+    QMenu *m_contextMenu = nullptr;
+    QAction *m_aboutAction = nullptr;
+};
+
+} // namespace spritemason
