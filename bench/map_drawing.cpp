@@ -77,7 +77,7 @@ void BM_StampBlock16x16Zoom4(benchmark::State &state)
 {
     Scene scene(4);
     MapDefines &d = scene.editor.State;
-    d.BlockMode = 1;
+    d.BlockMode = true;
     d.BlockTopLeft = 0;
     d.BlockLowRight = 15 * 32 + 15;
     d.BlockWidth = 16;

@@ -11,7 +11,7 @@ Editor::Editor(Dialogs &dialogs_)
 
 void Editor::Start()
 {
-    State.CurrentTool = QStringLiteral("Normal Paint");
+    State.CurrentTool = PaintTool::NormalPaint;
     State.MapName = QStringLiteral("New");
     Title = QStringLiteral("Tilemason - ") + State.MapName;
     State.MaxX = 31;
@@ -123,21 +123,21 @@ void Editor::LoadTiles()
 
 void Editor::GetInfo()
 {
-    if (State.MiniMapDirty != False)
+    if (State.MiniMapDirty)
         Mini.DrawMiniMap();
-    if (Picker.BlockCornersChanged == 1) {
+    if (Picker.BlockCornersChanged) {
         Picker.Text1 = QString::number(State.BlockTopLeft);
         Picker.Text2 = QString::number(State.BlockLowRight);
-        Picker.BlockCornersChanged = 0;
+        Picker.BlockCornersChanged = false;
     }
     if (hooks.followWindowState)
         hooks.followWindowState();
     if (State.SelectedTile != Picker.LastSelectedTile) {
-        if (State.BlockMode == 1) {
+        if (State.BlockMode) {
             const int difference = State.SelectedTile - Picker.LastSelectedTile;
             State.BlockTopLeft = ScaleBy(State.BlockTopLeft + difference, 1);
             State.BlockLowRight = ScaleBy(State.BlockLowRight + difference, 1);
-            Picker.BlockCornersChanged = 1;
+            Picker.BlockCornersChanged = true;
         }
         Picker.LastSelectedTile = State.SelectedTile;
     }
@@ -148,13 +148,13 @@ void Editor::GetInfo()
     Picker.Label1 = QString::number(SnapDown(State.MouseX, cell) / cell + State.ScrollX);
     Picker.Label2 = QString::number(SnapDown(State.MouseY, cell) / cell + State.ScrollY);
     Mini.Upkeep();
-    Picker.LabelSelectedTool = State.CurrentTool;
+    Picker.LabelSelectedTool = ToolLabel(State.CurrentTool);
 }
 
 bool Editor::UpkeepPending() const
 {
-    return State.MiniMapDirty != False || Picker.BlockCornersChanged == 1 || State.ViewChanged == 1
-        || State.ToolsRefresh == 1 || State.ScrollX != View.HScroll1.Value || State.ScrollY != View.VScroll1.Value
+    return State.MiniMapDirty || Picker.BlockCornersChanged || State.ViewChanged || State.ToolsRefresh
+        || State.ScrollX != View.HScroll1.Value || State.ScrollY != View.VScroll1.Value
         || State.SelectedTile != Picker.LastSelectedTile || Mini.ShownX != State.ScrollX
         || Mini.ShownY != State.ScrollY;
 }

@@ -54,7 +54,7 @@ public:
     // view reset, cursor, frame, scroll-bar rule, and the picker outline.
     void ApplyProperties();
     // The "&Normal Paint" command.
-    void NormalPaint() { State.CurrentTool = QStringLiteral("Normal Paint"); }
+    void NormalPaint() { State.CurrentTool = PaintTool::NormalPaint; }
 
     // Load Tiles: asks for a file and loads it, or says why not.
     void LoadTiles();

@@ -10,10 +10,15 @@
 
 namespace tilemason {
 
-// The editor's integers are signed 16-bit; booleans are -1 (true) and 0 (false).
+// The editor's integers are signed 16-bit: pixel arithmetic that leaves that
+// range is an overflow error (see SnapDown and ScaleBy), not a wrap.
 using Integer = std::int16_t;
-constexpr Integer True = -1;
-constexpr Integer False = 0;
+
+// The painting tools; Normal Paint is the only one that can be chosen.
+enum class PaintTool { NormalPaint };
+
+// The tool's name as the tool window shows it ("Normal Paint").
+QString ToolLabel(PaintTool tool);
 
 // The largest grid side, in cells, for which every pixel product of the view
 // ((MaxX + 1) x 8 x Zoom at Zoom 4) stays inside the signed 16-bit range.
@@ -78,8 +83,8 @@ struct MapDefines {
     Integer SelSrcX = 0;
     Integer SelSrcY = 0;
     Integer CurrentTile = 0;
-    QString CurrentTool = "Normal Paint";
-    Integer BlockMode = False;
+    PaintTool CurrentTool = PaintTool::NormalPaint;
+    bool BlockMode = false;       // painting stamps the block selection
     Integer BlockTopLeft = 0;
     Integer BlockLowRight = 0;
     Integer BlockWidth = 0;
@@ -88,9 +93,11 @@ struct MapDefines {
     float MouseY = 0;
     std::optional<double> LastCursorX; // unset differs from every position
     std::optional<double> LastCursorY;
-    std::optional<int> ViewChanged;    // unset at start (unset is not 1)
-    std::optional<int> ToolsRefresh;   // unset at start
-    Integer MiniMapDirty = False;
+    // Hand-over flags: each is set by one side and cleared by the side that
+    // does the work it asks for.
+    bool ViewChanged = false;     // a full redraw happened: the scroll ranges need recomputing
+    bool ToolsRefresh = false;    // the scroll ranges were laid out: the mini map re-places its rectangle
+    bool MiniMapDirty = false;    // the map was drawn into: the mini map redraws
     Integer PropertiesMode = 0;   // 0: opened by New, 1: opened by Properties
     // The loaded tile bitmap (RGB32), the one copy that the picker, the map
     // view and the mini map all draw from; null until a tile set is loaded.

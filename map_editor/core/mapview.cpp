@@ -57,8 +57,8 @@ void MapView::RedrawMap()
         }
     }
     Dirty = Surface.rect();
-    d.MiniMapDirty = True;
-    d.ViewChanged = 1;
+    d.MiniMapDirty = true;
+    d.ViewChanged = true;
 }
 
 void MapView::ScrollBarRule(bool disableOnly)
@@ -76,7 +76,7 @@ void MapView::scrollEvent(Qt::Orientation orientation)
 
 bool MapView::ChangeValue()
 {
-    if (d.ScrollY == VScroll1.Value && d.ScrollX == HScroll1.Value && d.ViewChanged != 1)
+    if (d.ScrollY == VScroll1.Value && d.ScrollX == HScroll1.Value && !d.ViewChanged)
         return false;
     if (HScroll1.setMax(ScrollRangeMax(d.MaxX, d.Zoom, ClientWidth)))
         scrollEvent(Qt::Horizontal);
@@ -88,8 +88,8 @@ bool MapView::ChangeValue()
         scrollEvent(Qt::Vertical);
     d.ScrollX = static_cast<Integer>(HScroll1.Value);
     d.ScrollY = static_cast<Integer>(VScroll1.Value);
-    d.ViewChanged = 0;
-    d.ToolsRefresh = 1;
+    d.ViewChanged = false;
+    d.ToolsRefresh = true;
     return true;
 }
 
@@ -130,8 +130,8 @@ void MapView::Pointer(int buttons, double x, double y)
         d.LastCursorX = d.MouseX;
         d.LastCursorY = d.MouseY;
     }
-    if (d.CurrentTool == QLatin1String("Normal Paint") && buttons == 1) {
-        if (d.BlockMode != 0)
+    if (d.CurrentTool == PaintTool::NormalPaint && buttons == 1) {
+        if (d.BlockMode)
             PaintBlock(d.MouseX, d.MouseY);
         else
             PaintTile(d.MouseX, d.MouseY);
@@ -182,7 +182,7 @@ void MapView::PaintTile(double px, double py)
         write(cx, cy + 1, d.SelSrcX, d.SelSrcY + 8, lower + d.CurrentTile);
         write(cx + 1, cy + 1, d.SelSrcX + 8, d.SelSrcY + 8, lower + d.CurrentTile + 1);
     }
-    d.MiniMapDirty = True;
+    d.MiniMapDirty = true;
 }
 
 void MapView::PaintBlock(double px, double py)
@@ -220,7 +220,7 @@ void MapView::PaintBlock(double px, double py)
             }
         }
     }
-    d.MiniMapDirty = True;
+    d.MiniMapDirty = true;
     RedrawMap();
 }
 

@@ -29,7 +29,7 @@ void MiniMap::DrawMiniMap()
                     painter.drawImage(QRect(2 * x, 2 * y, 2, 2), d.TileBitmap, QRect(c.SrcX, c.SrcY, 8, 8));
             }
     }
-    d.MiniMapDirty = False;
+    d.MiniMapDirty = false;
     ImageDirty = true;
 }
 
@@ -46,11 +46,11 @@ void MiniMap::PlaceRectangle()
 
 void MiniMap::Upkeep()
 {
-    if (ShownX != d.ScrollX || ShownY != d.ScrollY || d.ToolsRefresh == 1) {
+    if (ShownX != d.ScrollX || ShownY != d.ScrollY || d.ToolsRefresh) {
         PlaceRectangle();
         ShownX = d.ScrollX;
         ShownY = d.ScrollY;
-        d.ToolsRefresh = 0;
+        d.ToolsRefresh = false;
     }
 }
 

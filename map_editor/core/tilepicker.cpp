@@ -56,7 +56,7 @@ void TilePicker::RedrawTile()
     }
     PickerDirty = true;
     updateblit(1, 0, LastPickX, LastPickY);
-    BlockCornersChanged = 1;
+    BlockCornersChanged = true;
 }
 
 void TilePicker::updateblit(int button, int, double x, double y)
@@ -91,10 +91,10 @@ void TilePicker::MouseDown(int button, int shift, double x, double y)
     }
     Outline.setSize(QSize(d.TileSize, d.TileSize));
     updateblit(button, shift, x, y);
-    if (d.BlockMode != 0 && button == 1) {
+    if (d.BlockMode && button == 1) {
         d.BlockTopLeft = d.SelectedTile;
         d.BlockLowRight = d.SelectedTile;
-        BlockCornersChanged = 1;
+        BlockCornersChanged = true;
         LastSelectedTile = d.SelectedTile;
     }
 }
@@ -113,7 +113,7 @@ TilePicker::Stretch TilePicker::stretchBlock(double x, double y)
     const int perRow = TilesPerRow(d.SheetWidth, size);
     d.BlockTopLeft = checked(s.x0 + double(s.y0) * perRow);
     d.BlockLowRight = checked(s.x1 + double(s.y1) * perRow);
-    BlockCornersChanged = 1;
+    BlockCornersChanged = true;
     return s;
 }
 
@@ -121,7 +121,7 @@ void TilePicker::MouseMove(int buttons, int shift, double x, double y)
 {
     if (d.SheetWidth == 0)
         return;
-    if (d.BlockMode == 0)
+    if (!d.BlockMode)
         updateblit(buttons, shift, x, y);
     else if (buttons == 1)
         stretchBlock(x, y);
@@ -131,13 +131,13 @@ void TilePicker::MouseUp(int button, int shift, double x, double y)
 {
     if (d.SheetWidth == 0)
         return;
-    if (d.BlockMode == 0) {
+    if (!d.BlockMode) {
         updateblit(button, shift, x, y);
     } else if (button == 1) {
         const Stretch s = stretchBlock(x, y);
         d.BlockWidth = checked(std::abs(s.x1 - s.x0) + 1);
         d.BlockHeight = checked(std::abs(s.y1 - s.y0) + 1);
-        BlockCornersChanged = 1;
+        BlockCornersChanged = true;
     }
 }
 
@@ -145,8 +145,7 @@ void TilePicker::BlockSwitch(bool on)
 {
     if (d.SelectedTile == -1)
         on = false;
-    BlockOn = on;
-    d.BlockMode = on ? 1 : 0;
+    d.BlockMode = on;
     const int size = d.TileSize;
     if (on && d.BlockLowRight != 0 && d.SheetWidth != 0) {
         const int first = size * d.BlockTopLeft;

@@ -29,10 +29,9 @@ public:
     ScrollBar HScroll1;
     ScrollBar VScroll1;
     Integer LastSelectedTile = 1000;
-    int BlockCornersChanged = 0;
+    bool BlockCornersChanged = false; // the corner texts must be rewritten by the next poll
     float LastPickX = 0;
     float LastPickY = 0;
-    bool BlockOn = false;     // which block option button is selected
     QString Text1;            // BlockTopLeft as shown
     QString Text2;            // BlockLowRight as shown
     QString Label1;           // grid column under the map view's pointer

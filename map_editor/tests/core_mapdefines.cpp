@@ -68,11 +68,12 @@ TEST(MapDefines, StartValues)
     EXPECT_EQ(d.Grid.columns(), 32);
     EXPECT_EQ(d.Grid.rows(), 32);
     EXPECT_EQ(d.MapName, "New");
-    EXPECT_EQ(d.CurrentTool, "Normal Paint");
+    EXPECT_EQ(d.CurrentTool, PaintTool::NormalPaint);
+    EXPECT_EQ(ToolLabel(d.CurrentTool), "Normal Paint");
     EXPECT_EQ(d.SelectedTile, -1);
     EXPECT_EQ(d.TileSize, 8);
     EXPECT_EQ(d.Zoom, 1);
-    EXPECT_FALSE(d.ViewChanged.has_value());
+    EXPECT_FALSE(d.ViewChanged);
     EXPECT_FALSE(d.LastCursorX.has_value());
     EXPECT_EQ(d.Grid(31, 31).Tile, 0);
 }

@@ -20,7 +20,7 @@ TEST_F(MiniMapTest, StartsBlackAndDrawsTwoPixelsACellAfterTheFirstRedraw)
     EXPECT_EQ(m.pixel(8, 4), qRgb(0, 0, 0)); // the empty cell stays black
     EXPECT_EQ(m.pixel(0, 0), SquareColour(0, 0));
     EXPECT_EQ(m.pixel(64, 10), qRgb(0, 0, 0)); // right of a 32-column map
-    EXPECT_EQ(d.MiniMapDirty, False);
+    EXPECT_FALSE(d.MiniMapDirty);
 }
 
 TEST_F(MiniMapTest, RedrawsOnlyWhenTheMapWasDrawnInto)

@@ -41,11 +41,11 @@ TEST_F(PaintingTest, ZoomTwoPressPaintsTheSnappedCellAndOnlyThatTile)
     EXPECT_EQ(cell.SrcX, 24);
     EXPECT_EQ(cell.SrcY, 16);
     EXPECT_EQ(d.CurrentTile, 35);
-    EXPECT_EQ(d.MiniMapDirty, True);
+    EXPECT_TRUE(d.MiniMapDirty);
     EXPECT_EQ(editor.View.Dirty, QRect(32, 16, 16, 16));
     EXPECT_EQ(editor.View.Surface.pixel(40, 24), SquareColour(24, 16));
     EXPECT_TRUE(sameOutside(before, editor.View.Surface, QRect(32, 16, 16, 16)));
-    EXPECT_EQ(d.ViewChanged, 0); // no full redraw
+    EXPECT_FALSE(d.ViewChanged); // no full redraw
     editor.View.PointerUp(1);
     EXPECT_EQ(editor.View.Shape1Colour, MapView::CursorBlue);
 }
@@ -87,7 +87,7 @@ TEST_F(PaintingTest, NothingIsPaintedWithoutASelectedTile)
 {
     editor.View.Pointer(1, 20, 20);
     EXPECT_EQ(d.Grid(2, 2).Tile, 0);
-    EXPECT_EQ(d.MiniMapDirty, False);
+    EXPECT_FALSE(d.MiniMapDirty);
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -154,7 +154,7 @@ TEST_F(PaintingTest, AThreeByTwoBlockStampsPickerNumbers)
             EXPECT_EQ(cell.SrcY, 8 + 8 * i);
         }
     EXPECT_EQ(d.Grid(8, 2).Tile, 0);
-    EXPECT_EQ(d.ViewChanged, 1); // a block ends with a full redraw
+    EXPECT_TRUE(d.ViewChanged); // a block ends with a full redraw
     EXPECT_EQ(editor.View.Surface.pixel(5 * 8 + 17, 2 * 8 + 9), SquareColour(24, 16));
 }
 

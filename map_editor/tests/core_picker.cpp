@@ -96,7 +96,7 @@ TEST_F(PickerTest, ScrollingReplaysThePickAtTheSameSpot)
     EXPECT_EQ(d.SelectedTile, 2 * 32 + 1);
     editor.Picker.ScrollBarChanged(Qt::Horizontal, 3);
     EXPECT_EQ(d.SelectedTile, 2 * 32 + 4);
-    EXPECT_EQ(editor.Picker.BlockCornersChanged, 1);
+    EXPECT_TRUE(editor.Picker.BlockCornersChanged);
 }
 
 struct DragCase {
@@ -113,7 +113,7 @@ TEST_F(PickerTest, BlockDragInEitherDirectionGivesTheSameBlock)
     for (const DragCase &c : cases) {
         loadSheet(128, 128);
         editor.Picker.BlockSwitch(true);
-        ASSERT_EQ(d.BlockMode, 1);
+        ASSERT_TRUE(d.BlockMode);
         editor.Picker.MouseDown(1, 0, c.from.x(), c.from.y());
         editor.Picker.MouseMove(1, 0, (c.from.x() + c.to.x()) / 2, c.to.y());
         editor.Picker.MouseMove(1, 0, c.to.x(), c.to.y());
@@ -159,8 +159,7 @@ TEST_F(PickerTest, PollMovesTheCornersAfterAScrollReplayButNotAfterADirectPick)
 TEST_F(PickerTest, BlockSwitchRefusesOnWithNothingPicked)
 {
     editor.Picker.BlockSwitch(true);
-    EXPECT_FALSE(editor.Picker.BlockOn);
-    EXPECT_EQ(d.BlockMode, 0);
+    EXPECT_FALSE(d.BlockMode);
     EXPECT_EQ(editor.Picker.Outline.size(), QSize(8, 8));
 }
 

@@ -32,10 +32,10 @@ TEST_F(ViewTest, StartUpState)
     EXPECT_FALSE(editor.View.HScroll1.Enabled);
     EXPECT_FALSE(editor.View.VScroll1.Enabled);
     // The first upkeep laid out the ranges and handed over to the mini map.
-    EXPECT_EQ(d.ViewChanged, 0);
-    EXPECT_EQ(d.ToolsRefresh, 0);
+    EXPECT_FALSE(d.ViewChanged);
+    EXPECT_FALSE(d.ToolsRefresh);
     EXPECT_EQ(editor.View.HScroll1.Max, 1);
-    EXPECT_EQ(d.MiniMapDirty, False);
+    EXPECT_FALSE(d.MiniMapDirty);
     EXPECT_EQ(d.SelectedTile, -1);
     EXPECT_EQ(editor.Picker.LastSelectedTile, -1);
 }
@@ -86,8 +86,8 @@ TEST_F(ViewTest, AScrollPositionBeyondTheRangeIsDropped)
     EXPECT_EQ(d.ScrollX, 0);
     EXPECT_EQ(d.ScrollY, 5);
     EXPECT_EQ(editor.View.VScroll1.Value, 5);
-    EXPECT_EQ(d.ToolsRefresh, 1);
-    EXPECT_EQ(d.ViewChanged, 0);
+    EXPECT_TRUE(d.ToolsRefresh);
+    EXPECT_FALSE(d.ViewChanged);
 }
 
 TEST_F(ViewTest, RedrawDrawsEveryCellAtTheScrollPosition)
@@ -103,8 +103,8 @@ TEST_F(ViewTest, RedrawDrawsEveryCellAtTheScrollPosition)
     EXPECT_EQ(s.pixel((11 - 8) * 16 + 3, 3 * 16 + 3), MapView::Background);
     EXPECT_EQ(s.pixel(3, 3), SquareColour(0, 0));
     EXPECT_EQ(s.pixel(639, 527), SquareColour(0, 0));
-    EXPECT_EQ(d.MiniMapDirty, True);
-    EXPECT_EQ(d.ViewChanged, 1);
+    EXPECT_TRUE(d.MiniMapDirty);
+    EXPECT_TRUE(d.ViewChanged);
 }
 
 TEST_F(ViewTest, ZoomRedrawsCellsLarger)

@@ -229,7 +229,7 @@ void Start::refresh()
     const MapDefines &d = m_editor->State;
     menuItem(QStringLiteral("IDC_8x8"))->setChecked(d.TileSize == 8);
     menuItem(QStringLiteral("IDC_16x16"))->setChecked(d.TileSize == 16);
-    menuItem(QStringLiteral("normal"))->setChecked(d.CurrentTool == QLatin1String("Normal Paint"));
+    menuItem(QStringLiteral("normal"))->setChecked(d.CurrentTool == PaintTool::NormalPaint);
 
     PictureBox::Outline &border = m_view->outlines[0];
     PictureBox::Outline &cursor = m_view->outlines[1];

@@ -206,7 +206,7 @@ void Tools::refresh()
     m_label2->setText(picker.Label2);
     m_label3->setText(picker.Label3);
     m_tool->setText(picker.LabelSelectedTool);
-    (picker.BlockOn ? m_on : m_off)->setChecked(true);
+    (m_editor.State.BlockMode ? m_on : m_off)->setChecked(true);
     if (m_text1->text() != picker.Text1)
         m_text1->setText(picker.Text1);
     if (m_text2->text() != picker.Text2)
