@@ -1,6 +1,6 @@
 // Drawing costs of tilemason's views on a 64 x 64 map with a 256 x 256 sheet.
 #include "core/editor.h"
-#include "core/scripteddialogs.h"
+#include "scripteddialogs.h"
 
 #include <QGuiApplication>
 

@@ -103,22 +103,58 @@ void Editor::PickAfterTileSetLoad()
 
 void Editor::LoadTiles()
 {
+    // A cancelled dialog gets the same message as a file that cannot be read.
+    bool loaded = false;
     try {
         FileDialogSettings settings;
         settings.title = QStringLiteral("Open Tiles");
         settings.defaultExtension = QStringLiteral("bmp");
         settings.filter = QStringLiteral("BMP files (*.bmp)|*.bmp|All Files (*.*)|*.*");
         settings.hideReadOnly = true;
-        const QString path = dialogs.openFile(settings);
-        if (!LoadTileSet(path))
-            throw std::runtime_error("tile bitmap not loaded");
-        PickAfterTileSetLoad();
-        RedrawMap();
-        State.TileFile = path;
+        const std::optional<QString> path = dialogs.openFile(settings);
+        if (path && LoadTileSet(*path)) {
+            PickAfterTileSetLoad();
+            RedrawMap();
+            State.TileFile = *path;
+            loaded = true;
+        }
     } catch (const std::exception &) {
+    }
+    if (!loaded)
         dialogs.message(QStringLiteral("Tiles were not found or could not be properly loaded"),
                         QStringLiteral("Tilemason"), MessageIcon::Critical, MessageButtons::Ok);
+}
+
+void Editor::NewMap()
+{
+    // The map is cleared before the dialog, so even Cancel leaves it cleared;
+    // the grid is made anew at the size chosen, or at the old size.
+    State.PropertiesMode = PropertiesOpening::ByNew;
+    ClearMap();
+    const std::optional<MapPropertiesAnswer> answer = dialogs.mapProperties(propertiesRequest());
+    if (answer) {
+        State.MapName = answer->mapName;
+        State.MaxX = answer->maxX;
+        State.MaxY = answer->maxY;
     }
+    ApplyProperties();
+    ResizeGrid();
+    RedrawMap();
+}
+
+void Editor::ShowProperties()
+{
+    // Opened this way the dialog cannot change the size, so only the name is taken.
+    State.PropertiesMode = PropertiesOpening::ByProperties;
+    const std::optional<MapPropertiesAnswer> answer = dialogs.mapProperties(propertiesRequest());
+    if (answer)
+        State.MapName = answer->mapName;
+    ApplyProperties();
+}
+
+MapPropertiesRequest Editor::propertiesRequest() const
+{
+    return {State.MapName, State.MaxX, State.MaxY, State.PropertiesMode};
 }
 
 void Editor::GetInfo()

@@ -53,6 +53,11 @@ public:
     // What New and Properties do once the properties dialog has closed:
     // view reset, cursor, frame, scroll-bar rule, and the picker outline.
     void ApplyProperties();
+    // "&New": clears the map, asks for the new map's name and size, and makes
+    // the grid anew (at the old size when the dialog is cancelled).
+    void NewMap();
+    // "&Properties": asks for the map's name; the size stays.
+    void ShowProperties();
     // The "&Normal Paint" command.
     void NormalPaint() { State.CurrentTool = PaintTool::NormalPaint; }
 
@@ -74,6 +79,9 @@ public:
     void Settle();
     // True while a flag asks for upkeep.
     bool UpkeepPending() const;
+
+private:
+    MapPropertiesRequest propertiesRequest() const;
 };
 
 } // namespace tilemason

@@ -31,6 +31,10 @@ public:
     OverflowError() : std::overflow_error("Overflow") {}
 };
 
+// Who opened the map properties dialog: New may change the size, Properties
+// only the name.
+enum class PropertiesOpening { ByNew, ByProperties };
+
 // One 8x8 square of the map picture.
 struct MapCell {
     Integer SrcX = 0; // left edge, in pixels, of the tile bitmap square shown
@@ -98,7 +102,7 @@ struct MapDefines {
     bool ViewChanged = false;     // a full redraw happened: the scroll ranges need recomputing
     bool ToolsRefresh = false;    // the scroll ranges were laid out: the mini map re-places its rectangle
     bool MiniMapDirty = false;    // the map was drawn into: the mini map redraws
-    Integer PropertiesMode = 0;   // 0: opened by New, 1: opened by Properties
+    PropertiesOpening PropertiesMode = PropertiesOpening::ByNew;
     // The loaded tile bitmap (RGB32), the one copy that the picker, the map
     // view and the mini map all draw from; null until a tile set is loaded.
     QImage TileBitmap;

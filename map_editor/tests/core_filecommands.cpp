@@ -6,7 +6,7 @@
 #include "core/editor.h"
 #include "core/filecommands.h"
 #include "core/mapfile.h"
-#include "core/scripteddialogs.h"
+#include "scripteddialogs.h"
 
 #include <gtest/gtest.h>
 

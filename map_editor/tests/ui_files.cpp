@@ -36,18 +36,21 @@ void clickMap(QWidget *view, QPoint at)
     QApplication::sendEvent(view, &release);
 }
 
-// Answers the map properties dialog the next time a command opens it.
-class PropertiesAnswer {
+// Scripted dialogs that answer the map properties dialog by working the real
+// one: it is opened (not modally) and handed to the test's drive function.
+class DrivenPropertiesDialogs : public ScriptedDialogs {
 public:
-    explicit PropertiesAnswer(std::function<void(MapProperties &)> answer)
+    std::optional<MapPropertiesAnswer> mapProperties(const MapPropertiesRequest &request) override
     {
-        MapProperties::driver = [this, answer](MapProperties &dialog) {
-            ++shown;
-            mode = dialog.sz[0]->isEnabled() ? 0 : 1;
-            answer(dialog);
-        };
+        MapProperties dialog(request, *this);
+        dialog.show();
+        ++shown;
+        mode = dialog.sz[0]->isEnabled() ? 0 : 1;
+        if (drive)
+            drive(dialog);
+        return dialog.answer();
     }
-    ~PropertiesAnswer() { MapProperties::driver = nullptr; }
+    std::function<void(MapProperties &)> drive; // what the user does in the open dialog
     int shown = 0;
     int mode = -1;
 };
@@ -78,7 +81,7 @@ protected:
 
     QTemporaryDir dir;
     QString exportDirectory;
-    ScriptedDialogs dialogs;
+    DrivenPropertiesDialogs dialogs;
     Start start{&dialogs};
 };
 
@@ -149,16 +152,16 @@ TEST_F(FileMenu, NewAsksForTheSizeAndMakesTheGrid)
 {
     loadSheet();
     start.state().Grid(0, 0).Tile = 9;
-    PropertiesAnswer answer([](MapProperties &dialog) {
+    dialogs.drive = [](MapProperties &dialog) {
         QTest::mouseClick(dialog.sz[4], Qt::LeftButton);
         dialog.szCustomX->setText("300");
         dialog.szCustomY->setText("200");
         dialog.txtMapName->setText("field");
         QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
-    });
+    };
     run("new");
-    EXPECT_EQ(answer.shown, 1);
-    EXPECT_EQ(answer.mode, 0);
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(dialogs.mode, 0);
     EXPECT_EQ(start.state().MaxX, 36);
     EXPECT_EQ(start.state().MaxY, 24);
     EXPECT_EQ(start.state().Grid.columns(), 37);
@@ -171,12 +174,12 @@ TEST_F(FileMenu, NewCancelledStillClearsTheMap)
 {
     loadSheet();
     start.state().Grid(4, 4).Tile = 9;
-    PropertiesAnswer answer([](MapProperties &dialog) {
+    dialogs.drive = [](MapProperties &dialog) {
         QTest::mouseClick(dialog.sz[3], Qt::LeftButton);
         QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
-    });
+    };
     run("new");
-    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(dialogs.shown, 1);
     EXPECT_EQ(start.state().MaxX, 31);
     EXPECT_EQ(start.state().Grid.columns(), 32);
     EXPECT_EQ(start.state().Grid(4, 4).Tile, 0);
@@ -186,13 +189,13 @@ TEST_F(FileMenu, PropertiesRenamesAndKeepsTheMap)
 {
     loadSheet();
     start.state().Grid(4, 4).Tile = 9;
-    PropertiesAnswer answer([](MapProperties &dialog) {
+    dialogs.drive = [](MapProperties &dialog) {
         EXPECT_FALSE(dialog.szCustomX->isEnabled());
         dialog.txtMapName->setText("renamed");
         QTest::keyClick(dialog.txtMapName, Qt::Key_Return);
-    });
+    };
     run("properties");
-    EXPECT_EQ(answer.mode, 1);
+    EXPECT_EQ(dialogs.mode, 1);
     EXPECT_EQ(start.state().MapName, "renamed");
     EXPECT_EQ(start.windowTitle(), "Tilemason - renamed");
     EXPECT_EQ(start.state().Grid(4, 4).Tile, 9);

@@ -1,4 +1,4 @@
-#include "core/scripteddialogs.h"
+#include "scripteddialogs.h"
 #include "ui/mapproperties.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +13,17 @@ using namespace tilemason;
 
 namespace {
 
-MapDefines mapOfSize(int maxX, int maxY, int mode)
+MapPropertiesRequest mapOfSize(int maxX, int maxY, int mode)
 {
-    MapDefines state;
-    state.MaxX = static_cast<Integer>(maxX);
-    state.MaxY = static_cast<Integer>(maxY);
-    state.MapName = "castle.map";
-    state.PropertiesMode = static_cast<Integer>(mode);
-    return state;
+    return {"castle.map", static_cast<Integer>(maxX), static_cast<Integer>(maxY),
+            mode == 0 ? PropertiesOpening::ByNew : PropertiesOpening::ByProperties};
+}
+
+// What the caller keeps once the dialog has closed: what OK chose, or what the
+// dialog opened with after Cancel.
+MapPropertiesAnswer kept(const MapProperties &dialog, const MapPropertiesRequest &request)
+{
+    return dialog.answer().value_or(MapPropertiesAnswer{request.mapName, request.maxX, request.maxY});
 }
 
 // Types into a box and leaves it, as tabbing to the next control does.
@@ -64,9 +67,9 @@ int checkedOption(const MapProperties &dialog)
 
 TEST(MapPropertiesDialog, LayoutAndNames)
 {
-    MapDefines state = mapOfSize(31, 31, 0);
+    const MapPropertiesRequest request = mapOfSize(31, 31, 0);
     ScriptedDialogs dialogs;
-    MapProperties dialog(state, dialogs);
+    MapProperties dialog(request, dialogs);
     EXPECT_EQ(dialog.windowTitle(), "Map Properties");
     EXPECT_EQ(dialog.size(), QSize(201, 288));
     const char *captions[] = {"256x256", "512x256", "256x512", "512x512", "Custom"};
@@ -99,9 +102,9 @@ TEST(MapPropertiesDialog, OpeningStates)
         {36, 24, 1, 5, false, false, true, "296", "200"},
     };
     for (const Case &c : cases) {
-        MapDefines state = mapOfSize(c.maxX, c.maxY, c.mode);
+        const MapPropertiesRequest request = mapOfSize(c.maxX, c.maxY, c.mode);
         ScriptedDialogs dialogs;
-        MapProperties dialog(state, dialogs);
+        MapProperties dialog(request, dialogs);
         const std::string where = std::to_string(c.maxX) + "x" + std::to_string(c.maxY) + " mode " + std::to_string(c.mode);
         EXPECT_EQ(checkedOption(dialog), c.checked) << where;
         EXPECT_EQ(dialog.txtMapName->text(), "castle.map");
@@ -119,9 +122,9 @@ TEST(MapPropertiesDialog, OpeningStates)
 
 TEST(MapPropertiesDialog, ChoosingCustomFillsTheCurrentSizeAndAPresetGreysTheBoxes)
 {
-    MapDefines state = mapOfSize(63, 31, 0);
+    const MapPropertiesRequest request = mapOfSize(63, 31, 0);
     ScriptedDialogs dialogs;
-    MapProperties dialog(state, dialogs);
+    MapProperties dialog(request, dialogs);
     dialog.show();
     QTest::mouseClick(dialog.sz[4], Qt::LeftButton);
     EXPECT_EQ(checkedOption(dialog), 5);
@@ -137,8 +140,8 @@ TEST(MapPropertiesDialog, ChoosingCustomFillsTheCurrentSizeAndAPresetGreysTheBox
         EXPECT_FALSE(dialog.customBoxIsWhite(box));
     }
     QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
-    EXPECT_EQ(state.MaxX, 31);
-    EXPECT_EQ(state.MaxY, 63);
+    EXPECT_EQ(kept(dialog, request).maxX, 31);
+    EXPECT_EQ(kept(dialog, request).maxY, 63);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
@@ -151,15 +154,15 @@ TEST(MapPropertiesDialog, CustomSizesRoundDownOnFocusLossAndSetTheLastIndices)
         {"100", "8184", "96", "8184", 11, 1022},
     };
     for (const Case &c : cases) {
-        MapDefines state = mapOfSize(31, 31, 0);
+        const MapPropertiesRequest request = mapOfSize(31, 31, 0);
         ScriptedDialogs dialogs;
-        MapProperties dialog(state, dialogs);
+        MapProperties dialog(request, dialogs);
         enterCustomSize(dialog, c.width, c.height);
         EXPECT_EQ(dialog.szCustomX->text(), c.shownWidth);
         EXPECT_EQ(dialog.szCustomY->text(), c.shownHeight);
         QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
-        EXPECT_EQ(state.MaxX, c.maxX) << c.width;
-        EXPECT_EQ(state.MaxY, c.maxY) << c.height;
+        EXPECT_EQ(kept(dialog, request).maxX, c.maxX) << c.width;
+        EXPECT_EQ(kept(dialog, request).maxY, c.maxY) << c.height;
         EXPECT_TRUE(dialogs.messages.empty());
     }
 }
@@ -175,9 +178,9 @@ TEST(MapPropertiesDialog, InvalidCustomSizeIsReportedOnceKeepsTheSizeAndTakesThe
         {"296", "4", "Invalid map height."},     // no row at all
     };
     for (const Case &c : cases) {
-        MapDefines state = mapOfSize(63, 31, 0);
+        const MapPropertiesRequest request = mapOfSize(63, 31, 0);
         ScriptedDialogs dialogs;
-        MapProperties dialog(state, dialogs);
+        MapProperties dialog(request, dialogs);
         enterCustomSize(dialog, c.width, c.height);
         dialog.txtMapName->setText("renamed");
         QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
@@ -186,36 +189,36 @@ TEST(MapPropertiesDialog, InvalidCustomSizeIsReportedOnceKeepsTheSizeAndTakesThe
         EXPECT_EQ(dialogs.messages[0].title, "tilemason");
         EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
         EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::Ok);
-        EXPECT_EQ(state.MaxX, 63);
-        EXPECT_EQ(state.MaxY, 31);
-        EXPECT_EQ(state.MapName, "renamed");
+        EXPECT_EQ(kept(dialog, request).maxX, 63);
+        EXPECT_EQ(kept(dialog, request).maxY, 31);
+        EXPECT_EQ(kept(dialog, request).mapName, "renamed");
         EXPECT_FALSE(dialog.isVisible());
     }
 }
 
 TEST(MapPropertiesDialog, TypingBesideAPresetHasNoEffect)
 {
-    MapDefines state = mapOfSize(31, 31, 0);
+    const MapPropertiesRequest request = mapOfSize(31, 31, 0);
     ScriptedDialogs dialogs;
-    MapProperties dialog(state, dialogs);
+    MapProperties dialog(request, dialogs);
     dialog.show();
     typeAndLeave(dialog.szCustomX, "abc");
     QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(state.MaxX, 31);
+    EXPECT_EQ(kept(dialog, request).maxX, 31);
 }
 
 TEST(MapPropertiesDialog, PropertiesModeKeepsTheSizeAndRenames)
 {
-    MapDefines state = mapOfSize(31, 31, 1);
+    const MapPropertiesRequest request = mapOfSize(31, 31, 1);
     ScriptedDialogs dialogs;
-    MapProperties dialog(state, dialogs);
+    MapProperties dialog(request, dialogs);
     dialog.show();
     dialog.txtMapName->setText("town.map");
     QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
-    EXPECT_EQ(state.MaxX, 31);
-    EXPECT_EQ(state.MaxY, 31);
-    EXPECT_EQ(state.MapName, "town.map");
+    EXPECT_EQ(kept(dialog, request).maxX, 31);
+    EXPECT_EQ(kept(dialog, request).maxY, 31);
+    EXPECT_EQ(kept(dialog, request).mapName, "town.map");
 }
 
 TEST(MapPropertiesDialog, EnterIsOkAndEscapeOrCancelDiscardEverything)
@@ -224,9 +227,9 @@ TEST(MapPropertiesDialog, EnterIsOkAndEscapeOrCancelDiscardEverything)
     struct Case { Close how; bool applied; };
     const Case cases[] = {{Close::Enter, true}, {Close::Escape, false}, {Close::CancelButton, false}, {Close::CloseBox, false}};
     for (const Case &c : cases) {
-        MapDefines state = mapOfSize(31, 31, 0);
+        const MapPropertiesRequest request = mapOfSize(31, 31, 0);
         ScriptedDialogs dialogs;
-        MapProperties dialog(state, dialogs);
+        MapProperties dialog(request, dialogs);
         dialog.show();
         QTest::mouseClick(dialog.sz[3], Qt::LeftButton);
         dialog.txtMapName->setText("other");
@@ -238,8 +241,8 @@ TEST(MapPropertiesDialog, EnterIsOkAndEscapeOrCancelDiscardEverything)
         case Close::CloseBox: dialog.close(); break;
         }
         EXPECT_FALSE(dialog.isVisible());
-        EXPECT_EQ(state.MapName, c.applied ? "other" : "castle.map");
-        EXPECT_EQ(state.MaxX, c.applied ? 63 : 31);
-        EXPECT_EQ(state.MaxY, c.applied ? 63 : 31);
+        EXPECT_EQ(kept(dialog, request).mapName, c.applied ? "other" : "castle.map");
+        EXPECT_EQ(kept(dialog, request).maxX, c.applied ? 63 : 31);
+        EXPECT_EQ(kept(dialog, request).maxY, c.applied ? 63 : 31);
     }
 }

@@ -14,8 +14,6 @@
 
 namespace tilemason {
 
-std::function<void(MapProperties &)> MapProperties::driver;
-
 namespace {
 
 // Disabled custom boxes take the menu background colour, enabled ones the
@@ -33,8 +31,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, const QRec
 
 } // namespace
 
-MapProperties::MapProperties(MapDefines &state, Dialogs &dialogs, QWidget *parent)
-    : QDialog(parent), m_state(state), m_dialogs(dialogs)
+MapProperties::MapProperties(const MapPropertiesRequest &request, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent), m_request(request), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("MapProperties"));
     setWindowTitle(QStringLiteral("Map Properties"));
@@ -43,19 +41,19 @@ MapProperties::MapProperties(MapDefines &state, Dialogs &dialogs, QWidget *paren
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
 
-    txtMapName->setText(state.MapName);
-    const SizeOption option = optionForSize(state.MaxX, state.MaxY);
+    txtMapName->setText(request.mapName);
+    const SizeOption option = optionForSize(request.maxX, request.maxY);
     sz[static_cast<int>(option)]->setChecked(true);
     if (option == SizeOption::sz5) {
         setCustomBoxes(true, true);
-        szCustomX->setText(customPixelText(state.MaxX));
-        szCustomY->setText(customPixelText(state.MaxY));
+        szCustomX->setText(customPixelText(request.maxX));
+        szCustomY->setText(customPixelText(request.maxY));
     } else {
         setCustomBoxes(false, false);
     }
     // For a new map everything may be changed: a custom box beside a preset
     // stays grey but takes typing, which OK ignores. Properties only renames.
-    const bool sizeEditable = state.PropertiesMode == 0;
+    const bool sizeEditable = request.opening == PropertiesOpening::ByNew;
     for (QRadioButton *button : sz)
         button->setEnabled(sizeEditable);
     szCustomX->setEnabled(sizeEditable);
@@ -126,17 +124,6 @@ void MapProperties::buildControls()
         setTabOrder(order[i - 1], order[i]);
 }
 
-void MapProperties::Show(MapDefines &state, Dialogs &dialogs, QWidget *parent)
-{
-    MapProperties dialog(state, dialogs, parent);
-    if (driver) {
-        dialog.show();
-        driver(dialog);
-        return;
-    }
-    dialog.exec();
-}
-
 bool MapProperties::customBoxIsWhite(const QLineEdit *box) const
 {
     return box->palette().color(QPalette::Active, QPalette::Base) == whiteColour();
@@ -162,8 +149,8 @@ void MapProperties::presetClicked()
 void MapProperties::customClicked()
 {
     setCustomBoxes(true, true);
-    szCustomX->setText(customPixelText(m_state.MaxX));
-    szCustomY->setText(customPixelText(m_state.MaxY));
+    szCustomX->setText(customPixelText(m_request.maxX));
+    szCustomY->setText(customPixelText(m_request.maxY));
 }
 
 bool MapProperties::eventFilter(QObject *watched, QEvent *event)
@@ -186,20 +173,22 @@ bool MapProperties::ValidateInfo()
 
 void MapProperties::accepted()
 {
+    // A refused custom size keeps the size the dialog opened with.
+    MapPropertiesAnswer answer{txtMapName->text(), m_request.maxX, m_request.maxY};
     if (sz[4]->isChecked()) {
         if (ValidateInfo()) {
-            m_state.MaxX = *customLastIndex(szCustomX->text());
-            m_state.MaxY = *customLastIndex(szCustomY->text());
+            answer.maxX = *customLastIndex(szCustomX->text());
+            answer.maxY = *customLastIndex(szCustomY->text());
         }
     } else {
         for (int i = 0; i < 4; ++i) {
             if (sz[i]->isChecked()) {
-                m_state.MaxX = sizePresets()[i].maxX;
-                m_state.MaxY = sizePresets()[i].maxY;
+                answer.maxX = sizePresets()[i].maxX;
+                answer.maxY = sizePresets()[i].maxY;
             }
         }
     }
-    m_state.MapName = txtMapName->text();
+    m_answer = answer;
     accept();
 }
 
