@@ -27,9 +27,7 @@ struct Scene {
         d.SheetHeight = 256;
         editor.Picker.ResetScrollRanges();
         editor.PickAfterTileSetLoad();
-        d.MaxX = 63;
-        d.MaxY = 63;
-        editor.ResizeGrid();
+        d.Grid.resize(64, 64);
         // Every cell a different tile, as in a real map.
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {

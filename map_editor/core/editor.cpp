@@ -14,10 +14,8 @@ void Editor::Start()
     State.CurrentTool = PaintTool::NormalPaint;
     State.MapName = QStringLiteral("New");
     Title = QStringLiteral("Tilemason - ") + State.MapName;
-    State.MaxX = 31;
-    State.MaxY = 31;
+    State.Grid.resize(32, 32);
     State.TileSize = 8;
-    ResizeGrid();
     State.Zoom = 1;
     Picker.Load();
     ResetView();
@@ -35,10 +33,8 @@ void Editor::ResetView()
     Title = QStringLiteral("Tilemason - ") + State.MapName;
     // The hidden Tiles picture keeps the whole tile bitmap whatever the map
     // size, so only the products are checked here.
-    ScaleBy(State.MaxX, 8.0 * State.Zoom);
-    ScaleBy(State.MaxY, 8.0 * State.Zoom);
-    State.ScrollX = static_cast<Integer>(View.HScroll1.Value);
-    State.ScrollY = static_cast<Integer>(View.VScroll1.Value);
+    ScaleBy(State.MaxX(), 8.0 * State.Zoom);
+    ScaleBy(State.MaxY(), 8.0 * State.Zoom);
 }
 
 void Editor::ApplyLayout()
@@ -64,11 +60,6 @@ void Editor::SetTileSize(int size)
     State.TileSize = static_cast<Integer>(size);
     ApplyLayout();
     Picker.ResizeOutline();
-}
-
-void Editor::ResizeGrid()
-{
-    State.Grid.resize(State.MaxX + 1, State.MaxY + 1);
 }
 
 void Editor::ApplyMapLayout()
@@ -132,13 +123,10 @@ void Editor::NewMap()
     State.PropertiesMode = PropertiesOpening::ByNew;
     ClearMap();
     const std::optional<MapPropertiesAnswer> answer = dialogs.mapProperties(propertiesRequest());
-    if (answer) {
+    if (answer)
         State.MapName = answer->mapName;
-        State.MaxX = answer->maxX;
-        State.MaxY = answer->maxY;
-    }
+    State.Grid.resize(answer ? answer->maxX + 1 : State.Grid.columns(), answer ? answer->maxY + 1 : State.Grid.rows());
     ApplyProperties();
-    ResizeGrid();
     RedrawMap();
 }
 
@@ -154,7 +142,7 @@ void Editor::ShowProperties()
 
 MapPropertiesRequest Editor::propertiesRequest() const
 {
-    return {State.MapName, State.MaxX, State.MaxY, State.PropertiesMode};
+    return {State.MapName, State.MaxX(), State.MaxY(), State.PropertiesMode};
 }
 
 void Editor::GetInfo()
@@ -190,9 +178,7 @@ void Editor::GetInfo()
 bool Editor::UpkeepPending() const
 {
     return State.MiniMapDirty || Picker.BlockCornersChanged || State.ViewChanged || State.ToolsRefresh
-        || State.ScrollX != View.HScroll1.Value || State.ScrollY != View.VScroll1.Value
-        || State.SelectedTile != Picker.LastSelectedTile || Mini.ShownX != State.ScrollX
-        || Mini.ShownY != State.ScrollY;
+        || State.ScrollRequest || State.SelectedTile != Picker.LastSelectedTile;
 }
 
 void Editor::Settle()

@@ -44,8 +44,6 @@ public:
     void SetZoom(int zoom);
     // TileSize 8x8 / 16x16.
     void SetTileSize(int size);
-    // Sizes MapGrid to MaxX/MaxY, all zero.
-    void ResizeGrid();
     void RedrawMap() { View.RedrawMap(); }
     void ClearMap() { View.ClearMap(); }
     // The last step of loading a map.

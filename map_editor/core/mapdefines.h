@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
@@ -42,12 +43,17 @@ struct MapCell {
     Integer Tile = 0; // 8x8 tile number; -1 is an empty cell, never drawn
 };
 
-// The map: columns 0..MaxX by rows 0..MaxY, indexed (column, row).
+// The map: columns 0..MaxX by rows 0..MaxY, indexed (column, row). Its size
+// is set only by resize, so MaxX and MaxY (read from it) are always true.
 class MapGrid {
 public:
-    // Discards all contents: every field of every cell becomes 0.
+    // Discards all contents: every field of every cell becomes 0. Each side
+    // must be 1 to MaxGridCells cells; otherwise std::invalid_argument and the
+    // grid stays as it was.
     void resize(int columns, int rows)
     {
+        if (columns < 1 || rows < 1 || columns > MaxGridCells || rows > MaxGridCells)
+            throw std::invalid_argument("map size outside 1..MaxGridCells cells a side");
         m_columns = columns;
         m_rows = rows;
         m_cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), MapCell{});
@@ -73,16 +79,17 @@ private:
 // The program-wide editing state that every window of tilemason sees.
 struct MapDefines {
     MapGrid Grid;                 // MapGrid: 32 x 32 cells at start-up
-    Integer MaxX = 31;            // last column index
-    Integer MaxY = 31;            // last row index
     QString MapName = "New";
     QString TileFile;             // full path of the loaded tile bitmap
     Integer SheetWidth = 0;
     Integer SheetHeight = 0;
     Integer TileSize = 8;         // 8 or 16 (the tool window reserves 32)
     Integer Zoom = 1;             // 1..4
-    Integer ScrollX = 0;          // first visible column
+    Integer ScrollX = 0;          // first visible column: the main view's scroll position
     Integer ScrollY = 0;          // first visible row
+    // Where the mini map asks the main view to scroll; the main window's
+    // upkeep applies it (a coordinate beyond the scroll range is dropped).
+    std::optional<QPoint> ScrollRequest;
     Integer SelectedTile = -1;    // -1: nothing picked (no tile set loaded)
     Integer SelSrcX = 0;
     Integer SelSrcY = 0;
@@ -107,7 +114,11 @@ struct MapDefines {
     // view and the mini map all draw from; null until a tile set is loaded.
     QImage TileBitmap;
 
-    MapDefines() { Grid.resize(MaxX + 1, MaxY + 1); }
+    MapDefines() { Grid.resize(32, 32); }
+
+    // Last column and last row index of the grid.
+    Integer MaxX() const { return static_cast<Integer>(Grid.columns() - 1); }
+    Integer MaxY() const { return static_cast<Integer>(Grid.rows() - 1); }
 };
 
 // Tiles a row of the sheet holds at a tile size: SheetWidth \ size. A

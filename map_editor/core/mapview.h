@@ -27,8 +27,9 @@ public:
     MapView(MapDefines &state, const QImage &preview);
 
     QImage Surface;               // the client area's persistent drawing
-    ScrollBar HScroll1;
-    ScrollBar VScroll1;
+    // The scroll bars' ranges; their values are ScrollX and ScrollY.
+    ScrollRange HScroll1;
+    ScrollRange VScroll1;
     QRect Shape1;                 // the cell cursor
     QRgb Shape1Colour = CursorBlue;
     QSize Border;                 // frame around the whole map at the view's top-left
@@ -38,14 +39,15 @@ public:
     // step more than the hidden part needs, at least 1.
     static int ScrollRangeMax(int lastIndex, int zoom, int clientSize);
 
-    // Full redraw of every cell from the tile bitmap at the scroll bars' values.
+    // Full redraw of every cell from the tile bitmap at ScrollX/ScrollY.
     void RedrawMap();
     // HScroll1 is enabled when MaxX x 8 x Zoom reaches the client width,
     // VScroll1 likewise; with disableOnly the rule never enables.
     void ScrollBarRule(bool disableOnly = false);
-    // The scroll-range upkeep; returns false when nothing asked for it.
+    // The scroll-range upkeep: lays out the ranges after a full redraw and
+    // applies the mini map's ScrollRequest; false when nothing asked for it.
     bool ChangeValue();
-    // A scroll bar's Change or Scroll event: mirror the value and redraw.
+    // A scroll bar's Change or Scroll event: take the value and redraw.
     void ScrollBarChanged(Qt::Orientation orientation, int value);
     // Shape1 = Zoom x TileSize square; Border = the map's extent at the zoom.
     void SizeCursorAndBorder();
@@ -62,7 +64,6 @@ public:
 
 private:
     void markDirty(const QRect &rect) { Dirty = Dirty.united(rect); }
-    void scrollEvent(Qt::Orientation orientation);
 
     MapDefines &d;
     const QImage &m_preview;

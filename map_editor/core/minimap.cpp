@@ -20,8 +20,8 @@ void MiniMap::DrawMiniMap()
     if (!d.TileBitmap.isNull()) {
         QPainter painter(&Image);
         // Cells beyond the 91 x 65 picture would be clipped; they are skipped.
-        const int lastX = std::min({int(d.MaxX), d.Grid.columns() - 1, Width / 2});
-        const int lastY = std::min({int(d.MaxY), d.Grid.rows() - 1, Height / 2});
+        const int lastX = std::min<int>(d.MaxX(), Width / 2);
+        const int lastY = std::min<int>(d.MaxY(), Height / 2);
         for (int y = 0; y <= lastY; ++y)
             for (int x = 0; x <= lastX; ++x) {
                 const MapCell &c = d.Grid(x, y);
@@ -38,18 +38,17 @@ void MiniMap::PlaceRectangle()
     // The rectangle outlines the cells the main view shows: its view area is
     // the client area less the scroll bars, rounded up to whole cells.
     const int cell = 8 * d.Zoom;
-    const int columns = std::clamp((MapView::ViewWidth + cell - 1) / cell, 1, std::max(1, d.MaxX + 1 - d.ScrollX));
-    const int rows = std::clamp((MapView::ViewHeight + cell - 1) / cell, 1, std::max(1, d.MaxY + 1 - d.ScrollY));
-    Shape1 = QRect(2 * d.ScrollX, 2 * d.ScrollY, 2 * columns, 2 * rows);
+    const QPoint scroll = d.ScrollRequest.value_or(QPoint(d.ScrollX, d.ScrollY));
+    const int columns = std::clamp((MapView::ViewWidth + cell - 1) / cell, 1, std::max(1, d.MaxX() + 1 - scroll.x()));
+    const int rows = std::clamp((MapView::ViewHeight + cell - 1) / cell, 1, std::max(1, d.MaxY() + 1 - scroll.y()));
+    Shape1 = QRect(2 * scroll.x(), 2 * scroll.y(), 2 * columns, 2 * rows);
     ImageDirty = true;
 }
 
 void MiniMap::Upkeep()
 {
-    if (ShownX != d.ScrollX || ShownY != d.ScrollY || d.ToolsRefresh) {
+    if (d.ToolsRefresh) {
         PlaceRectangle();
-        ShownX = d.ScrollX;
-        ShownY = d.ScrollY;
         d.ToolsRefresh = false;
     }
 }
@@ -58,8 +57,7 @@ void MiniMap::scrollTo(double px, double py)
 {
     px = std::clamp(px, 0.0, 2.0 * m_view.HScroll1.Max);
     py = std::clamp(py, 0.0, 2.0 * m_view.VScroll1.Max);
-    d.ScrollX = static_cast<Integer>(SnapDown(px, 1) / 2);
-    d.ScrollY = static_cast<Integer>(SnapDown(py, 1) / 2);
+    d.ScrollRequest = QPoint(SnapDown(px, 1) / 2, SnapDown(py, 1) / 2);
 }
 
 void MiniMap::MouseDown(int button, double x, double y)
@@ -67,8 +65,6 @@ void MiniMap::MouseDown(int button, double x, double y)
     if (button != 1 || d.SelectedTile == -1)
         return;
     scrollTo(x - Shape1.width() / 2, y - Shape1.height() / 2);
-    ShownX.reset();
-    ShownY.reset();
 }
 
 void MiniMap::MouseMove(int buttons, double x, double y)

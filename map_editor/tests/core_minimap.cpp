@@ -83,10 +83,9 @@ TEST_F(MiniMapTest, ClicksCentreTheViewClampedToTheScrollMaxima)
     for (const Case &c : cases) {
         editor.Mini.MouseDown(1, c.click.x(), c.click.y());
         editor.Settle();
+        // ScrollX/ScrollY are the main view's scroll position itself.
         EXPECT_EQ(d.ScrollX, c.scrollX) << c.click.x();
         EXPECT_EQ(d.ScrollY, c.scrollY) << c.click.y();
-        EXPECT_EQ(editor.View.HScroll1.Value, c.scrollX);
-        EXPECT_EQ(editor.View.VScroll1.Value, c.scrollY);
         EXPECT_EQ(editor.Mini.Shape1.topLeft(), QPoint(2 * c.scrollX, 2 * c.scrollY));
     }
     // The main view was redrawn at the new position.
@@ -115,15 +114,17 @@ TEST_F(MiniMapTest, DraggingMovesTheRectangleAtOnce)
 {
     loadSheet(64, 64);
     sizeMap(64, 64, 2);
+    // The drag asks the view to scroll at once; the view applies it at its upkeep.
     editor.Mini.MouseMove(1, 21, 13);
-    EXPECT_EQ(d.ScrollX, 10);
-    EXPECT_EQ(d.ScrollY, 6);
+    EXPECT_EQ(d.ScrollRequest, QPoint(10, 6));
     EXPECT_EQ(editor.Mini.Shape1.topLeft(), QPoint(20, 12));
     editor.Mini.MouseMove(1, 500, -40);
+    EXPECT_EQ(d.ScrollRequest, QPoint(25, 0));
+    editor.Mini.MouseMove(2, 10, 10); // not the left button alone
+    EXPECT_EQ(d.ScrollRequest, QPoint(25, 0));
+    editor.Settle();
     EXPECT_EQ(d.ScrollX, 25);
     EXPECT_EQ(d.ScrollY, 0);
-    editor.Mini.MouseMove(2, 10, 10); // not the left button alone
-    EXPECT_EQ(d.ScrollX, 25);
 }
 
 TEST_F(MiniMapTest, IgnoresTheMouseUntilATileIsPicked)

@@ -89,8 +89,8 @@ TEST_F(PropertiesCommands, NewTakesTheAnsweredSizeAndNameAndMakesTheGridAnew)
     EXPECT_EQ(request.opening, PropertiesOpening::ByNew);
     EXPECT_EQ(request.mapName, "New");
     EXPECT_EQ(request.maxX, 31);
-    EXPECT_EQ(d.MaxX, 36);
-    EXPECT_EQ(d.MaxY, 24);
+    EXPECT_EQ(d.MaxX(), 36);
+    EXPECT_EQ(d.MaxY(), 24);
     EXPECT_EQ(d.Grid.columns(), 37);
     EXPECT_EQ(d.Grid.rows(), 25);
     EXPECT_EQ(d.Grid(3, 3).Tile, 0);
@@ -103,7 +103,7 @@ TEST_F(PropertiesCommands, CancelledNewClearsTheMapAndKeepsSizeAndName)
     d.Grid(3, 3).Tile = 9;
     editor.NewMap(); // no answer queued: Cancel
     EXPECT_EQ(dialogs.propertiesRequests.size(), 1u);
-    EXPECT_EQ(d.MaxX, 31);
+    EXPECT_EQ(d.MaxX(), 31);
     EXPECT_EQ(d.Grid.columns(), 32);
     EXPECT_EQ(d.Grid(3, 3).Tile, 0);
     EXPECT_EQ(d.MapName, "New");

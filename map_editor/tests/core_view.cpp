@@ -80,12 +80,11 @@ TEST_F(ViewTest, AScrollPositionBeyondTheRangeIsDropped)
 {
     loadSheet(64, 64);
     sizeMap(64, 64, 2);
-    d.ScrollX = 100; // as a mini map could write it
-    d.ScrollY = 5;
+    d.ScrollRequest = QPoint(100, 5); // as a mini map could ask for it
     EXPECT_TRUE(editor.ChangeValue());
     EXPECT_EQ(d.ScrollX, 0);
-    EXPECT_EQ(d.ScrollY, 5);
-    EXPECT_EQ(editor.View.VScroll1.Value, 5);
+    EXPECT_EQ(d.ScrollY, 5); // ScrollY is the view's scroll position: nothing else holds it
+    EXPECT_FALSE(d.ScrollRequest);
     EXPECT_TRUE(d.ToolsRefresh);
     EXPECT_FALSE(d.ViewChanged);
 }

@@ -142,7 +142,7 @@ TEST_F(FileMenu, BadMapFileLeavesTheWindowAsItWas)
     dialogs.chooseFile(bad);
     run("load");
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(start.state().MaxX, 31);
+    EXPECT_EQ(start.state().MaxX(), 31);
     EXPECT_EQ(start.state().Grid.columns(), 32);
     EXPECT_EQ(start.windowTitle(), "Tilemason - New");
     EXPECT_EQ(start.viewImage(), before);
@@ -162,8 +162,8 @@ TEST_F(FileMenu, NewAsksForTheSizeAndMakesTheGrid)
     run("new");
     EXPECT_EQ(dialogs.shown, 1);
     EXPECT_EQ(dialogs.mode, 0);
-    EXPECT_EQ(start.state().MaxX, 36);
-    EXPECT_EQ(start.state().MaxY, 24);
+    EXPECT_EQ(start.state().MaxX(), 36);
+    EXPECT_EQ(start.state().MaxY(), 24);
     EXPECT_EQ(start.state().Grid.columns(), 37);
     EXPECT_EQ(start.state().Grid.rows(), 25);
     EXPECT_EQ(start.state().Grid(0, 0).Tile, 0);
@@ -180,7 +180,7 @@ TEST_F(FileMenu, NewCancelledStillClearsTheMap)
     };
     run("new");
     EXPECT_EQ(dialogs.shown, 1);
-    EXPECT_EQ(start.state().MaxX, 31);
+    EXPECT_EQ(start.state().MaxX(), 31);
     EXPECT_EQ(start.state().Grid.columns(), 32);
     EXPECT_EQ(start.state().Grid(4, 4).Tile, 0);
 }
@@ -199,7 +199,7 @@ TEST_F(FileMenu, PropertiesRenamesAndKeepsTheMap)
     EXPECT_EQ(start.state().MapName, "renamed");
     EXPECT_EQ(start.windowTitle(), "Tilemason - renamed");
     EXPECT_EQ(start.state().Grid(4, 4).Tile, 9);
-    EXPECT_EQ(start.state().MaxX, 31);
+    EXPECT_EQ(start.state().MaxX(), 31);
 }
 
 TEST_F(FileMenu, AboutTwiceShowsOneBox)

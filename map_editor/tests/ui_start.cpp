@@ -265,9 +265,7 @@ TEST_F(StartTest, AMiniMapClickMovesTheMainView)
 {
     loadSheet(64, 64);
     MapDefines &d = start.state();
-    d.MaxX = 63;
-    d.MaxY = 63;
-    start.editor().ResizeGrid();
+    d.Grid.resize(64, 64);
     start.editor().ApplyMapLayout();
     start.menuItem("Zoomer2")->trigger();
     settle();

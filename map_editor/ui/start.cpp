@@ -223,10 +223,10 @@ void Start::refresh()
     m_syncing = true;
     setWindowTitle(m_editor->Title);
     const MapView &view = m_editor->View;
-    ShowScrollBar(m_hscroll, view.HScroll1);
-    ShowScrollBar(m_vscroll, view.VScroll1);
-
     const MapDefines &d = m_editor->State;
+    ShowScrollBar(m_hscroll, view.HScroll1, d.ScrollX);
+    ShowScrollBar(m_vscroll, view.VScroll1, d.ScrollY);
+
     menuItem(QStringLiteral("IDC_8x8"))->setChecked(d.TileSize == 8);
     menuItem(QStringLiteral("IDC_16x16"))->setChecked(d.TileSize == 16);
     menuItem(QStringLiteral("normal"))->setChecked(d.CurrentTool == PaintTool::NormalPaint);

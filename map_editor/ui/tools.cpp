@@ -200,8 +200,8 @@ void Tools::refresh()
 {
     m_syncing = true;
     const TilePicker &picker = m_editor.Picker;
-    ShowScrollBar(m_hscroll, picker.HScroll1);
-    ShowScrollBar(m_vscroll, picker.VScroll1);
+    ShowScrollBar(m_hscroll, picker.HScroll1, picker.HScroll1.Value);
+    ShowScrollBar(m_vscroll, picker.VScroll1, picker.VScroll1.Value);
     m_label1->setText(picker.Label1);
     m_label2->setText(picker.Label2);
     m_label3->setText(picker.Label3);
