@@ -54,7 +54,7 @@ void BM_RedrawPicker(benchmark::State &state)
     Scene scene(1);
     for (auto _ : state) {
         scene.editor.Picker.RedrawTile();
-        benchmark::DoNotOptimize(scene.editor.Picker.picDisplay.constBits());
+        benchmark::DoNotOptimize(scene.editor.Picker.pickerImage.constBits());
     }
 }
 BENCHMARK(BM_RedrawPicker)->Unit(benchmark::kMicrosecond);
@@ -65,7 +65,7 @@ void BM_PaintOneTileZoom4(benchmark::State &state)
     int step = 0;
     for (auto _ : state) {
         // A drag across the view: a new cell each time.
-        scene.editor.View.Pointer(1, (step * 32) % 608, ((step / 19) * 32) % 480);
+        scene.editor.View.Pointer(Qt::LeftButton, (step * 32) % 608, ((step / 19) * 32) % 480);
         ++step;
     }
 }
@@ -81,7 +81,7 @@ void BM_StampBlock16x16Zoom4(benchmark::State &state)
     d.BlockWidth = 16;
     d.BlockHeight = 16;
     for (auto _ : state)
-        scene.editor.View.Pointer(1, 64, 64);
+        scene.editor.View.Pointer(Qt::LeftButton, 64, 64);
 }
 BENCHMARK(BM_StampBlock16x16Zoom4)->Unit(benchmark::kMicrosecond);
 

@@ -5,7 +5,7 @@
 namespace tilemason {
 
 Editor::Editor(Dialogs &dialogs_)
-    : dialogs(dialogs_), Picker(State, dialogs_), View(State, Picker.picSelected), Mini(State, View)
+    : dialogs(dialogs_), Picker(State, dialogs_), View(State, Picker.previewImage), Mini(State, View)
 {
 }
 
@@ -31,8 +31,8 @@ void Editor::ResetView()
     if (hooks.arrangeWindows)
         hooks.arrangeWindows();
     Title = QStringLiteral("Tilemason - ") + State.MapName;
-    // The hidden Tiles picture keeps the whole tile bitmap whatever the map
-    // size, so only the products are checked here.
+    // Nothing is sized to the map here (the tile bitmap is kept whole), so
+    // only the pixel products are checked: an overflow is reported.
     ScaleBy(State.MaxX(), 8.0 * State.Zoom);
     ScaleBy(State.MaxY(), 8.0 * State.Zoom);
 }
@@ -48,8 +48,8 @@ void Editor::SetZoom(int zoom)
     State.Zoom = static_cast<Integer>(zoom);
     ResetView();
     View.SizeCursorAndBorder();
-    View.HScroll1.Enabled = true;
-    View.VScroll1.Enabled = true;
+    View.horizontalScroll.Enabled = true;
+    View.verticalScroll.Enabled = true;
     if (hooks.arrangeWindows)
         hooks.arrangeWindows();
     RedrawMap();
@@ -89,7 +89,7 @@ void Editor::PickAfterTileSetLoad()
 {
     Picker.ClampScrollRanges();
     Picker.RedrawTile();
-    Picker.updateblit(1, 0, 0, 0);
+    Picker.updateblit(Qt::LeftButton, Qt::NoModifier, 0, 0);
 }
 
 void Editor::LoadTiles()
@@ -150,8 +150,8 @@ void Editor::GetInfo()
     if (State.MiniMapDirty)
         Mini.DrawMiniMap();
     if (Picker.BlockCornersChanged) {
-        Picker.Text1 = QString::number(State.BlockTopLeft);
-        Picker.Text2 = QString::number(State.BlockLowRight);
+        Picker.topLeftText = QString::number(State.BlockTopLeft);
+        Picker.lowRightText = QString::number(State.BlockLowRight);
         Picker.BlockCornersChanged = false;
     }
     if (hooks.followWindowState)
@@ -169,10 +169,10 @@ void Editor::GetInfo()
         hooks.placeToolsWindow();
     // The coordinates count 8 x 8 grid cells at both tile sizes, like ScrollX.
     const int cell = 8 * State.Zoom;
-    Picker.Label1 = QString::number(SnapDown(State.MouseX, cell) / cell + State.ScrollX);
-    Picker.Label2 = QString::number(SnapDown(State.MouseY, cell) / cell + State.ScrollY);
+    Picker.pointerColumnText = QString::number(SnapDown(State.MouseX, cell) / cell + State.ScrollX);
+    Picker.pointerRowText = QString::number(SnapDown(State.MouseY, cell) / cell + State.ScrollY);
     Mini.Upkeep();
-    Picker.LabelSelectedTool = ToolLabel(State.CurrentTool);
+    Picker.toolText = ToolLabel(State.CurrentTool);
 }
 
 bool Editor::UpkeepPending() const
@@ -183,7 +183,7 @@ bool Editor::UpkeepPending() const
 
 void Editor::Settle()
 {
-    // Each pass is one tick of both timers; a few passes always drain the
+    // Each pass runs both windows' upkeep once; a few passes always drain the
     // flags (a pass can leave at most the corner boxes for the next one).
     for (int pass = 0; pass < 4; ++pass) {
         ChangeValue();

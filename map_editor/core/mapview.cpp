@@ -22,8 +22,8 @@ MapView::MapView(MapDefines &state, const QImage &preview)
     : Surface(ClientWidth, ClientHeight, QImage::Format_RGB32), d(state), m_preview(preview)
 {
     Surface.fill(Background);
-    HScroll1.Max = 1;
-    VScroll1.Max = 1;
+    horizontalScroll.Max = 1;
+    verticalScroll.Max = 1;
 }
 
 int MapView::ScrollRangeMax(int lastIndex, int zoom, int clientSize)
@@ -65,8 +65,8 @@ void MapView::ScrollBarRule(bool disableOnly)
 {
     const bool h = ScaleBy(d.MaxX(), 8.0 * d.Zoom) >= ClientWidth;
     const bool v = ScaleBy(d.MaxY(), 8.0 * d.Zoom) >= ClientHeight;
-    HScroll1.Enabled = disableOnly ? HScroll1.Enabled && h : h;
-    VScroll1.Enabled = disableOnly ? VScroll1.Enabled && v : v;
+    horizontalScroll.Enabled = disableOnly ? horizontalScroll.Enabled && h : h;
+    verticalScroll.Enabled = disableOnly ? verticalScroll.Enabled && v : v;
 }
 
 namespace {
@@ -95,9 +95,9 @@ bool MapView::ChangeValue()
     if (!d.ScrollRequest && !d.ViewChanged)
         return false;
     const std::optional<QPoint> request = std::exchange(d.ScrollRequest, std::nullopt);
-    const bool movedX = settleAxis(HScroll1, ScrollRangeMax(d.MaxX(), d.Zoom, ClientWidth), d.ScrollX,
+    const bool movedX = settleAxis(horizontalScroll, ScrollRangeMax(d.MaxX(), d.Zoom, ClientWidth), d.ScrollX,
                                    request ? std::optional<int>(request->x()) : std::nullopt);
-    const bool movedY = settleAxis(VScroll1, ScrollRangeMax(d.MaxY(), d.Zoom, ClientHeight), d.ScrollY,
+    const bool movedY = settleAxis(verticalScroll, ScrollRangeMax(d.MaxY(), d.Zoom, ClientHeight), d.ScrollY,
                                    request ? std::optional<int>(request->y()) : std::nullopt);
     if (movedX || movedY)
         RedrawMap();
@@ -109,20 +109,20 @@ bool MapView::ChangeValue()
 void MapView::ScrollBarChanged(Qt::Orientation orientation, int value)
 {
     if (orientation == Qt::Horizontal)
-        d.ScrollX = static_cast<Integer>(HScroll1.clamp(value));
+        d.ScrollX = static_cast<Integer>(horizontalScroll.clamp(value));
     else
-        d.ScrollY = static_cast<Integer>(VScroll1.clamp(value));
+        d.ScrollY = static_cast<Integer>(verticalScroll.clamp(value));
     RedrawMap();
 }
 
 void MapView::SizeCursorAndBorder()
 {
     const int side = ScaleBy(d.Zoom, d.TileSize);
-    Shape1.setSize(QSize(side, side));
-    Border = QSize(ScaleBy(d.MaxX() + 1, 8.0 * d.Zoom), ScaleBy(d.MaxY() + 1, 8.0 * d.Zoom));
+    cellCursor.setSize(QSize(side, side));
+    mapFrame = QSize(ScaleBy(d.MaxX() + 1, 8.0 * d.Zoom), ScaleBy(d.MaxY() + 1, 8.0 * d.Zoom));
 }
 
-void MapView::Pointer(int buttons, double x, double y)
+void MapView::Pointer(Qt::MouseButtons buttons, double x, double y)
 {
     d.MouseX = static_cast<float>(x);
     d.MouseY = static_cast<float>(y);
@@ -136,23 +136,23 @@ void MapView::Pointer(int buttons, double x, double y)
     d.MouseX = SnapDown(d.MouseX, step);
     d.MouseY = SnapDown(d.MouseY, step);
     if (d.LastCursorX != double(d.MouseX) || d.LastCursorY != double(d.MouseY)) {
-        Shape1.moveTo(int(d.MouseX), int(d.MouseY));
+        cellCursor.moveTo(int(d.MouseX), int(d.MouseY));
         d.LastCursorX = d.MouseX;
         d.LastCursorY = d.MouseY;
     }
-    if (d.CurrentTool == PaintTool::NormalPaint && buttons == 1) {
+    if (d.CurrentTool == PaintTool::NormalPaint && buttons == Qt::LeftButton) {
         if (d.BlockMode)
             PaintBlock(d.MouseX, d.MouseY);
         else
             PaintTile(d.MouseX, d.MouseY);
-        Shape1Colour = CursorWhite;
+        cellCursorColour = CursorWhite;
     }
 }
 
-void MapView::PointerUp(int button)
+void MapView::PointerUp(Qt::MouseButtons button)
 {
-    if (button == 1)
-        Shape1Colour = CursorBlue;
+    if (button == Qt::LeftButton)
+        cellCursorColour = CursorBlue;
 }
 
 void MapView::PaintTile(double px, double py)

@@ -11,7 +11,7 @@ MiniMap::MiniMap(MapDefines &state, const MapView &view)
     : Image(Width, Height, QImage::Format_RGB32), d(state), m_view(view)
 {
     Image.fill(Qt::black);
-    Shape1 = QRect(0, 0, Width, Height);
+    viewRect = QRect(0, 0, Width, Height);
 }
 
 void MiniMap::DrawMiniMap()
@@ -41,7 +41,7 @@ void MiniMap::PlaceRectangle()
     const QPoint scroll = d.ScrollRequest.value_or(QPoint(d.ScrollX, d.ScrollY));
     const int columns = std::clamp((MapView::ViewWidth + cell - 1) / cell, 1, std::max(1, d.MaxX() + 1 - scroll.x()));
     const int rows = std::clamp((MapView::ViewHeight + cell - 1) / cell, 1, std::max(1, d.MaxY() + 1 - scroll.y()));
-    Shape1 = QRect(2 * scroll.x(), 2 * scroll.y(), 2 * columns, 2 * rows);
+    viewRect = QRect(2 * scroll.x(), 2 * scroll.y(), 2 * columns, 2 * rows);
     ImageDirty = true;
 }
 
@@ -55,21 +55,21 @@ void MiniMap::Upkeep()
 
 void MiniMap::scrollTo(double px, double py)
 {
-    px = std::clamp(px, 0.0, 2.0 * m_view.HScroll1.Max);
-    py = std::clamp(py, 0.0, 2.0 * m_view.VScroll1.Max);
+    px = std::clamp(px, 0.0, 2.0 * m_view.horizontalScroll.Max);
+    py = std::clamp(py, 0.0, 2.0 * m_view.verticalScroll.Max);
     d.ScrollRequest = QPoint(SnapDown(px, 1) / 2, SnapDown(py, 1) / 2);
 }
 
-void MiniMap::MouseDown(int button, double x, double y)
+void MiniMap::MouseDown(Qt::MouseButtons button, double x, double y)
 {
-    if (button != 1 || d.SelectedTile == -1)
+    if (button != Qt::LeftButton || d.SelectedTile == -1)
         return;
-    scrollTo(x - Shape1.width() / 2, y - Shape1.height() / 2);
+    scrollTo(x - viewRect.width() / 2, y - viewRect.height() / 2);
 }
 
-void MiniMap::MouseMove(int buttons, double x, double y)
+void MiniMap::MouseMove(Qt::MouseButtons buttons, double x, double y)
 {
-    if (buttons != 1 || d.SelectedTile == -1)
+    if (buttons != Qt::LeftButton || d.SelectedTile == -1)
         return;
     scrollTo(x, y);
     PlaceRectangle();

@@ -22,8 +22,8 @@ public:
     MiniMap(MapDefines &state, const MapView &view);
 
     QImage Image;                  // black until the first drawing
-    QRect Shape1;                  // the view rectangle, in mini-map pixels
-    bool ImageDirty = true;        // Image or Shape1 changed since the window showed them
+    QRect viewRect;                // the part the main view shows, in mini-map pixels
+    bool ImageDirty = true;        // Image or viewRect changed since the window showed them
 
     // Redraws every cell; empty cells stay black. Clears MiniMapDirty.
     void DrawMiniMap();
@@ -34,8 +34,9 @@ public:
     // upkeep sets it whenever the view may have moved or been re-laid out.
     void Upkeep();
     // Left button only, and only once a tile is picked.
-    void MouseDown(int button, double x, double y);
-    void MouseMove(int buttons, double x, double y);
+    void MouseDown(Qt::MouseButtons button, double x, double y);
+    // Only the left button alone drags.
+    void MouseMove(Qt::MouseButtons buttons, double x, double y);
 
 private:
     void scrollTo(double px, double py);

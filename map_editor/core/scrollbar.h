@@ -15,7 +15,7 @@ struct ScrollRange {
 };
 
 // A scroll bar that keeps its own value. Setters report whether the value
-// changed, which is when the bar's Change event fires.
+// changed, which is when the bar's change is handled.
 struct ScrollBar : ScrollRange {
     int Value = 0;
 

@@ -10,8 +10,8 @@ TEST(PropertiesRules, PresetsAndCustom)
 {
     struct Case { int maxX, maxY; SizeOption option; };
     const Case cases[] = {
-        {31, 31, SizeOption::sz1}, {63, 31, SizeOption::sz2}, {31, 63, SizeOption::sz3},
-        {63, 63, SizeOption::sz4}, {36, 24, SizeOption::sz5}, {31, 32, SizeOption::sz5},
+        {31, 31, SizeOption::Size256x256}, {63, 31, SizeOption::Size512x256}, {31, 63, SizeOption::Size256x512},
+        {63, 63, SizeOption::Size512x512}, {36, 24, SizeOption::Custom}, {31, 32, SizeOption::Custom},
     };
     for (const Case &c : cases)
         EXPECT_EQ(optionForSize(static_cast<Integer>(c.maxX), static_cast<Integer>(c.maxY)), c.option) << c.maxX << "," << c.maxY;

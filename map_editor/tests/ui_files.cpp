@@ -45,7 +45,7 @@ public:
         MapProperties dialog(request, *this);
         dialog.show();
         ++shown;
-        mode = dialog.sz[0]->isEnabled() ? 0 : 1;
+        mode = dialog.sizeOptions[0]->isEnabled() ? 0 : 1;
         if (drive)
             drive(dialog);
         return dialog.answer();
@@ -94,7 +94,7 @@ TEST_F(FileMenu, SaveLoadAndExportThroughTheMenus)
     dialogs.messages.clear();
     start.state().SelectedTile = start.state().CurrentTile = 3;
     start.state().SelSrcX = 24;
-    start.editor().Picker.updateblit(1, 0, 24, 0);
+    start.editor().Picker.updateblit(Qt::LeftButton, Qt::NoModifier, 24, 0);
     clickMap(start.mapView(), QPoint(2 * 8 + 3, 8 + 5));
     QCoreApplication::processEvents();
     ASSERT_EQ(start.state().Grid(2, 1).Tile, 3);
@@ -153,11 +153,11 @@ TEST_F(FileMenu, NewAsksForTheSizeAndMakesTheGrid)
     loadSheet();
     start.state().Grid(0, 0).Tile = 9;
     dialogs.drive = [](MapProperties &dialog) {
-        QTest::mouseClick(dialog.sz[4], Qt::LeftButton);
-        dialog.szCustomX->setText("300");
-        dialog.szCustomY->setText("200");
-        dialog.txtMapName->setText("field");
-        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        QTest::mouseClick(dialog.sizeOptions[4], Qt::LeftButton);
+        dialog.customWidthBox->setText("300");
+        dialog.customHeightBox->setText("200");
+        dialog.nameBox->setText("field");
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
     };
     run("new");
     EXPECT_EQ(dialogs.shown, 1);
@@ -175,8 +175,8 @@ TEST_F(FileMenu, NewCancelledStillClearsTheMap)
     loadSheet();
     start.state().Grid(4, 4).Tile = 9;
     dialogs.drive = [](MapProperties &dialog) {
-        QTest::mouseClick(dialog.sz[3], Qt::LeftButton);
-        QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
+        QTest::mouseClick(dialog.sizeOptions[3], Qt::LeftButton);
+        QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
     };
     run("new");
     EXPECT_EQ(dialogs.shown, 1);
@@ -190,9 +190,9 @@ TEST_F(FileMenu, PropertiesRenamesAndKeepsTheMap)
     loadSheet();
     start.state().Grid(4, 4).Tile = 9;
     dialogs.drive = [](MapProperties &dialog) {
-        EXPECT_FALSE(dialog.szCustomX->isEnabled());
-        dialog.txtMapName->setText("renamed");
-        QTest::keyClick(dialog.txtMapName, Qt::Key_Return);
+        EXPECT_FALSE(dialog.customWidthBox->isEnabled());
+        dialog.nameBox->setText("renamed");
+        QTest::keyClick(dialog.nameBox, Qt::Key_Return);
     };
     run("properties");
     EXPECT_EQ(dialogs.mode, 1);

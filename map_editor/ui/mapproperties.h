@@ -30,12 +30,13 @@ public:
     // which one is not ("Invalid map width." first) and returns false.
     bool ValidateInfo();
 
-    QLineEdit *txtMapName = nullptr;
-    QLineEdit *szCustomX = nullptr;
-    QLineEdit *szCustomY = nullptr;
-    std::array<QRadioButton *, 5> sz{}; // sz1 .. sz5 ("Custom")
-    QPushButton *cmdOK = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    // The controls, with their form names as object names.
+    QLineEdit *nameBox = nullptr;                // txtMapName
+    QLineEdit *customWidthBox = nullptr;         // szCustomX
+    QLineEdit *customHeightBox = nullptr;        // szCustomY
+    std::array<QRadioButton *, 5> sizeOptions{}; // sz1 .. sz5 (the last is "Custom")
+    QPushButton *okButton = nullptr;             // cmdOK
+    QPushButton *cancelButton = nullptr;         // cmdCancel
 
     // Whether a custom box shows the enabled (window) colour rather than grey.
     bool customBoxIsWhite(const QLineEdit *box) const;
