@@ -118,14 +118,14 @@ void Editor::LoadTiles()
 
 void Editor::NewMap()
 {
-    // The map is cleared before the dialog, so even Cancel leaves it cleared;
-    // the grid is made anew at the size chosen, or at the old size.
+    // The map is cleared before the dialog, so even Cancel leaves it cleared
+    // (at its old size); OK makes the grid anew at the size chosen.
     State.PropertiesMode = PropertiesOpening::ByNew;
     ClearMap();
-    const std::optional<MapPropertiesAnswer> answer = dialogs.mapProperties(propertiesRequest());
-    if (answer)
+    if (const std::optional<MapPropertiesAnswer> answer = dialogs.mapProperties(propertiesRequest())) {
         State.MapName = answer->mapName;
-    State.Grid.resize(answer ? answer->maxX + 1 : State.Grid.columns(), answer ? answer->maxY + 1 : State.Grid.rows());
+        State.Grid.resize(answer->maxX + 1, answer->maxY + 1);
+    }
     ApplyProperties();
     RedrawMap();
 }
