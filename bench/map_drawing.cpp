@@ -1,6 +1,6 @@
 // Drawing costs of tilemason's views on a 64 x 64 map with a 256 x 256 sheet.
 #include "core/editor.h"
-#include "core/scripteddialogs.h"
+#include "scripteddialogs.h"
 
 #include <QGuiApplication>
 
@@ -27,9 +27,7 @@ struct Scene {
         d.SheetHeight = 256;
         editor.Picker.ResetScrollRanges();
         editor.PickAfterTileSetLoad();
-        d.MaxX = 63;
-        d.MaxY = 63;
-        editor.ResizeGrid();
+        d.Grid.resize(64, 64);
         // Every cell a different tile, as in a real map.
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
@@ -56,7 +54,7 @@ void BM_RedrawPicker(benchmark::State &state)
     Scene scene(1);
     for (auto _ : state) {
         scene.editor.Picker.RedrawTile();
-        benchmark::DoNotOptimize(scene.editor.Picker.picDisplay.constBits());
+        benchmark::DoNotOptimize(scene.editor.Picker.pickerImage.constBits());
     }
 }
 BENCHMARK(BM_RedrawPicker)->Unit(benchmark::kMicrosecond);
@@ -67,7 +65,7 @@ void BM_PaintOneTileZoom4(benchmark::State &state)
     int step = 0;
     for (auto _ : state) {
         // A drag across the view: a new cell each time.
-        scene.editor.View.Pointer(1, (step * 32) % 608, ((step / 19) * 32) % 480);
+        scene.editor.View.Pointer(Qt::LeftButton, (step * 32) % 608, ((step / 19) * 32) % 480);
         ++step;
     }
 }
@@ -77,13 +75,13 @@ void BM_StampBlock16x16Zoom4(benchmark::State &state)
 {
     Scene scene(4);
     MapDefines &d = scene.editor.State;
-    d.BlockMode = 1;
+    d.BlockMode = true;
     d.BlockTopLeft = 0;
     d.BlockLowRight = 15 * 32 + 15;
     d.BlockWidth = 16;
     d.BlockHeight = 16;
     for (auto _ : state)
-        scene.editor.View.Pointer(1, 64, 64);
+        scene.editor.View.Pointer(Qt::LeftButton, 64, 64);
 }
 BENCHMARK(BM_StampBlock16x16Zoom4)->Unit(benchmark::kMicrosecond);
 

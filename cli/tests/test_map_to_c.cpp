@@ -37,8 +37,6 @@ protected:
     {
         MapDefines state;
         state.TileFile = sheet;
-        state.MaxX = 4;
-        state.MaxY = 2;
         state.Grid.resize(5, 3);
         for (int x = 0; x < 5; ++x)
             for (int y = 0; y < 3; ++y)

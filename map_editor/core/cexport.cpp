@@ -33,8 +33,8 @@ QByteArray formatCExport(const MapDefines &state)
     const int rows = state.Grid.rows();
     QByteArray out;
     out.reserve(64 + columns * rows * 6);
-    out += "const u8 " + exportBaseName(state.MapName).toUtf8() + '[' + spaced(state.MaxX + 1) + '*'
-        + spaced(state.MaxY + 1) + "] = {" + crlf;
+    out += "const u8 " + exportBaseName(state.MapName).toUtf8() + '[' + spaced(state.MaxX() + 1) + '*'
+        + spaced(state.MaxY() + 1) + "] = {" + crlf;
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {
             out += cEntry(state.Grid(x, y).Tile);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "mapdefines.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <stdexcept>
+#include <optional>
 
 namespace tilemason {
 
@@ -28,11 +30,21 @@ struct FileDialogSettings {
     bool fileMustExist = false; // honoured by Open dialogs only
 };
 
-// The file dialog reports a cancel as an error, so a command that shows one
-// runs under the same error handler as its file work.
-class DialogCancelled : public std::runtime_error {
-public:
-    DialogCancelled() : std::runtime_error("Cancel was selected.") {}
+// What the map properties dialog opens with: the map's name and size, and
+// whether the size may change (New) or only the name (Properties).
+struct MapPropertiesRequest {
+    QString mapName;
+    Integer maxX = 0;
+    Integer maxY = 0;
+    PropertiesOpening opening = PropertiesOpening::ByNew;
+};
+
+// What the map properties dialog's OK gives: the name and the last column
+// and row indices. A size the dialog refused comes back unchanged.
+struct MapPropertiesAnswer {
+    QString mapName;
+    Integer maxX = 0;
+    Integer maxY = 0;
 };
 
 // Every modal question of tilemason goes through this interface: the program
@@ -45,12 +57,22 @@ public:
     virtual MessageAnswer message(const QString &text, const QString &title, MessageIcon icon,
                                   MessageButtons buttons) = 0;
 
-    // Shows an Open or Save dialog and returns the chosen full file name.
-    // Throws DialogCancelled when the user cancels.
-    virtual QString fileDialog(FileDialogMode mode, const FileDialogSettings &settings) = 0;
+    // Shows an Open or Save dialog and returns the chosen full file name, or
+    // nothing when the user cancels.
+    virtual std::optional<QString> fileDialog(FileDialogMode mode, const FileDialogSettings &settings) = 0;
 
-    QString openFile(const FileDialogSettings &settings) { return fileDialog(FileDialogMode::Open, settings); }
-    QString saveFile(const FileDialogSettings &settings) { return fileDialog(FileDialogMode::Save, settings); }
+    std::optional<QString> openFile(const FileDialogSettings &settings)
+    {
+        return fileDialog(FileDialogMode::Open, settings);
+    }
+    std::optional<QString> saveFile(const FileDialogSettings &settings)
+    {
+        return fileDialog(FileDialogMode::Save, settings);
+    }
+
+    // Shows the map properties dialog and returns what OK chose, or nothing
+    // when the user cancels.
+    virtual std::optional<MapPropertiesAnswer> mapProperties(const MapPropertiesRequest &request) = 0;
 };
 
 // The filter "A (*.a)|*.a|All Files (*.*)|*.*" as a list of name filters in

@@ -5,19 +5,17 @@
 namespace tilemason {
 
 Editor::Editor(Dialogs &dialogs_)
-    : dialogs(dialogs_), Picker(State, dialogs_), View(State, Picker.picSelected), Mini(State, View)
+    : dialogs(dialogs_), Picker(State, dialogs_), View(State, Picker.previewImage), Mini(State, View)
 {
 }
 
 void Editor::Start()
 {
-    State.CurrentTool = QStringLiteral("Normal Paint");
+    State.CurrentTool = PaintTool::NormalPaint;
     State.MapName = QStringLiteral("New");
     Title = QStringLiteral("Tilemason - ") + State.MapName;
-    State.MaxX = 31;
-    State.MaxY = 31;
+    State.Grid.resize(32, 32);
     State.TileSize = 8;
-    ResizeGrid();
     State.Zoom = 1;
     Picker.Load();
     ResetView();
@@ -33,12 +31,10 @@ void Editor::ResetView()
     if (hooks.arrangeWindows)
         hooks.arrangeWindows();
     Title = QStringLiteral("Tilemason - ") + State.MapName;
-    // The hidden Tiles picture keeps the whole tile bitmap whatever the map
-    // size, so only the products are checked here.
-    ScaleBy(State.MaxX, 8.0 * State.Zoom);
-    ScaleBy(State.MaxY, 8.0 * State.Zoom);
-    State.ScrollX = static_cast<Integer>(View.HScroll1.Value);
-    State.ScrollY = static_cast<Integer>(View.VScroll1.Value);
+    // Nothing is sized to the map here (the tile bitmap is kept whole), so
+    // only the pixel products are checked: an overflow is reported.
+    ScaleBy(State.MaxX(), 8.0 * State.Zoom);
+    ScaleBy(State.MaxY(), 8.0 * State.Zoom);
 }
 
 void Editor::ApplyLayout()
@@ -52,8 +48,8 @@ void Editor::SetZoom(int zoom)
     State.Zoom = static_cast<Integer>(zoom);
     ResetView();
     View.SizeCursorAndBorder();
-    View.HScroll1.Enabled = true;
-    View.VScroll1.Enabled = true;
+    View.horizontalScroll.Enabled = true;
+    View.verticalScroll.Enabled = true;
     if (hooks.arrangeWindows)
         hooks.arrangeWindows();
     RedrawMap();
@@ -64,11 +60,6 @@ void Editor::SetTileSize(int size)
     State.TileSize = static_cast<Integer>(size);
     ApplyLayout();
     Picker.ResizeOutline();
-}
-
-void Editor::ResizeGrid()
-{
-    State.Grid.resize(State.MaxX + 1, State.MaxY + 1);
 }
 
 void Editor::ApplyMapLayout()
@@ -98,46 +89,79 @@ void Editor::PickAfterTileSetLoad()
 {
     Picker.ClampScrollRanges();
     Picker.RedrawTile();
-    Picker.updateblit(1, 0, 0, 0);
+    Picker.updateblit(Qt::LeftButton, Qt::NoModifier, 0, 0);
 }
 
 void Editor::LoadTiles()
 {
+    // A cancelled dialog gets the same message as a file that cannot be read.
+    bool loaded = false;
     try {
         FileDialogSettings settings;
         settings.title = QStringLiteral("Open Tiles");
         settings.defaultExtension = QStringLiteral("bmp");
         settings.filter = QStringLiteral("BMP files (*.bmp)|*.bmp|All Files (*.*)|*.*");
         settings.hideReadOnly = true;
-        const QString path = dialogs.openFile(settings);
-        if (!LoadTileSet(path))
-            throw std::runtime_error("tile bitmap not loaded");
-        PickAfterTileSetLoad();
-        RedrawMap();
-        State.TileFile = path;
+        const std::optional<QString> path = dialogs.openFile(settings);
+        if (path && LoadTileSet(*path)) {
+            PickAfterTileSetLoad();
+            RedrawMap();
+            State.TileFile = *path;
+            loaded = true;
+        }
     } catch (const std::exception &) {
+    }
+    if (!loaded)
         dialogs.message(QStringLiteral("Tiles were not found or could not be properly loaded"),
                         QStringLiteral("Tilemason"), MessageIcon::Critical, MessageButtons::Ok);
+}
+
+void Editor::NewMap()
+{
+    // The map is cleared before the dialog, so even Cancel leaves it cleared
+    // (at its old size); OK makes the grid anew at the size chosen.
+    State.PropertiesMode = PropertiesOpening::ByNew;
+    ClearMap();
+    if (const std::optional<MapPropertiesAnswer> answer = dialogs.mapProperties(propertiesRequest())) {
+        State.MapName = answer->mapName;
+        State.Grid.resize(answer->maxX + 1, answer->maxY + 1);
     }
+    ApplyProperties();
+    RedrawMap();
+}
+
+void Editor::ShowProperties()
+{
+    // Opened this way the dialog cannot change the size, so only the name is taken.
+    State.PropertiesMode = PropertiesOpening::ByProperties;
+    const std::optional<MapPropertiesAnswer> answer = dialogs.mapProperties(propertiesRequest());
+    if (answer)
+        State.MapName = answer->mapName;
+    ApplyProperties();
+}
+
+MapPropertiesRequest Editor::propertiesRequest() const
+{
+    return {State.MapName, State.MaxX(), State.MaxY(), State.PropertiesMode};
 }
 
 void Editor::GetInfo()
 {
-    if (State.MiniMapDirty != False)
+    if (State.MiniMapDirty)
         Mini.DrawMiniMap();
-    if (Picker.BlockCornersChanged == 1) {
-        Picker.Text1 = QString::number(State.BlockTopLeft);
-        Picker.Text2 = QString::number(State.BlockLowRight);
-        Picker.BlockCornersChanged = 0;
+    if (Picker.BlockCornersChanged) {
+        Picker.topLeftText = QString::number(State.BlockTopLeft);
+        Picker.lowRightText = QString::number(State.BlockLowRight);
+        Picker.BlockCornersChanged = false;
     }
     if (hooks.followWindowState)
         hooks.followWindowState();
     if (State.SelectedTile != Picker.LastSelectedTile) {
-        if (State.BlockMode == 1) {
+        if (State.BlockMode) {
             const int difference = State.SelectedTile - Picker.LastSelectedTile;
             State.BlockTopLeft = ScaleBy(State.BlockTopLeft + difference, 1);
             State.BlockLowRight = ScaleBy(State.BlockLowRight + difference, 1);
-            Picker.BlockCornersChanged = 1;
+            Picker.BlockCornersChanged = true;
         }
         Picker.LastSelectedTile = State.SelectedTile;
     }
@@ -145,23 +169,21 @@ void Editor::GetInfo()
         hooks.placeToolsWindow();
     // The coordinates count 8 x 8 grid cells at both tile sizes, like ScrollX.
     const int cell = 8 * State.Zoom;
-    Picker.Label1 = QString::number(SnapDown(State.MouseX, cell) / cell + State.ScrollX);
-    Picker.Label2 = QString::number(SnapDown(State.MouseY, cell) / cell + State.ScrollY);
+    Picker.pointerColumnText = QString::number(SnapDown(State.MouseX, cell) / cell + State.ScrollX);
+    Picker.pointerRowText = QString::number(SnapDown(State.MouseY, cell) / cell + State.ScrollY);
     Mini.Upkeep();
-    Picker.LabelSelectedTool = State.CurrentTool;
+    Picker.toolText = ToolLabel(State.CurrentTool);
 }
 
 bool Editor::UpkeepPending() const
 {
-    return State.MiniMapDirty != False || Picker.BlockCornersChanged == 1 || State.ViewChanged == 1
-        || State.ToolsRefresh == 1 || State.ScrollX != View.HScroll1.Value || State.ScrollY != View.VScroll1.Value
-        || State.SelectedTile != Picker.LastSelectedTile || Mini.ShownX != State.ScrollX
-        || Mini.ShownY != State.ScrollY;
+    return State.MiniMapDirty || Picker.BlockCornersChanged || State.ViewChanged || State.ToolsRefresh
+        || State.ScrollRequest || State.SelectedTile != Picker.LastSelectedTile;
 }
 
 void Editor::Settle()
 {
-    // Each pass is one tick of both timers; a few passes always drain the
+    // Each pass runs both windows' upkeep once; a few passes always drain the
     // flags (a pass can leave at most the corner boxes for the next one).
     for (int pass = 0; pass < 4; ++pass) {
         ChangeValue();

@@ -31,21 +31,21 @@ public:
     // Window work the core cannot do itself; each may be left empty.
     struct Hooks {
         std::function<void()> arrangeWindows;      // show and place both windows
-        std::function<void()> followWindowState;   // the poll's step 3
-        std::function<void()> placeToolsWindow;    // the poll's step 5
+        std::function<void()> followWindowState;   // minimise or restore the tool window with the main one
+        std::function<void()> placeToolsWindow;    // keep the tool window at the main window's right edge
     } hooks;
 
     // Start-up: defaults, 32 x 32 grid, view reset, tool window load, first redraw.
     void Start();
+    // Shows and places both windows, sets the title and checks that the
+    // map's pixel extent at the zoom fits the 16-bit range.
     void ResetView();
-    // Shape1 and Border sizes, then the scroll-bar rule.
+    // cellCursor and mapFrame sizes, then the scroll-bar rule.
     void ApplyLayout();
     // Zoom x1..x4.
     void SetZoom(int zoom);
     // TileSize 8x8 / 16x16.
     void SetTileSize(int size);
-    // Sizes MapGrid to MaxX/MaxY, all zero.
-    void ResizeGrid();
     void RedrawMap() { View.RedrawMap(); }
     void ClearMap() { View.ClearMap(); }
     // The last step of loading a map.
@@ -53,8 +53,13 @@ public:
     // What New and Properties do once the properties dialog has closed:
     // view reset, cursor, frame, scroll-bar rule, and the picker outline.
     void ApplyProperties();
+    // "&New": clears the map, asks for the new map's name and size, and makes
+    // the grid anew (at the old size when the dialog is cancelled).
+    void NewMap();
+    // "&Properties": asks for the map's name; the size stays.
+    void ShowProperties();
     // The "&Normal Paint" command.
-    void NormalPaint() { State.CurrentTool = QStringLiteral("Normal Paint"); }
+    void NormalPaint() { State.CurrentTool = PaintTool::NormalPaint; }
 
     // Load Tiles: asks for a file and loads it, or says why not.
     void LoadTiles();
@@ -65,15 +70,21 @@ public:
     // pick its top-left tile.
     void PickAfterTileSetLoad();
 
-    // The main window's scroll-range upkeep (its timer's work).
+    // The main window's upkeep: scroll ranges and the mini map's scroll request.
     bool ChangeValue() { return View.ChangeValue(); }
-    // The tool window's poll.
+    // The tool window's upkeep: redraws the mini map when the map was drawn
+    // into, rewrites the block corner texts, follows the main window's state
+    // and place, moves the block corners with a replayed pick, and updates the
+    // pointer cell, the view rectangle and the tool's label.
     void GetInfo();
     // Runs the upkeep of both windows until no flag asks for more; the windows
     // call it once after every event that may have set a flag.
     void Settle();
     // True while a flag asks for upkeep.
     bool UpkeepPending() const;
+
+private:
+    MapPropertiesRequest propertiesRequest() const;
 };
 
 } // namespace tilemason

@@ -48,10 +48,21 @@ void SaveMap(Editor &editor)
 {
     if (!tileSetLoaded(editor, QStringLiteral("Load a TileSet First")))
         return;
+    // A cancelled dialog is reported like a failed write.
+    const auto notSaved = [&editor] {
+        editor.RedrawMap();
+        editor.dialogs.message(QStringLiteral(" Map was not saved"), ProgramTitle, MessageIcon::Critical,
+                               MessageButtons::Ok);
+    };
     try {
         FileDialogSettings settings = mapDialogSettings();
         settings.fileName = editor.State.MapName;
-        const QString path = editor.dialogs.saveFile(settings);
+        const std::optional<QString> chosen = editor.dialogs.saveFile(settings);
+        if (!chosen) {
+            notSaved();
+            return;
+        }
+        const QString &path = *chosen;
         // The name changes before the write, as the title bar shows it only
         // after the next view reset.
         editor.State.MapName = fileNameOfPath(path);
@@ -61,20 +72,15 @@ void SaveMap(Editor &editor)
         editor.dialogs.message(path + QStringLiteral(" was succesfully saved"), ProgramTitle, MessageIcon::None,
                                MessageButtons::Ok);
     } catch (const std::exception &) {
-        editor.RedrawMap();
-        editor.dialogs.message(QStringLiteral(" Map was not saved"), ProgramTitle, MessageIcon::Critical,
-                               MessageButtons::Ok);
+        notSaved();
     }
 }
 
 void LoadMap(Editor &editor)
 {
     std::optional<LoadedMap> map;
-    try {
-        const QString path = editor.dialogs.openFile(mapDialogSettings());
-        map = loadMapFile(path, nullptr);
-    } catch (const DialogCancelled &) {
-    }
+    if (const std::optional<QString> path = editor.dialogs.openFile(mapDialogSettings()))
+        map = loadMapFile(*path, nullptr);
     if (!map) {
         // A failed load shows no message and leaves the previous map.
         editor.RedrawMap();
@@ -101,6 +107,11 @@ void ExportC(Editor &editor)
 {
     if (!tileSetLoaded(editor, QStringLiteral("At Least Load a Tileset first!!")))
         return;
+    // A cancelled dialog is reported like a failed write.
+    const auto notExported = [&editor] {
+        editor.dialogs.message(QStringLiteral("Map was not exported"), ProgramTitle, MessageIcon::Critical,
+                               MessageButtons::Ok);
+    };
     try {
         FileDialogSettings settings;
         settings.title = QStringLiteral("Export C");
@@ -108,15 +119,19 @@ void ExportC(Editor &editor)
         settings.defaultExtension = QStringLiteral("c");
         settings.hideReadOnly = true;
         settings.fileName = exportBaseName(editor.State.MapName) + QStringLiteral(".c");
-        const QString path = editor.dialogs.saveFile(settings);
+        const std::optional<QString> chosen = editor.dialogs.saveFile(settings);
+        if (!chosen) {
+            notExported();
+            return;
+        }
+        const QString &path = *chosen;
         QString error;
         if (!saveCExport(path, editor.State, &error))
             throw std::runtime_error(error.toStdString());
         editor.dialogs.message(path + QStringLiteral(" was successfuly exported"), QString(), MessageIcon::None,
                                MessageButtons::Ok);
     } catch (const std::exception &) {
-        editor.dialogs.message(QStringLiteral("Map was not exported"), ProgramTitle, MessageIcon::Critical,
-                               MessageButtons::Ok);
+        notExported();
     }
 }
 

@@ -17,6 +17,14 @@ Integer toInteger(double value)
 
 } // namespace
 
+QString ToolLabel(PaintTool tool)
+{
+    switch (tool) {
+    case PaintTool::NormalPaint: break;
+    }
+    return QStringLiteral("Normal Paint");
+}
+
 Integer SnapDown(double value, double step)
 {
     const Integer whole = toInteger(value);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 
 #include <cstdint>
@@ -10,10 +11,15 @@
 
 namespace tilemason {
 
-// The editor's integers are signed 16-bit; booleans are -1 (true) and 0 (false).
+// The editor's integers are signed 16-bit: pixel arithmetic that leaves that
+// range is an overflow error (see SnapDown and ScaleBy), not a wrap.
 using Integer = std::int16_t;
-constexpr Integer True = -1;
-constexpr Integer False = 0;
+
+// The painting tools; Normal Paint is the only one that can be chosen.
+enum class PaintTool { NormalPaint };
+
+// The tool's name as the tool window shows it ("Normal Paint").
+QString ToolLabel(PaintTool tool);
 
 // The largest grid side, in cells, for which every pixel product of the view
 // ((MaxX + 1) x 8 x Zoom at Zoom 4) stays inside the signed 16-bit range.
@@ -26,6 +32,10 @@ public:
     OverflowError() : std::overflow_error("Overflow") {}
 };
 
+// Who opened the map properties dialog: New may change the size, Properties
+// only the name.
+enum class PropertiesOpening { ByNew, ByProperties };
+
 // One 8x8 square of the map picture.
 struct MapCell {
     Integer SrcX = 0; // left edge, in pixels, of the tile bitmap square shown
@@ -33,12 +43,17 @@ struct MapCell {
     Integer Tile = 0; // 8x8 tile number; -1 is an empty cell, never drawn
 };
 
-// The map: columns 0..MaxX by rows 0..MaxY, indexed (column, row).
+// The map: columns 0..MaxX by rows 0..MaxY, indexed (column, row). Its size
+// is set only by resize, so MaxX and MaxY (read from it) are always true.
 class MapGrid {
 public:
-    // Discards all contents: every field of every cell becomes 0.
+    // Discards all contents: every field of every cell becomes 0. Each side
+    // must be 1 to MaxGridCells cells; otherwise std::invalid_argument and the
+    // grid stays as it was.
     void resize(int columns, int rows)
     {
+        if (columns < 1 || rows < 1 || columns > MaxGridCells || rows > MaxGridCells)
+            throw std::invalid_argument("map size outside 1..MaxGridCells cells a side");
         m_columns = columns;
         m_rows = rows;
         m_cells.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), MapCell{});
@@ -64,22 +79,23 @@ private:
 // The program-wide editing state that every window of tilemason sees.
 struct MapDefines {
     MapGrid Grid;                 // MapGrid: 32 x 32 cells at start-up
-    Integer MaxX = 31;            // last column index
-    Integer MaxY = 31;            // last row index
     QString MapName = "New";
     QString TileFile;             // full path of the loaded tile bitmap
     Integer SheetWidth = 0;
     Integer SheetHeight = 0;
     Integer TileSize = 8;         // 8 or 16 (the tool window reserves 32)
     Integer Zoom = 1;             // 1..4
-    Integer ScrollX = 0;          // first visible column
+    Integer ScrollX = 0;          // first visible column: the main view's scroll position
     Integer ScrollY = 0;          // first visible row
+    // Where the mini map asks the main view to scroll; the main window's
+    // upkeep applies it (a coordinate beyond the scroll range is dropped).
+    std::optional<QPoint> ScrollRequest;
     Integer SelectedTile = -1;    // -1: nothing picked (no tile set loaded)
     Integer SelSrcX = 0;
     Integer SelSrcY = 0;
     Integer CurrentTile = 0;
-    QString CurrentTool = "Normal Paint";
-    Integer BlockMode = False;
+    PaintTool CurrentTool = PaintTool::NormalPaint;
+    bool BlockMode = false;       // painting stamps the block selection
     Integer BlockTopLeft = 0;
     Integer BlockLowRight = 0;
     Integer BlockWidth = 0;
@@ -88,15 +104,21 @@ struct MapDefines {
     float MouseY = 0;
     std::optional<double> LastCursorX; // unset differs from every position
     std::optional<double> LastCursorY;
-    std::optional<int> ViewChanged;    // unset at start (unset is not 1)
-    std::optional<int> ToolsRefresh;   // unset at start
-    Integer MiniMapDirty = False;
-    Integer PropertiesMode = 0;   // 0: opened by New, 1: opened by Properties
+    // Hand-over flags: each is set by one side and cleared by the side that
+    // does the work it asks for.
+    bool ViewChanged = false;     // a full redraw happened: the scroll ranges need recomputing
+    bool ToolsRefresh = false;    // the scroll ranges were laid out: the mini map re-places its rectangle
+    bool MiniMapDirty = false;    // the map was drawn into: the mini map redraws
+    PropertiesOpening PropertiesMode = PropertiesOpening::ByNew;
     // The loaded tile bitmap (RGB32), the one copy that the picker, the map
     // view and the mini map all draw from; null until a tile set is loaded.
     QImage TileBitmap;
 
-    MapDefines() { Grid.resize(MaxX + 1, MaxY + 1); }
+    MapDefines() { Grid.resize(32, 32); }
+
+    // Last column and last row index of the grid.
+    Integer MaxX() const { return static_cast<Integer>(Grid.columns() - 1); }
+    Integer MaxY() const { return static_cast<Integer>(Grid.rows() - 1); }
 };
 
 // Tiles a row of the sheet holds at a tile size: SheetWidth \ size. A

@@ -186,8 +186,8 @@ QByteArray formatMapFile(const MapDefines &state, const QString &name)
     const int rows = state.Grid.rows();
     out.reserve(64 + columns * rows * 4);
     out += state.TileFile.toUtf8() + crlf;
-    out += sizeLine(state.MaxX) + crlf;
-    out += sizeLine(state.MaxY) + crlf;
+    out += sizeLine(state.MaxX()) + crlf;
+    out += sizeLine(state.MaxY()) + crlf;
     for (int x = 0; x < columns; ++x) {
         for (int y = 0; y < rows; ++y) {
             out += QByteArray::number(state.Grid(x, y).Tile);
@@ -314,8 +314,6 @@ std::optional<LoadedMap> loadMapFile(const QString &path, QString *error)
 void applyLoadedMap(MapDefines &state, const LoadedMap &map)
 {
     state.TileFile = map.file.tileFile;
-    state.MaxX = map.file.maxX;
-    state.MaxY = map.file.maxY;
     state.Grid = map.grid;
     state.MapName = map.name;
     state.TileBitmap = map.tiles;

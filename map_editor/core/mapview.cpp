@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include <utility>
+
 #include <algorithm>
 #include <cmath>
 
@@ -20,8 +22,8 @@ MapView::MapView(MapDefines &state, const QImage &preview)
     : Surface(ClientWidth, ClientHeight, QImage::Format_RGB32), d(state), m_preview(preview)
 {
     Surface.fill(Background);
-    HScroll1.Max = 1;
-    VScroll1.Max = 1;
+    horizontalScroll.Max = 1;
+    verticalScroll.Max = 1;
 }
 
 int MapView::ScrollRangeMax(int lastIndex, int zoom, int clientSize)
@@ -37,17 +39,15 @@ void MapView::RedrawMap()
     if (!d.TileBitmap.isNull()) {
         QPainter painter(&Surface);
         const int cell = 8 * d.Zoom;
-        const int lastX = std::min<int>(d.MaxX, d.Grid.columns() - 1);
-        const int lastY = std::min<int>(d.MaxY, d.Grid.rows() - 1);
         // Cells outside the surface would be clipped anyway; they are skipped.
-        const int firstX = std::max(0, HScroll1.Value);
-        const int firstY = std::max(0, VScroll1.Value);
-        for (int y = firstY; y <= lastY; ++y) {
-            const int top = ScaleBy(y, cell) - ScaleBy(VScroll1.Value, cell);
+        const int firstX = std::max<int>(0, d.ScrollX);
+        const int firstY = std::max<int>(0, d.ScrollY);
+        for (int y = firstY; y <= d.MaxY(); ++y) {
+            const int top = ScaleBy(y, cell) - ScaleBy(d.ScrollY, cell);
             if (top >= Surface.height())
                 break;
-            for (int x = firstX; x <= lastX; ++x) {
-                const int left = ScaleBy(x, cell) - ScaleBy(HScroll1.Value, cell);
+            for (int x = firstX; x <= d.MaxX(); ++x) {
+                const int left = ScaleBy(x, cell) - ScaleBy(d.ScrollX, cell);
                 if (left >= Surface.width())
                     break;
                 const MapCell &c = d.Grid(x, y);
@@ -57,67 +57,77 @@ void MapView::RedrawMap()
         }
     }
     Dirty = Surface.rect();
-    d.MiniMapDirty = True;
-    d.ViewChanged = 1;
+    d.MiniMapDirty = true;
+    d.ViewChanged = true;
 }
 
 void MapView::ScrollBarRule(bool disableOnly)
 {
-    const bool h = ScaleBy(d.MaxX, 8.0 * d.Zoom) >= ClientWidth;
-    const bool v = ScaleBy(d.MaxY, 8.0 * d.Zoom) >= ClientHeight;
-    HScroll1.Enabled = disableOnly ? HScroll1.Enabled && h : h;
-    VScroll1.Enabled = disableOnly ? VScroll1.Enabled && v : v;
+    const bool h = ScaleBy(d.MaxX(), 8.0 * d.Zoom) >= ClientWidth;
+    const bool v = ScaleBy(d.MaxY(), 8.0 * d.Zoom) >= ClientHeight;
+    horizontalScroll.Enabled = disableOnly ? horizontalScroll.Enabled && h : h;
+    verticalScroll.Enabled = disableOnly ? verticalScroll.Enabled && v : v;
 }
 
-void MapView::scrollEvent(Qt::Orientation orientation)
+namespace {
+
+// One axis of the scroll-range upkeep: a smaller range pulls the position down
+// with it (and then a request for this axis is dropped); otherwise a requested
+// position inside the range is taken. True when the position moved.
+bool settleAxis(ScrollRange &range, int max, Integer &position, std::optional<int> requested)
 {
-    ScrollBarChanged(orientation, orientation == Qt::Horizontal ? HScroll1.Value : VScroll1.Value);
+    range.Max = max;
+    int target = position;
+    if (position > std::max(max, 0))
+        target = range.clamp(max);
+    else if (requested && *requested <= max)
+        target = range.clamp(*requested);
+    if (target == position)
+        return false;
+    position = static_cast<Integer>(target);
+    return true;
 }
+
+} // namespace
 
 bool MapView::ChangeValue()
 {
-    if (d.ScrollY == VScroll1.Value && d.ScrollX == HScroll1.Value && d.ViewChanged != 1)
+    if (!d.ScrollRequest && !d.ViewChanged)
         return false;
-    if (HScroll1.setMax(ScrollRangeMax(d.MaxX, d.Zoom, ClientWidth)))
-        scrollEvent(Qt::Horizontal);
-    if (VScroll1.setMax(ScrollRangeMax(d.MaxY, d.Zoom, ClientHeight)))
-        scrollEvent(Qt::Vertical);
-    if (d.ScrollX <= HScroll1.Max && HScroll1.setValue(d.ScrollX))
-        scrollEvent(Qt::Horizontal);
-    if (d.ScrollY <= VScroll1.Max && VScroll1.setValue(d.ScrollY))
-        scrollEvent(Qt::Vertical);
-    d.ScrollX = static_cast<Integer>(HScroll1.Value);
-    d.ScrollY = static_cast<Integer>(VScroll1.Value);
-    d.ViewChanged = 0;
-    d.ToolsRefresh = 1;
+    const std::optional<QPoint> request = std::exchange(d.ScrollRequest, std::nullopt);
+    const bool movedX = settleAxis(horizontalScroll, ScrollRangeMax(d.MaxX(), d.Zoom, ClientWidth), d.ScrollX,
+                                   request ? std::optional<int>(request->x()) : std::nullopt);
+    const bool movedY = settleAxis(verticalScroll, ScrollRangeMax(d.MaxY(), d.Zoom, ClientHeight), d.ScrollY,
+                                   request ? std::optional<int>(request->y()) : std::nullopt);
+    if (movedX || movedY)
+        RedrawMap();
+    d.ViewChanged = false;
+    d.ToolsRefresh = true;
     return true;
 }
 
 void MapView::ScrollBarChanged(Qt::Orientation orientation, int value)
 {
-    if (orientation == Qt::Horizontal) {
-        HScroll1.setValue(value);
-        d.ScrollX = static_cast<Integer>(HScroll1.Value);
-    } else {
-        VScroll1.setValue(value);
-        d.ScrollY = static_cast<Integer>(VScroll1.Value);
-    }
+    if (orientation == Qt::Horizontal)
+        d.ScrollX = static_cast<Integer>(horizontalScroll.clamp(value));
+    else
+        d.ScrollY = static_cast<Integer>(verticalScroll.clamp(value));
     RedrawMap();
 }
 
 void MapView::SizeCursorAndBorder()
 {
     const int side = ScaleBy(d.Zoom, d.TileSize);
-    Shape1.setSize(QSize(side, side));
-    Border = QSize(ScaleBy(d.MaxX + 1, 8.0 * d.Zoom), ScaleBy(d.MaxY + 1, 8.0 * d.Zoom));
+    cellCursor.setSize(QSize(side, side));
+    mapFrame = QSize(ScaleBy(d.MaxX() + 1, 8.0 * d.Zoom), ScaleBy(d.MaxY() + 1, 8.0 * d.Zoom));
 }
 
-void MapView::Pointer(int buttons, double x, double y)
+void MapView::Pointer(Qt::MouseButtons buttons, double x, double y)
 {
     d.MouseX = static_cast<float>(x);
     d.MouseY = static_cast<float>(y);
-    const double right = ScaleBy(d.MaxX, 8.0 * d.Zoom);
-    const double bottom = ScaleBy(d.MaxY, 8.0 * d.Zoom);
+    const double right = ScaleBy(d.MaxX(), 8.0 * d.Zoom);
+    const double bottom = ScaleBy(d.MaxY(), 8.0 * d.Zoom);
     if (d.MouseX > right)
         d.MouseX = static_cast<float>(right);
     if (d.MouseY > bottom)
@@ -126,34 +136,34 @@ void MapView::Pointer(int buttons, double x, double y)
     d.MouseX = SnapDown(d.MouseX, step);
     d.MouseY = SnapDown(d.MouseY, step);
     if (d.LastCursorX != double(d.MouseX) || d.LastCursorY != double(d.MouseY)) {
-        Shape1.moveTo(int(d.MouseX), int(d.MouseY));
+        cellCursor.moveTo(int(d.MouseX), int(d.MouseY));
         d.LastCursorX = d.MouseX;
         d.LastCursorY = d.MouseY;
     }
-    if (d.CurrentTool == QLatin1String("Normal Paint") && buttons == 1) {
-        if (d.BlockMode != 0)
+    if (d.CurrentTool == PaintTool::NormalPaint && buttons == Qt::LeftButton) {
+        if (d.BlockMode)
             PaintBlock(d.MouseX, d.MouseY);
         else
             PaintTile(d.MouseX, d.MouseY);
-        Shape1Colour = CursorWhite;
+        cellCursorColour = CursorWhite;
     }
 }
 
-void MapView::PointerUp(int button)
+void MapView::PointerUp(Qt::MouseButtons button)
 {
-    if (button == 1)
-        Shape1Colour = CursorBlue;
+    if (button == Qt::LeftButton)
+        cellCursorColour = CursorBlue;
 }
 
 void MapView::PaintTile(double px, double py)
 {
     const double cell = 8.0 * d.Zoom;
-    if (!(px >= 0 && px < ScaleBy(d.MaxX + 1, cell) && py >= 0 && py < ScaleBy(d.MaxY + 1, cell)
+    if (!(px >= 0 && px < ScaleBy(d.MaxX() + 1, cell) && py >= 0 && py < ScaleBy(d.MaxY() + 1, cell)
           && d.SelectedTile != -1))
         return;
-    const int cx = SnapDown(px, cell) / int(cell) + HScroll1.Value;
-    const int cy = SnapDown(py, cell) / int(cell) + VScroll1.Value;
-    if (cx > d.MaxX || cy > d.MaxY || !d.Grid.contains(cx, cy))
+    const int cx = SnapDown(px, cell) / int(cell) + d.ScrollX;
+    const int cy = SnapDown(py, cell) / int(cell) + d.ScrollY;
+    if (!d.Grid.contains(cx, cy))
         return;
 
     {
@@ -175,14 +185,14 @@ void MapView::PaintTile(double px, double py)
     if (d.TileSize == 16) {
         const double lower = d.SheetWidth / 8.0;
         auto write = [this](int x, int y, double srcX, double srcY, double tile) {
-            if (x <= d.MaxX && y <= d.MaxY && d.Grid.contains(x, y))
+            if (d.Grid.contains(x, y))
                 d.Grid(x, y) = {checked(srcX), checked(srcY), checked(tile)};
         };
         write(cx + 1, cy, d.SelSrcX + 8, d.SelSrcY, d.CurrentTile + 1);
         write(cx, cy + 1, d.SelSrcX, d.SelSrcY + 8, lower + d.CurrentTile);
         write(cx + 1, cy + 1, d.SelSrcX + 8, d.SelSrcY + 8, lower + d.CurrentTile + 1);
     }
-    d.MiniMapDirty = True;
+    d.MiniMapDirty = true;
 }
 
 void MapView::PaintBlock(double px, double py)
@@ -190,7 +200,7 @@ void MapView::PaintBlock(double px, double py)
     const int tile = d.TileSize;
     const int z = ScaleBy(d.Zoom, tile);
     const int perRow = TilesPerRow(d.SheetWidth, tile);
-    if (!(px >= 0 && px < ScaleBy(d.MaxX + 1, z) && py >= 0 && py < ScaleBy(d.MaxY + 1, z)
+    if (!(px >= 0 && px < ScaleBy(d.MaxX() + 1, z) && py >= 0 && py < ScaleBy(d.MaxY() + 1, z)
           && d.SelectedTile != -1)
         || perRow == 0) {
         RedrawMap();
@@ -198,19 +208,20 @@ void MapView::PaintBlock(double px, double py)
     }
     const int viewX = SnapDown(px, z) / z;
     const int viewY = SnapDown(py, z) / z;
-    const int bx = viewX + HScroll1.Value;
-    const int by = viewY + VScroll1.Value;
+    const int bx = viewX + d.ScrollX;
+    const int by = viewY + d.ScrollY;
     const int sx0 = (d.BlockTopLeft % perRow) * tile;
     const int sy0 = (d.BlockTopLeft / perRow) * tile;
-    if (bx > d.MaxX * d.Zoom || by > d.MaxY * d.Zoom)
+    if (bx > d.MaxX() * d.Zoom || by > d.MaxY() * d.Zoom)
         return;
 
     {
         QPainter painter(&Surface);
         for (int i = 0; i < d.BlockHeight; ++i) {
             for (int j = 0; j < d.BlockWidth; ++j) {
-                if (viewX + j > d.MaxX || viewY + i > d.MaxY || !d.Grid.contains(bx + j, by + i)
-                    || bx + j > d.MaxX || by + i > d.MaxY)
+                // The scroll position is never negative, so a cell inside the
+                // grid also lies inside it counted from the view's corner.
+                if (!d.Grid.contains(bx + j, by + i))
                     continue;
                 d.CurrentTile = checked(double(d.BlockTopLeft) + double(i) * perRow + j);
                 MapCell &cell = d.Grid(bx + j, by + i);
@@ -220,14 +231,14 @@ void MapView::PaintBlock(double px, double py)
             }
         }
     }
-    d.MiniMapDirty = True;
+    d.MiniMapDirty = true;
     RedrawMap();
 }
 
 void MapView::ClearMap()
 {
-    for (int y = 0; y <= std::min<int>(d.MaxY, d.Grid.rows() - 1); ++y)
-        for (int x = 0; x <= std::min<int>(d.MaxX, d.Grid.columns() - 1); ++x)
+    for (int y = 0; y <= d.MaxY(); ++y)
+        for (int x = 0; x <= d.MaxX(); ++x)
             d.Grid(x, y) = MapCell{};
     RedrawMap();
 }

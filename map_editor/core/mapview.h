@@ -27,34 +27,36 @@ public:
     MapView(MapDefines &state, const QImage &preview);
 
     QImage Surface;               // the client area's persistent drawing
-    ScrollBar HScroll1;
-    ScrollBar VScroll1;
-    QRect Shape1;                 // the cell cursor
-    QRgb Shape1Colour = CursorBlue;
-    QSize Border;                 // frame around the whole map at the view's top-left
+    // The scroll bars' ranges; their values are ScrollX and ScrollY.
+    ScrollRange horizontalScroll;
+    ScrollRange verticalScroll;
+    QRect cellCursor;             // the square under the pointer, where painting goes
+    QRgb cellCursorColour = CursorBlue; // white while the left button paints
+    QSize mapFrame;               // frame around the whole map at the view's top-left
     QRect Dirty;                  // part of Surface drawn since the window last showed it
 
     // The largest scroll value for a map whose last index is lastIndex: one
     // step more than the hidden part needs, at least 1.
     static int ScrollRangeMax(int lastIndex, int zoom, int clientSize);
 
-    // Full redraw of every cell from the tile bitmap at the scroll bars' values.
+    // Full redraw of every cell from the tile bitmap at ScrollX/ScrollY.
     void RedrawMap();
-    // HScroll1 is enabled when MaxX x 8 x Zoom reaches the client width,
-    // VScroll1 likewise; with disableOnly the rule never enables.
+    // horizontalScroll is enabled when MaxX x 8 x Zoom reaches the client width,
+    // verticalScroll likewise; with disableOnly the rule never enables.
     void ScrollBarRule(bool disableOnly = false);
-    // The scroll-range upkeep; returns false when nothing asked for it.
+    // The scroll-range upkeep: lays out the ranges after a full redraw and
+    // applies the mini map's ScrollRequest; false when nothing asked for it.
     bool ChangeValue();
-    // A scroll bar's Change or Scroll event: mirror the value and redraw.
+    // The user moved a scroll bar (or its value was set): take the value and redraw.
     void ScrollBarChanged(Qt::Orientation orientation, int value);
-    // Shape1 = Zoom x TileSize square; Border = the map's extent at the zoom.
+    // cellCursor = Zoom x TileSize square; mapFrame = the map's extent at the zoom.
     void SizeCursorAndBorder();
 
-    // Pointer down and move over the view (VB-style button mask: 1 left, 2
-    // right, 4 middle), in view pixels.
-    void Pointer(int buttons, double x, double y);
+    // Pointer down and move over the view with the buttons held, in view
+    // pixels. Only the left button alone paints.
+    void Pointer(Qt::MouseButtons buttons, double x, double y);
     // Pointer up with the released button.
-    void PointerUp(int button);
+    void PointerUp(Qt::MouseButtons button);
     void PaintTile(double px, double py);
     void PaintBlock(double px, double py);
     // Every cell becomes tile 0 at (0, 0); then a full redraw.
@@ -62,7 +64,6 @@ public:
 
 private:
     void markDirty(const QRect &rect) { Dirty = Dirty.united(rect); }
-    void scrollEvent(Qt::Orientation orientation);
 
     MapDefines &d;
     const QImage &m_preview;

@@ -11,7 +11,7 @@ MiniMap::MiniMap(MapDefines &state, const MapView &view)
     : Image(Width, Height, QImage::Format_RGB32), d(state), m_view(view)
 {
     Image.fill(Qt::black);
-    Shape1 = QRect(0, 0, Width, Height);
+    viewRect = QRect(0, 0, Width, Height);
 }
 
 void MiniMap::DrawMiniMap()
@@ -20,8 +20,8 @@ void MiniMap::DrawMiniMap()
     if (!d.TileBitmap.isNull()) {
         QPainter painter(&Image);
         // Cells beyond the 91 x 65 picture would be clipped; they are skipped.
-        const int lastX = std::min({int(d.MaxX), d.Grid.columns() - 1, Width / 2});
-        const int lastY = std::min({int(d.MaxY), d.Grid.rows() - 1, Height / 2});
+        const int lastX = std::min<int>(d.MaxX(), Width / 2);
+        const int lastY = std::min<int>(d.MaxY(), Height / 2);
         for (int y = 0; y <= lastY; ++y)
             for (int x = 0; x <= lastX; ++x) {
                 const MapCell &c = d.Grid(x, y);
@@ -29,7 +29,7 @@ void MiniMap::DrawMiniMap()
                     painter.drawImage(QRect(2 * x, 2 * y, 2, 2), d.TileBitmap, QRect(c.SrcX, c.SrcY, 8, 8));
             }
     }
-    d.MiniMapDirty = False;
+    d.MiniMapDirty = false;
     ImageDirty = true;
 }
 
@@ -38,42 +38,38 @@ void MiniMap::PlaceRectangle()
     // The rectangle outlines the cells the main view shows: its view area is
     // the client area less the scroll bars, rounded up to whole cells.
     const int cell = 8 * d.Zoom;
-    const int columns = std::clamp((MapView::ViewWidth + cell - 1) / cell, 1, std::max(1, d.MaxX + 1 - d.ScrollX));
-    const int rows = std::clamp((MapView::ViewHeight + cell - 1) / cell, 1, std::max(1, d.MaxY + 1 - d.ScrollY));
-    Shape1 = QRect(2 * d.ScrollX, 2 * d.ScrollY, 2 * columns, 2 * rows);
+    const QPoint scroll = d.ScrollRequest.value_or(QPoint(d.ScrollX, d.ScrollY));
+    const int columns = std::clamp((MapView::ViewWidth + cell - 1) / cell, 1, std::max(1, d.MaxX() + 1 - scroll.x()));
+    const int rows = std::clamp((MapView::ViewHeight + cell - 1) / cell, 1, std::max(1, d.MaxY() + 1 - scroll.y()));
+    viewRect = QRect(2 * scroll.x(), 2 * scroll.y(), 2 * columns, 2 * rows);
     ImageDirty = true;
 }
 
 void MiniMap::Upkeep()
 {
-    if (ShownX != d.ScrollX || ShownY != d.ScrollY || d.ToolsRefresh == 1) {
+    if (d.ToolsRefresh) {
         PlaceRectangle();
-        ShownX = d.ScrollX;
-        ShownY = d.ScrollY;
-        d.ToolsRefresh = 0;
+        d.ToolsRefresh = false;
     }
 }
 
 void MiniMap::scrollTo(double px, double py)
 {
-    px = std::clamp(px, 0.0, 2.0 * m_view.HScroll1.Max);
-    py = std::clamp(py, 0.0, 2.0 * m_view.VScroll1.Max);
-    d.ScrollX = static_cast<Integer>(SnapDown(px, 1) / 2);
-    d.ScrollY = static_cast<Integer>(SnapDown(py, 1) / 2);
+    px = std::clamp(px, 0.0, 2.0 * m_view.horizontalScroll.Max);
+    py = std::clamp(py, 0.0, 2.0 * m_view.verticalScroll.Max);
+    d.ScrollRequest = QPoint(SnapDown(px, 1) / 2, SnapDown(py, 1) / 2);
 }
 
-void MiniMap::MouseDown(int button, double x, double y)
+void MiniMap::MouseDown(Qt::MouseButtons button, double x, double y)
 {
-    if (button != 1 || d.SelectedTile == -1)
+    if (button != Qt::LeftButton || d.SelectedTile == -1)
         return;
-    scrollTo(x - Shape1.width() / 2, y - Shape1.height() / 2);
-    ShownX.reset();
-    ShownY.reset();
+    scrollTo(x - viewRect.width() / 2, y - viewRect.height() / 2);
 }
 
-void MiniMap::MouseMove(int buttons, double x, double y)
+void MiniMap::MouseMove(Qt::MouseButtons buttons, double x, double y)
 {
-    if (buttons != 1 || d.SelectedTile == -1)
+    if (buttons != Qt::LeftButton || d.SelectedTile == -1)
         return;
     scrollTo(x, y);
     PlaceRectangle();

@@ -22,21 +22,21 @@ public:
     MiniMap(MapDefines &state, const MapView &view);
 
     QImage Image;                  // black until the first drawing
-    QRect Shape1;                  // the view rectangle, in mini-map pixels
-    std::optional<int> ShownX;     // ScrollX where the rectangle was placed; unset forces a re-place
-    std::optional<int> ShownY;
-    bool ImageDirty = true;        // Image or Shape1 changed since the window showed them
+    QRect viewRect;                // the part the main view shows, in mini-map pixels
+    bool ImageDirty = true;        // Image or viewRect changed since the window showed them
 
     // Redraws every cell; empty cells stay black. Clears MiniMapDirty.
     void DrawMiniMap();
-    // Places the view rectangle at the view's position and size.
+    // Places the view rectangle at the view's position (or the position asked
+    // for in ScrollRequest, not yet applied) and size.
     void PlaceRectangle();
-    // The poll's second half: re-places the rectangle when the view moved
-    // or ToolsRefresh asks for it.
+    // Re-places the rectangle when ToolsRefresh asks for it: the view's
+    // upkeep sets it whenever the view may have moved or been re-laid out.
     void Upkeep();
     // Left button only, and only once a tile is picked.
-    void MouseDown(int button, double x, double y);
-    void MouseMove(int buttons, double x, double y);
+    void MouseDown(Qt::MouseButtons button, double x, double y);
+    // Only the left button alone drags.
+    void MouseMove(Qt::MouseButtons buttons, double x, double y);
 
 private:
     void scrollTo(double px, double py);

@@ -9,10 +9,10 @@ namespace tilemason {
 const std::array<SizePreset, 4> &sizePresets()
 {
     static const std::array<SizePreset, 4> presets = {{
-        {SizeOption::sz1, "256x256", 31, 31},
-        {SizeOption::sz2, "512x256", 63, 31},
-        {SizeOption::sz3, "256x512", 31, 63},
-        {SizeOption::sz4, "512x512", 63, 63},
+        {SizeOption::Size256x256, "256x256", 31, 31},
+        {SizeOption::Size512x256, "512x256", 63, 31},
+        {SizeOption::Size256x512, "256x512", 31, 63},
+        {SizeOption::Size512x512, "512x512", 63, 63},
     }};
     return presets;
 }
@@ -23,7 +23,7 @@ SizeOption optionForSize(Integer maxX, Integer maxY)
         if (preset.maxX == maxX && preset.maxY == maxY)
             return preset.option;
     }
-    return SizeOption::sz5;
+    return SizeOption::Custom;
 }
 
 std::optional<double> numericValue(const QString &text)

@@ -10,7 +10,7 @@
 namespace tilemason {
 
 // The five size choices of the map properties dialog.
-enum class SizeOption { sz1, sz2, sz3, sz4, sz5 };
+enum class SizeOption { Size256x256, Size512x256, Size256x512, Size512x512, Custom };
 
 struct SizePreset {
     SizeOption option;
@@ -22,7 +22,7 @@ struct SizePreset {
 // The four fixed sizes: 256x256, 512x256, 256x512, 512x512 pixels.
 const std::array<SizePreset, 4> &sizePresets();
 
-// The preset whose last indices are (maxX, maxY), or "Custom" (sz5).
+// The preset whose last indices are (maxX, maxY), or Custom.
 SizeOption optionForSize(Integer maxX, Integer maxY);
 
 // A text is numeric when all of it, blanks around it aside, is one decimal

@@ -24,13 +24,13 @@ int divide(double value, int step)
 } // namespace
 
 TilePicker::TilePicker(MapDefines &state, Dialogs &dialogs)
-    : picDisplay(Width, Height, QImage::Format_RGB32),
-      picSelected(PreviewSide, PreviewSide, QImage::Format_RGB32),
+    : pickerImage(Width, Height, QImage::Format_RGB32),
+      previewImage(PreviewSide, PreviewSide, QImage::Format_RGB32),
       d(state),
       m_dialogs(dialogs)
 {
-    picDisplay.fill(Background);
-    picSelected.fill(Background);
+    pickerImage.fill(Background);
+    previewImage.fill(Background);
     Outline = QRect(0, 0, d.TileSize, d.TileSize);
 }
 
@@ -47,42 +47,42 @@ void TilePicker::RedrawTile()
 {
     if (d.SheetWidth == 0)
         return;
-    picDisplay.fill(Background);
+    pickerImage.fill(Background);
     {
         // Every square of the visible window of the sheet, copied whole; the
         // sheet's own edge and the picker's edge clip.
-        QPainter painter(&picDisplay);
+        QPainter painter(&pickerImage);
         painter.drawImage(QPoint(-offX(), -offY()), d.TileBitmap);
     }
     PickerDirty = true;
-    updateblit(1, 0, LastPickX, LastPickY);
-    BlockCornersChanged = 1;
+    updateblit(Qt::LeftButton, Qt::NoModifier, LastPickX, LastPickY);
+    BlockCornersChanged = true;
 }
 
-void TilePicker::updateblit(int button, int, double x, double y)
+void TilePicker::updateblit(Qt::MouseButtons button, Qt::KeyboardModifiers, double x, double y)
 {
-    if (button != 1)
+    if (button != Qt::LeftButton)
         return;
     const int size = d.TileSize;
     const int sx = SnapDown(x, size);
     const int sy = SnapDown(y, size);
-    picSelected.fill(Background);
+    previewImage.fill(Background);
     {
-        QPainter painter(&picSelected);
-        painter.drawImage(picSelected.rect(), picDisplay, QRect(sx, sy, size, size));
+        QPainter painter(&previewImage);
+        painter.drawImage(previewImage.rect(), pickerImage, QRect(sx, sy, size, size));
     }
     d.SelSrcX = checked(double(offX()) + sx);
     d.SelSrcY = checked(double(offY()) + sy);
     Outline.moveTo(sx, sy);
     d.CurrentTile = checked(double(d.SelSrcY / 8) * TilesPerRow(d.SheetWidth, 8) + d.SelSrcX / 8);
-    Label3 = QString::number(d.CurrentTile);
+    pickedTileText = QString::number(d.CurrentTile);
     d.SelectedTile = d.CurrentTile;
     LastPickX = static_cast<float>(x);
     LastPickY = static_cast<float>(y);
     PickerDirty = true;
 }
 
-void TilePicker::MouseDown(int button, int shift, double x, double y)
+void TilePicker::MouseDown(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y)
 {
     if (d.SheetWidth == 0) {
         m_dialogs.message(QStringLiteral("Load a Tile Bitmap First"), QStringLiteral("Tilemason"), MessageIcon::None,
@@ -91,10 +91,10 @@ void TilePicker::MouseDown(int button, int shift, double x, double y)
     }
     Outline.setSize(QSize(d.TileSize, d.TileSize));
     updateblit(button, shift, x, y);
-    if (d.BlockMode != 0 && button == 1) {
+    if (d.BlockMode && button == Qt::LeftButton) {
         d.BlockTopLeft = d.SelectedTile;
         d.BlockLowRight = d.SelectedTile;
-        BlockCornersChanged = 1;
+        BlockCornersChanged = true;
         LastSelectedTile = d.SelectedTile;
     }
 }
@@ -113,31 +113,31 @@ TilePicker::Stretch TilePicker::stretchBlock(double x, double y)
     const int perRow = TilesPerRow(d.SheetWidth, size);
     d.BlockTopLeft = checked(s.x0 + double(s.y0) * perRow);
     d.BlockLowRight = checked(s.x1 + double(s.y1) * perRow);
-    BlockCornersChanged = 1;
+    BlockCornersChanged = true;
     return s;
 }
 
-void TilePicker::MouseMove(int buttons, int shift, double x, double y)
+void TilePicker::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y)
 {
     if (d.SheetWidth == 0)
         return;
-    if (d.BlockMode == 0)
+    if (!d.BlockMode)
         updateblit(buttons, shift, x, y);
-    else if (buttons == 1)
+    else if (buttons == Qt::LeftButton)
         stretchBlock(x, y);
 }
 
-void TilePicker::MouseUp(int button, int shift, double x, double y)
+void TilePicker::MouseUp(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y)
 {
     if (d.SheetWidth == 0)
         return;
-    if (d.BlockMode == 0) {
+    if (!d.BlockMode) {
         updateblit(button, shift, x, y);
-    } else if (button == 1) {
+    } else if (button == Qt::LeftButton) {
         const Stretch s = stretchBlock(x, y);
         d.BlockWidth = checked(std::abs(s.x1 - s.x0) + 1);
         d.BlockHeight = checked(std::abs(s.y1 - s.y0) + 1);
-        BlockCornersChanged = 1;
+        BlockCornersChanged = true;
     }
 }
 
@@ -145,14 +145,13 @@ void TilePicker::BlockSwitch(bool on)
 {
     if (d.SelectedTile == -1)
         on = false;
-    BlockOn = on;
-    d.BlockMode = on ? 1 : 0;
+    d.BlockMode = on;
     const int size = d.TileSize;
     if (on && d.BlockLowRight != 0 && d.SheetWidth != 0) {
         const int first = size * d.BlockTopLeft;
         const int tx = first % d.SheetWidth;
         const int ty = (first / d.SheetWidth) * size;
-        updateblit(1, 0, tx - offX(), ty - offY());
+        updateblit(Qt::LeftButton, Qt::NoModifier, tx - offX(), ty - offY());
         LastSelectedTile = d.SelectedTile;
         Outline.setSize(QSize(d.BlockWidth * size, d.BlockHeight * size));
     } else {
@@ -162,8 +161,8 @@ void TilePicker::BlockSwitch(bool on)
 
 void TilePicker::CornerTextEdited()
 {
-    Text1 = QString::number(d.BlockTopLeft);
-    Text2 = QString::number(d.BlockLowRight);
+    topLeftText = QString::number(d.BlockTopLeft);
+    lowRightText = QString::number(d.BlockLowRight);
 }
 
 void TilePicker::ResizeOutline()
@@ -174,21 +173,21 @@ void TilePicker::ResizeOutline()
 void TilePicker::ResetScrollRanges()
 {
     const double step = double(d.Zoom) * d.TileSize;
-    HScroll1.Value = 0;
-    VScroll1.Value = 0;
-    HScroll1.Max = int(std::floor(d.TileBitmap.width() / step)) - 15;
-    VScroll1.Max = int(std::floor(d.TileBitmap.height() / step)) - 15;
+    horizontalScroll.Value = 0;
+    verticalScroll.Value = 0;
+    horizontalScroll.Max = int(std::floor(d.TileBitmap.width() / step)) - 15;
+    verticalScroll.Max = int(std::floor(d.TileBitmap.height() / step)) - 15;
 }
 
 void TilePicker::ClampScrollRanges()
 {
-    HScroll1.Max = std::max(HScroll1.Max, 0);
-    VScroll1.Max = std::max(VScroll1.Max, 0);
+    horizontalScroll.Max = std::max(horizontalScroll.Max, 0);
+    verticalScroll.Max = std::max(verticalScroll.Max, 0);
 }
 
 void TilePicker::ScrollBarChanged(Qt::Orientation orientation, int value)
 {
-    (orientation == Qt::Horizontal ? HScroll1 : VScroll1).setValue(value);
+    (orientation == Qt::Horizontal ? horizontalScroll : verticalScroll).setValue(value);
     RedrawTile();
 }
 

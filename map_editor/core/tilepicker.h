@@ -12,47 +12,46 @@ namespace tilemason {
 
 // The tool window's tile picker without its widgets: the picker and preview
 // back images, the outline, the picker scroll bars, the block selection and
-// the texts the window shows. Mouse buttons use the VB mask: 1 left, 2 right,
-// 4 middle.
+// the texts the window shows. Only the left button picks; the mouse handlers
+// take the keyboard modifiers along but no rule uses them.
 class TilePicker {
 public:
-    static constexpr int Width = 120;  // picDisplay
+    static constexpr int Width = 120;  // pickerImage
     static constexpr int Height = 96;
-    static constexpr int PreviewSide = 32; // picSelected
+    static constexpr int PreviewSide = 32; // previewImage
     static constexpr QRgb Background = qRgb(192, 192, 192);
 
     TilePicker(MapDefines &state, Dialogs &dialogs);
 
-    QImage picDisplay;
-    QImage picSelected;
+    QImage pickerImage;  // the visible window of the tile sheet
+    QImage previewImage; // the picked tile, scaled to PreviewSide
     QRect Outline;
-    ScrollBar HScroll1;
-    ScrollBar VScroll1;
+    ScrollBar horizontalScroll;
+    ScrollBar verticalScroll;
     Integer LastSelectedTile = 1000;
-    int BlockCornersChanged = 0;
+    bool BlockCornersChanged = false; // the corner texts must be rewritten by the next poll
     float LastPickX = 0;
     float LastPickY = 0;
-    bool BlockOn = false;     // which block option button is selected
-    QString Text1;            // BlockTopLeft as shown
-    QString Text2;            // BlockLowRight as shown
-    QString Label1;           // grid column under the map view's pointer
-    QString Label2;           // grid row
-    QString Label3 = QStringLiteral("0"); // the picked tile's number
-    QString LabelSelectedTool;
-    bool PickerDirty = true;  // picDisplay or picSelected changed since shown
+    QString topLeftText;       // BlockTopLeft as shown
+    QString lowRightText;      // BlockLowRight as shown
+    QString pointerColumnText; // grid column under the map view's pointer
+    QString pointerRowText;    // grid row
+    QString pickedTileText = QStringLiteral("0"); // the picked tile's number
+    QString toolText;          // the current tool's label
+    bool PickerDirty = true;  // pickerImage or previewImage changed since shown
 
-    int offX() const { return HScroll1.Value * d.TileSize; }
-    int offY() const { return VScroll1.Value * d.TileSize; }
+    int offX() const { return horizontalScroll.Value * d.TileSize; }
+    int offY() const { return verticalScroll.Value * d.TileSize; }
 
     // The window's load: nothing picked, block select Off, picker drawn.
     void Load();
     // Redraws the picker at its scroll position and replays the last pick.
     void RedrawTile();
     // The pick.
-    void updateblit(int button, int shift, double x, double y);
-    void MouseDown(int button, int shift, double x, double y);
-    void MouseMove(int buttons, int shift, double x, double y);
-    void MouseUp(int button, int shift, double x, double y);
+    void updateblit(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y);
+    void MouseDown(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y);
+    void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y);
+    void MouseUp(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y);
     // A click on the block option "On" (true) or "Off" (false).
     void BlockSwitch(bool on);
     // Typing into a corner box is undone at once.
@@ -63,7 +62,8 @@ public:
     void ResetScrollRanges();
     // Clamps the maxima at 0 (a sheet smaller than the picker).
     void ClampScrollRanges();
-    // A picker scroll bar's Change or Scroll event.
+    // The user moved a picker scroll bar: take the value, redraw the picker
+    // and replay the last pick at the same spot.
     void ScrollBarChanged(Qt::Orientation orientation, int value);
 
 private:

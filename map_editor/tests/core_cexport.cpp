@@ -55,8 +55,6 @@ TEST(CExport, RowsAreMapRowsAtEitherTileSize)
 {
     MapDefines state;
     state.MapName = "wide";
-    state.MaxX = 2;
-    state.MaxY = 1;
     state.Grid.resize(3, 2);
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 2; ++y)

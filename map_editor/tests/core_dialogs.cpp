@@ -1,4 +1,6 @@
-#include "core/scripteddialogs.h"
+#include "scripteddialogs.h"
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -34,7 +36,7 @@ TEST(ScriptedDialogs, RecordsMessagesAndAnswersFromTheQueue)
     EXPECT_EQ(dialogs.messageTexts(), (QStringList{"first", "second"}));
 }
 
-TEST(ScriptedDialogs, FileDialogCancelIsAnError)
+TEST(ScriptedDialogs, FileDialogCancelIsNoAnswer)
 {
     ScriptedDialogs dialogs;
     dialogs.chooseFile("/tmp/a");
@@ -43,9 +45,25 @@ TEST(ScriptedDialogs, FileDialogCancelIsAnError)
     settings.title = "Open Map";
     settings.defaultExtension = "map";
     EXPECT_EQ(dialogs.saveFile(settings), "/tmp/a.map");
-    EXPECT_THROW(dialogs.openFile(settings), DialogCancelled);
-    EXPECT_THROW(dialogs.openFile(settings), DialogCancelled); // empty queue: cancelled too
+    EXPECT_EQ(dialogs.openFile(settings), std::nullopt);
+    EXPECT_EQ(dialogs.openFile(settings), std::nullopt); // empty queue: cancelled too
     ASSERT_EQ(dialogs.fileRequests.size(), 3u);
     EXPECT_EQ(dialogs.fileRequests[0].mode, FileDialogMode::Save);
     EXPECT_EQ(dialogs.fileRequests[1].settings.title, "Open Map");
+}
+
+TEST(ScriptedDialogs, PropertiesDialogAnswersFromTheQueueAndCancelsWhenEmpty)
+{
+    ScriptedDialogs dialogs;
+    dialogs.propertiesAnswers.push_back(MapPropertiesAnswer{"field", 36, 24});
+    const MapPropertiesRequest request{"castle.map", 31, 31, PropertiesOpening::ByProperties};
+    const std::optional<MapPropertiesAnswer> first = dialogs.mapProperties(request);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->mapName, "field");
+    EXPECT_EQ(first->maxX, 36);
+    EXPECT_EQ(first->maxY, 24);
+    EXPECT_FALSE(dialogs.mapProperties(request));
+    ASSERT_EQ(dialogs.propertiesRequests.size(), 2u);
+    EXPECT_EQ(dialogs.propertiesRequests[0].mapName, "castle.map");
+    EXPECT_EQ(dialogs.propertiesRequests[0].opening, PropertiesOpening::ByProperties);
 }

@@ -6,7 +6,7 @@
 #include "core/editor.h"
 #include "core/filecommands.h"
 #include "core/mapfile.h"
-#include "core/scripteddialogs.h"
+#include "scripteddialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -146,9 +146,7 @@ TEST_F(FileCommands, SaveThenLoadGivesTheMapBack)
 
     // Replace everything: another sheet, another size, another name.
     loadTiles(tilemason::testing::WriteSheet(dir, 64, 64, "other.bmp"));
-    editor.State.MaxX = 9;
-    editor.State.MaxY = 4;
-    editor.ResizeGrid();
+    editor.State.Grid.resize(10, 5);
     editor.State.MapName = "other";
     dialogs.messages.clear();
 
@@ -161,8 +159,8 @@ TEST_F(FileCommands, SaveThenLoadGivesTheMapBack)
     EXPECT_EQ(dialogs.fileRequests[0].settings.title, "Open Map");
 
     const MapDefines &d = editor.State;
-    EXPECT_EQ(d.MaxX, 31);
-    EXPECT_EQ(d.MaxY, 31);
+    EXPECT_EQ(d.MaxX(), 31);
+    EXPECT_EQ(d.MaxY(), 31);
     EXPECT_EQ(d.Grid.columns(), 32);
     EXPECT_EQ(tilesColumnMajor(d.Grid), painted);
     EXPECT_EQ(d.Grid(5, 2).SrcX, (11 % 16) * 8); // tile 11 in a sheet of 16 tiles a row
@@ -208,8 +206,8 @@ TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
         LoadMap(editor);
         const MapDefines &d = editor.State;
         EXPECT_TRUE(dialogs.messages.empty()) << c.what;
-        EXPECT_EQ(d.MaxX, 31) << c.what;
-        EXPECT_EQ(d.MaxY, 31) << c.what;
+        EXPECT_EQ(d.MaxX(), 31) << c.what;
+        EXPECT_EQ(d.MaxY(), 31) << c.what;
         EXPECT_EQ(tilesColumnMajor(d.Grid), before) << c.what;
         EXPECT_EQ(d.MapName, "kept.map") << c.what;
         EXPECT_EQ(d.TileFile, sheet) << c.what;

@@ -68,13 +68,35 @@ TEST(MapDefines, StartValues)
     EXPECT_EQ(d.Grid.columns(), 32);
     EXPECT_EQ(d.Grid.rows(), 32);
     EXPECT_EQ(d.MapName, "New");
-    EXPECT_EQ(d.CurrentTool, "Normal Paint");
+    EXPECT_EQ(d.CurrentTool, PaintTool::NormalPaint);
+    EXPECT_EQ(ToolLabel(d.CurrentTool), "Normal Paint");
     EXPECT_EQ(d.SelectedTile, -1);
     EXPECT_EQ(d.TileSize, 8);
     EXPECT_EQ(d.Zoom, 1);
-    EXPECT_FALSE(d.ViewChanged.has_value());
+    EXPECT_FALSE(d.ViewChanged);
     EXPECT_FALSE(d.LastCursorX.has_value());
     EXPECT_EQ(d.Grid(31, 31).Tile, 0);
+}
+
+TEST(MapDefines, MaxXAndMaxYFollowEveryResizeAndARefusedSizeChangesNothing)
+{
+    MapDefines d;
+    EXPECT_EQ(d.MaxX(), 31);
+    EXPECT_EQ(d.MaxY(), 31);
+    d.Grid(2, 2).Tile = 7;
+    d.Grid.resize(37, 25);
+    EXPECT_EQ(d.MaxX(), 36);
+    EXPECT_EQ(d.MaxY(), 24);
+    EXPECT_EQ(d.Grid(2, 2).Tile, 0); // resizing clears
+    d.Grid.resize(MaxGridCells, 1);
+    EXPECT_EQ(d.MaxX(), MaxGridCells - 1);
+    EXPECT_EQ(d.MaxY(), 0);
+    const int refused[][2] = {{0, 5}, {5, 0}, {-1, 5}, {MaxGridCells + 1, 5}, {5, 40000}};
+    for (const auto &size : refused) {
+        EXPECT_THROW(d.Grid.resize(size[0], size[1]), std::invalid_argument) << size[0] << "x" << size[1];
+        EXPECT_EQ(d.Grid.columns(), MaxGridCells);
+        EXPECT_EQ(d.Grid.rows(), 1);
+    }
 }
 
 TEST(ScrollBar, ValueStaysInRangeAndReportsChanges)

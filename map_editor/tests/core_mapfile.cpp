@@ -32,8 +32,6 @@ TEST(MapFileFormat, SizeLinesKeepTheSignPosition)
 {
     MapDefines state;
     state.TileFile = "t.bmp";
-    state.MaxX = 63;
-    state.MaxY = 0;
     state.Grid.resize(64, 1);
     const QList<QByteArray> lines = formatMapFile(state, "n").split('\n');
     EXPECT_EQ(lines[1], " 63 \r");
@@ -64,8 +62,6 @@ TEST(MapFileRoundTrip, SaveThenLoadGivesEveryCellBack)
     const QString sheet = tilemason::testing::WriteSheet(dir, 128, 64);
     MapDefines state;
     state.TileFile = sheet;
-    state.MaxX = 36;
-    state.MaxY = 24;
     state.Grid.resize(37, 25);
     for (int x = 0; x < 37; ++x)
         for (int y = 0; y < 25; ++y)
@@ -94,8 +90,8 @@ TEST(MapFileRoundTrip, SaveThenLoadGivesEveryCellBack)
 
     MapDefines loaded;
     applyLoadedMap(loaded, *map);
-    EXPECT_EQ(loaded.MaxX, 36);
-    EXPECT_EQ(loaded.MaxY, 24);
+    EXPECT_EQ(loaded.MaxX(), 36);
+    EXPECT_EQ(loaded.MaxY(), 24);
     EXPECT_EQ(loaded.MapName, "round.map");
     EXPECT_EQ(loaded.SheetWidth, 128);
     EXPECT_EQ(loaded.SheetHeight, 64);
@@ -238,8 +234,6 @@ TEST(MapFileSave, FailedSaveKeepsThePreviousFile)
     writeAll(path, previous);
 
     MapDefines big;
-    big.MaxX = 255;
-    big.MaxY = 255;
     big.Grid.resize(256, 256); // about 130 KB of text
 
     // Let the process write files of at most 4 KB, so the save fails midway.

@@ -20,7 +20,7 @@ TEST_F(MiniMapTest, StartsBlackAndDrawsTwoPixelsACellAfterTheFirstRedraw)
     EXPECT_EQ(m.pixel(8, 4), qRgb(0, 0, 0)); // the empty cell stays black
     EXPECT_EQ(m.pixel(0, 0), SquareColour(0, 0));
     EXPECT_EQ(m.pixel(64, 10), qRgb(0, 0, 0)); // right of a 32-column map
-    EXPECT_EQ(d.MiniMapDirty, False);
+    EXPECT_FALSE(d.MiniMapDirty);
 }
 
 TEST_F(MiniMapTest, RedrawsOnlyWhenTheMapWasDrawnInto)
@@ -28,11 +28,11 @@ TEST_F(MiniMapTest, RedrawsOnlyWhenTheMapWasDrawnInto)
     loadSheet(64, 64);
     const QRgb sentinel = qRgb(1, 2, 3);
     editor.Mini.Image.setPixel(20, 20, sentinel);
-    editor.View.Pointer(0, 30, 30); // a pointer move draws nothing
+    editor.View.Pointer(Qt::NoButton, 30, 30); // a pointer move draws nothing
     editor.Settle();
     EXPECT_EQ(editor.Mini.Image.pixel(20, 20), sentinel);
-    editor.Picker.MouseDown(1, 0, 9, 1); // tile 1
-    editor.View.Pointer(1, 80, 80);      // paints cell (10, 10)
+    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 9, 1); // tile 1
+    editor.View.Pointer(Qt::LeftButton, 80, 80);      // paints cell (10, 10)
     editor.Settle();
     EXPECT_EQ(editor.Mini.Image.pixel(20, 20), SquareColour(8, 0));
 }
@@ -53,24 +53,24 @@ TEST_F(MiniMapTest, ALargeMapIsClippedAtTheEdge)
 TEST_F(MiniMapTest, RectangleOutlinesTheCellsTheViewShows)
 {
     loadSheet(64, 64);
-    EXPECT_EQ(editor.Mini.Shape1, QRect(0, 0, 64, 64)); // the whole 32 x 32 map fits
+    EXPECT_EQ(editor.Mini.viewRect, QRect(0, 0, 64, 64)); // the whole 32 x 32 map fits
     sizeMap(64, 64, 2);
     // 624 / 16 = 39 columns, 512 / 16 = 32 rows.
-    EXPECT_EQ(editor.Mini.Shape1, QRect(0, 0, 78, 64));
+    EXPECT_EQ(editor.Mini.viewRect, QRect(0, 0, 78, 64));
     editor.View.ScrollBarChanged(Qt::Horizontal, 5);
     editor.Settle();
-    EXPECT_EQ(editor.Mini.Shape1, QRect(10, 0, 78, 64));
+    EXPECT_EQ(editor.Mini.viewRect, QRect(10, 0, 78, 64));
     editor.View.ScrollBarChanged(Qt::Horizontal, 25); // the last 39 columns and one more step
     editor.Settle();
-    EXPECT_EQ(editor.Mini.Shape1, QRect(50, 0, 2 * 39, 64));
+    EXPECT_EQ(editor.Mini.viewRect, QRect(50, 0, 2 * 39, 64));
 }
 
 TEST_F(MiniMapTest, ClicksCentreTheViewClampedToTheScrollMaxima)
 {
     loadSheet(64, 64);
     sizeMap(64, 64, 2);
-    ASSERT_EQ(editor.View.HScroll1.Max, 25);
-    ASSERT_EQ(editor.View.VScroll1.Max, 32);
+    ASSERT_EQ(editor.View.horizontalScroll.Max, 25);
+    ASSERT_EQ(editor.View.verticalScroll.Max, 32);
     struct Case {
         QPoint click;
         int scrollX, scrollY;
@@ -81,20 +81,19 @@ TEST_F(MiniMapTest, ClicksCentreTheViewClampedToTheScrollMaxima)
         {{60, 40}, 10, 4},     // centre: (60 - 39) div 2, (40 - 32) div 2
     };
     for (const Case &c : cases) {
-        editor.Mini.MouseDown(1, c.click.x(), c.click.y());
+        editor.Mini.MouseDown(Qt::LeftButton, c.click.x(), c.click.y());
         editor.Settle();
+        // ScrollX/ScrollY are the main view's scroll position itself.
         EXPECT_EQ(d.ScrollX, c.scrollX) << c.click.x();
         EXPECT_EQ(d.ScrollY, c.scrollY) << c.click.y();
-        EXPECT_EQ(editor.View.HScroll1.Value, c.scrollX);
-        EXPECT_EQ(editor.View.VScroll1.Value, c.scrollY);
-        EXPECT_EQ(editor.Mini.Shape1.topLeft(), QPoint(2 * c.scrollX, 2 * c.scrollY));
+        EXPECT_EQ(editor.Mini.viewRect.topLeft(), QPoint(2 * c.scrollX, 2 * c.scrollY));
     }
     // The main view was redrawn at the new position.
     d.Grid(10, 4) = {8, 8, 9};
-    editor.Mini.MouseDown(1, 60, 40);
-    editor.Mini.MouseDown(1, 0, 0);
+    editor.Mini.MouseDown(Qt::LeftButton, 60, 40);
+    editor.Mini.MouseDown(Qt::LeftButton, 0, 0);
     editor.Settle();
-    editor.Mini.MouseDown(1, 60, 40);
+    editor.Mini.MouseDown(Qt::LeftButton, 60, 40);
     editor.Settle();
     EXPECT_EQ(editor.View.Surface.pixel(3, 3), SquareColour(8, 8));
 }
@@ -103,9 +102,9 @@ TEST_F(MiniMapTest, AClickInTheFarCornerOfASmallerMapReachesBothMaxima)
 {
     loadSheet(64, 64);
     sizeMap(40, 30, 4);
-    ASSERT_EQ(editor.View.HScroll1.Max, 21);
-    ASSERT_EQ(editor.View.VScroll1.Max, 14);
-    editor.Mini.MouseDown(1, 90, 64);
+    ASSERT_EQ(editor.View.horizontalScroll.Max, 21);
+    ASSERT_EQ(editor.View.verticalScroll.Max, 14);
+    editor.Mini.MouseDown(Qt::LeftButton, 90, 64);
     editor.Settle();
     EXPECT_EQ(d.ScrollX, 21);
     EXPECT_EQ(d.ScrollY, 14);
@@ -115,22 +114,24 @@ TEST_F(MiniMapTest, DraggingMovesTheRectangleAtOnce)
 {
     loadSheet(64, 64);
     sizeMap(64, 64, 2);
-    editor.Mini.MouseMove(1, 21, 13);
-    EXPECT_EQ(d.ScrollX, 10);
-    EXPECT_EQ(d.ScrollY, 6);
-    EXPECT_EQ(editor.Mini.Shape1.topLeft(), QPoint(20, 12));
-    editor.Mini.MouseMove(1, 500, -40);
+    // The drag asks the view to scroll at once; the view applies it at its upkeep.
+    editor.Mini.MouseMove(Qt::LeftButton, 21, 13);
+    EXPECT_EQ(d.ScrollRequest, QPoint(10, 6));
+    EXPECT_EQ(editor.Mini.viewRect.topLeft(), QPoint(20, 12));
+    editor.Mini.MouseMove(Qt::LeftButton, 500, -40);
+    EXPECT_EQ(d.ScrollRequest, QPoint(25, 0));
+    editor.Mini.MouseMove(Qt::RightButton, 10, 10); // not the left button alone
+    EXPECT_EQ(d.ScrollRequest, QPoint(25, 0));
+    editor.Settle();
     EXPECT_EQ(d.ScrollX, 25);
     EXPECT_EQ(d.ScrollY, 0);
-    editor.Mini.MouseMove(2, 10, 10); // not the left button alone
-    EXPECT_EQ(d.ScrollX, 25);
 }
 
 TEST_F(MiniMapTest, IgnoresTheMouseUntilATileIsPicked)
 {
     sizeMap(64, 64, 2);
-    editor.Mini.MouseDown(1, 60, 40);
-    editor.Mini.MouseMove(1, 60, 40);
+    editor.Mini.MouseDown(Qt::LeftButton, 60, 40);
+    editor.Mini.MouseMove(Qt::LeftButton, 60, 40);
     editor.Settle();
     EXPECT_EQ(d.ScrollX, 0);
     EXPECT_EQ(d.ScrollY, 0);

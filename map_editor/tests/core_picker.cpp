@@ -18,9 +18,9 @@ TEST_F(PickerTest, ScrollMaximaFollowTheSheetAndZoom)
     for (const Case &c : cases) {
         editor.SetZoom(c.zoom);
         loadSheet(c.width, c.height);
-        EXPECT_EQ(editor.Picker.HScroll1.Max, c.hmax) << c.width;
-        EXPECT_EQ(editor.Picker.VScroll1.Max, c.vmax) << c.height;
-        EXPECT_EQ(editor.Picker.HScroll1.Value, 0);
+        EXPECT_EQ(editor.Picker.horizontalScroll.Max, c.hmax) << c.width;
+        EXPECT_EQ(editor.Picker.verticalScroll.Max, c.vmax) << c.height;
+        EXPECT_EQ(editor.Picker.horizontalScroll.Value, 0);
     }
 }
 
@@ -28,11 +28,11 @@ TEST_F(PickerTest, LoadingPicksTheTopLeftTile)
 {
     loadSheet(256, 256);
     EXPECT_EQ(d.SelectedTile, 0);
-    EXPECT_EQ(editor.Picker.Label3, "0");
+    EXPECT_EQ(editor.Picker.pickedTileText, "0");
     EXPECT_EQ(editor.Picker.Outline, QRect(0, 0, 8, 8));
-    EXPECT_EQ(editor.Picker.picSelected.pixel(0, 0), SquareColour(0, 0));
-    EXPECT_EQ(editor.Picker.picSelected.pixel(31, 31), SquareColour(0, 0));
-    EXPECT_EQ(editor.Picker.picDisplay.pixel(119, 95), SquareColour(112, 88));
+    EXPECT_EQ(editor.Picker.previewImage.pixel(0, 0), SquareColour(0, 0));
+    EXPECT_EQ(editor.Picker.previewImage.pixel(31, 31), SquareColour(0, 0));
+    EXPECT_EQ(editor.Picker.pickerImage.pixel(119, 95), SquareColour(112, 88));
 }
 
 TEST_F(PickerTest, PickAtTileSize8WithAScrolledPicker)
@@ -41,14 +41,14 @@ TEST_F(PickerTest, PickAtTileSize8WithAScrolledPicker)
     const int h = 2, v = 3, c = 5, r = 4;
     editor.Picker.ScrollBarChanged(Qt::Horizontal, h);
     editor.Picker.ScrollBarChanged(Qt::Vertical, v);
-    editor.Picker.MouseDown(1, 0, c * 8 + 3, r * 8 + 6);
+    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, c * 8 + 3, r * 8 + 6);
     EXPECT_EQ(d.SelSrcX, 8 * (h + c));
     EXPECT_EQ(d.SelSrcY, 8 * (v + r));
     EXPECT_EQ(d.SelectedTile, (v + r) * 32 + h + c);
     EXPECT_EQ(d.CurrentTile, d.SelectedTile);
-    EXPECT_EQ(editor.Picker.Label3, QString::number((v + r) * 32 + h + c));
+    EXPECT_EQ(editor.Picker.pickedTileText, QString::number((v + r) * 32 + h + c));
     EXPECT_EQ(editor.Picker.Outline, QRect(c * 8, r * 8, 8, 8));
-    EXPECT_EQ(editor.Picker.picSelected.pixel(16, 16), SquareColour(8 * (h + c), 8 * (v + r)));
+    EXPECT_EQ(editor.Picker.previewImage.pixel(16, 16), SquareColour(8 * (h + c), 8 * (v + r)));
 }
 
 TEST_F(PickerTest, PickAtTileSize16UsesTheTopLeftSquaresNumber)
@@ -57,30 +57,30 @@ TEST_F(PickerTest, PickAtTileSize16UsesTheTopLeftSquaresNumber)
     editor.SetTileSize(16);
     editor.Picker.ScrollBarChanged(Qt::Horizontal, 1);
     EXPECT_EQ(editor.Picker.offX(), 16);
-    editor.Picker.MouseDown(1, 0, 20, 40);
+    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 20, 40);
     EXPECT_EQ(d.SelSrcX, 16 + 16);
     EXPECT_EQ(d.SelSrcY, 32);
     EXPECT_EQ(d.SelectedTile, 4 * 32 + 4); // an even column: the 16 x 16 tile's top-left square
     EXPECT_EQ(editor.Picker.Outline, QRect(16, 32, 16, 16));
     // The preview shows the whole 16 x 16 tile: four squares at 16 x 16 each.
-    EXPECT_EQ(editor.Picker.picSelected.pixel(4, 4), SquareColour(32, 32));
-    EXPECT_EQ(editor.Picker.picSelected.pixel(20, 20), SquareColour(40, 40));
+    EXPECT_EQ(editor.Picker.previewImage.pixel(4, 4), SquareColour(32, 32));
+    EXPECT_EQ(editor.Picker.previewImage.pixel(20, 20), SquareColour(40, 40));
 }
 
 TEST_F(PickerTest, OnlyTheLeftButtonPicks)
 {
     loadSheet(256, 256);
-    editor.Picker.MouseDown(2, 0, 40, 40);
-    editor.Picker.MouseMove(2, 0, 40, 40);
-    editor.Picker.MouseUp(4, 0, 40, 40);
+    editor.Picker.MouseDown(Qt::RightButton, Qt::NoModifier, 40, 40);
+    editor.Picker.MouseMove(Qt::RightButton, Qt::NoModifier, 40, 40);
+    editor.Picker.MouseUp(Qt::MiddleButton, Qt::NoModifier, 40, 40);
     EXPECT_EQ(d.SelectedTile, 0);
 }
 
 TEST_F(PickerTest, PressWithoutASheetAsksForOne)
 {
-    editor.Picker.MouseDown(2, 0, 10, 10);
-    editor.Picker.MouseMove(1, 0, 10, 10);
-    editor.Picker.MouseUp(1, 0, 10, 10);
+    editor.Picker.MouseDown(Qt::RightButton, Qt::NoModifier, 10, 10);
+    editor.Picker.MouseMove(Qt::LeftButton, Qt::NoModifier, 10, 10);
+    editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, 10, 10);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Load a Tile Bitmap First");
     EXPECT_EQ(dialogs.messages[0].title, "Tilemason");
@@ -91,12 +91,12 @@ TEST_F(PickerTest, PressWithoutASheetAsksForOne)
 TEST_F(PickerTest, ScrollingReplaysThePickAtTheSameSpot)
 {
     loadSheet(256, 256);
-    editor.Picker.MouseDown(1, 0, 12, 20); // square (1, 2)
-    editor.Picker.MouseUp(1, 0, 12, 20);
+    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 12, 20); // square (1, 2)
+    editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, 12, 20);
     EXPECT_EQ(d.SelectedTile, 2 * 32 + 1);
     editor.Picker.ScrollBarChanged(Qt::Horizontal, 3);
     EXPECT_EQ(d.SelectedTile, 2 * 32 + 4);
-    EXPECT_EQ(editor.Picker.BlockCornersChanged, 1);
+    EXPECT_TRUE(editor.Picker.BlockCornersChanged);
 }
 
 struct DragCase {
@@ -113,11 +113,11 @@ TEST_F(PickerTest, BlockDragInEitherDirectionGivesTheSameBlock)
     for (const DragCase &c : cases) {
         loadSheet(128, 128);
         editor.Picker.BlockSwitch(true);
-        ASSERT_EQ(d.BlockMode, 1);
-        editor.Picker.MouseDown(1, 0, c.from.x(), c.from.y());
-        editor.Picker.MouseMove(1, 0, (c.from.x() + c.to.x()) / 2, c.to.y());
-        editor.Picker.MouseMove(1, 0, c.to.x(), c.to.y());
-        editor.Picker.MouseUp(1, 0, c.to.x(), c.to.y());
+        ASSERT_TRUE(d.BlockMode);
+        editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, c.from.x(), c.from.y());
+        editor.Picker.MouseMove(Qt::LeftButton, Qt::NoModifier, (c.from.x() + c.to.x()) / 2, c.to.y());
+        editor.Picker.MouseMove(Qt::LeftButton, Qt::NoModifier, c.to.x(), c.to.y());
+        editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, c.to.x(), c.to.y());
         editor.Settle();
         SCOPED_TRACE(c.name);
         EXPECT_EQ(d.BlockTopLeft, 1 * 16 + 2);
@@ -126,8 +126,8 @@ TEST_F(PickerTest, BlockDragInEitherDirectionGivesTheSameBlock)
         EXPECT_EQ(d.BlockHeight, 2);
         EXPECT_EQ(d.BlockLowRight - d.BlockTopLeft, 128 / 8 + 2);
         EXPECT_EQ(editor.Picker.Outline, QRect(16, 8, 24, 16));
-        EXPECT_EQ(editor.Picker.Text1, "18");
-        EXPECT_EQ(editor.Picker.Text2, "36");
+        EXPECT_EQ(editor.Picker.topLeftText, "18");
+        EXPECT_EQ(editor.Picker.lowRightText, "36");
         editor.Picker.BlockSwitch(false);
     }
 }
@@ -136,8 +136,8 @@ TEST_F(PickerTest, PollMovesTheCornersAfterAScrollReplayButNotAfterADirectPick)
 {
     loadSheet(256, 256);
     editor.Picker.BlockSwitch(true);
-    editor.Picker.MouseDown(1, 0, 9, 9); // square (1, 1): tile 33
-    editor.Picker.MouseUp(1, 0, 25, 17); // to square (3, 2)
+    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 9, 9); // square (1, 1): tile 33
+    editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, 25, 17); // to square (3, 2)
     editor.Settle();
     EXPECT_EQ(d.BlockTopLeft, 33);
     EXPECT_EQ(d.BlockLowRight, 67);
@@ -147,10 +147,10 @@ TEST_F(PickerTest, PollMovesTheCornersAfterAScrollReplayButNotAfterADirectPick)
     editor.Settle();
     EXPECT_EQ(d.BlockTopLeft, 35);
     EXPECT_EQ(d.BlockLowRight, 69);
-    EXPECT_EQ(editor.Picker.Text1, "35");
-    EXPECT_EQ(editor.Picker.Text2, "69");
+    EXPECT_EQ(editor.Picker.topLeftText, "35");
+    EXPECT_EQ(editor.Picker.lowRightText, "69");
 
-    editor.Picker.MouseDown(1, 0, 41, 1); // a direct pick: square (5 + 2, 0)
+    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 41, 1); // a direct pick: square (5 + 2, 0)
     editor.Settle();
     EXPECT_EQ(d.BlockTopLeft, 7);
     EXPECT_EQ(d.BlockLowRight, 7);
@@ -159,8 +159,7 @@ TEST_F(PickerTest, PollMovesTheCornersAfterAScrollReplayButNotAfterADirectPick)
 TEST_F(PickerTest, BlockSwitchRefusesOnWithNothingPicked)
 {
     editor.Picker.BlockSwitch(true);
-    EXPECT_FALSE(editor.Picker.BlockOn);
-    EXPECT_EQ(d.BlockMode, 0);
+    EXPECT_FALSE(d.BlockMode);
     EXPECT_EQ(editor.Picker.Outline.size(), QSize(8, 8));
 }
 
@@ -168,11 +167,11 @@ TEST_F(PickerTest, BlockSwitchOffAndOnRestoresTheStoredBlock)
 {
     loadSheet(128, 128);
     editor.Picker.BlockSwitch(true);
-    editor.Picker.MouseDown(1, 0, 17, 9);
-    editor.Picker.MouseUp(1, 0, 35, 18);
+    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 17, 9);
+    editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, 35, 18);
     editor.Picker.BlockSwitch(false);
     EXPECT_EQ(editor.Picker.Outline.size(), QSize(8, 8));
-    editor.Picker.MouseDown(1, 0, 100, 80); // single picks elsewhere
+    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 100, 80); // single picks elsewhere
     editor.Settle();
     editor.Picker.BlockSwitch(true);
     EXPECT_EQ(editor.Picker.Outline, QRect(16, 8, 24, 16));
@@ -192,28 +191,28 @@ TEST_F(PickerTest, TypingIntoACornerBoxIsUndone)
     loadSheet(128, 128);
     d.BlockTopLeft = 12;
     d.BlockLowRight = 30;
-    editor.Picker.Text1 = "999";
+    editor.Picker.topLeftText = "999";
     editor.Picker.CornerTextEdited();
-    EXPECT_EQ(editor.Picker.Text1, "12");
-    EXPECT_EQ(editor.Picker.Text2, "30");
+    EXPECT_EQ(editor.Picker.topLeftText, "12");
+    EXPECT_EQ(editor.Picker.lowRightText, "30");
 }
 
 TEST_F(PickerTest, PollShowsToolAndPointerCell)
 {
     loadSheet(128, 128);
     editor.SetZoom(2);
-    editor.View.Pointer(0, 37, 50);
+    editor.View.Pointer(Qt::NoButton, 37, 50);
     editor.Settle();
-    EXPECT_EQ(editor.Picker.Label1, "2");
-    EXPECT_EQ(editor.Picker.Label2, "3");
-    EXPECT_EQ(editor.Picker.LabelSelectedTool, "Normal Paint");
+    EXPECT_EQ(editor.Picker.pointerColumnText, "2");
+    EXPECT_EQ(editor.Picker.pointerRowText, "3");
+    EXPECT_EQ(editor.Picker.toolText, "Normal Paint");
 }
 
 TEST_F(PickerTest, DraggingOutOfThePickerKeepsPickingAtThePointer)
 {
     loadSheet(256, 256);
-    editor.Picker.MouseDown(1, 0, 5, 5);
-    editor.Picker.MouseMove(1, 0, 130, 10); // right of the 120-pixel picker
+    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 5, 5);
+    editor.Picker.MouseMove(Qt::LeftButton, Qt::NoModifier, 130, 10); // right of the 120-pixel picker
     EXPECT_EQ(d.SelSrcX, 128);
     EXPECT_EQ(d.SelSrcY, 8);
     EXPECT_EQ(d.SelectedTile, 32 + 16);

@@ -1,3 +1,5 @@
+#include "editor_fixture.h"
+
 #include "core/propertiesrules.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +10,8 @@ TEST(PropertiesRules, PresetsAndCustom)
 {
     struct Case { int maxX, maxY; SizeOption option; };
     const Case cases[] = {
-        {31, 31, SizeOption::sz1}, {63, 31, SizeOption::sz2}, {31, 63, SizeOption::sz3},
-        {63, 63, SizeOption::sz4}, {36, 24, SizeOption::sz5}, {31, 32, SizeOption::sz5},
+        {31, 31, SizeOption::Size256x256}, {63, 31, SizeOption::Size512x256}, {31, 63, SizeOption::Size256x512},
+        {63, 63, SizeOption::Size512x512}, {36, 24, SizeOption::Custom}, {31, 32, SizeOption::Custom},
     };
     for (const Case &c : cases)
         EXPECT_EQ(optionForSize(static_cast<Integer>(c.maxX), static_cast<Integer>(c.maxY)), c.option) << c.maxX << "," << c.maxY;
@@ -73,4 +75,50 @@ TEST(PropertiesRules, ValidateInfoReportsWidthFirst)
     };
     for (const Case &c : cases)
         EXPECT_EQ(customSizeProblem(c.width, c.height).value_or(""), c.problem) << c.width << " " << c.height;
+}
+
+using PropertiesCommands = tilemason::testing::EditorTest;
+
+TEST_F(PropertiesCommands, NewTakesTheAnsweredSizeAndNameAndMakesTheGridAnew)
+{
+    d.Grid(3, 3).Tile = 9;
+    dialogs.propertiesAnswers.push_back(MapPropertiesAnswer{"field", 36, 24});
+    editor.NewMap();
+    ASSERT_EQ(dialogs.propertiesRequests.size(), 1u);
+    const MapPropertiesRequest &request = dialogs.propertiesRequests[0];
+    EXPECT_EQ(request.opening, PropertiesOpening::ByNew);
+    EXPECT_EQ(request.mapName, "New");
+    EXPECT_EQ(request.maxX, 31);
+    EXPECT_EQ(d.MaxX(), 36);
+    EXPECT_EQ(d.MaxY(), 24);
+    EXPECT_EQ(d.Grid.columns(), 37);
+    EXPECT_EQ(d.Grid.rows(), 25);
+    EXPECT_EQ(d.Grid(3, 3).Tile, 0);
+    EXPECT_EQ(d.MapName, "field");
+    EXPECT_EQ(editor.Title, "Tilemason - field");
+}
+
+TEST_F(PropertiesCommands, CancelledNewClearsTheMapAndKeepsSizeAndName)
+{
+    d.Grid(3, 3).Tile = 9;
+    editor.NewMap(); // no answer queued: Cancel
+    EXPECT_EQ(dialogs.propertiesRequests.size(), 1u);
+    EXPECT_EQ(d.MaxX(), 31);
+    EXPECT_EQ(d.Grid.columns(), 32);
+    EXPECT_EQ(d.Grid(3, 3).Tile, 0);
+    EXPECT_EQ(d.MapName, "New");
+}
+
+TEST_F(PropertiesCommands, PropertiesTakesOnlyTheName)
+{
+    d.Grid(3, 3).Tile = 9;
+    dialogs.propertiesAnswers.push_back(MapPropertiesAnswer{"renamed", 31, 31});
+    editor.ShowProperties();
+    ASSERT_EQ(dialogs.propertiesRequests.size(), 1u);
+    EXPECT_EQ(dialogs.propertiesRequests[0].opening, PropertiesOpening::ByProperties);
+    EXPECT_EQ(d.MapName, "renamed");
+    EXPECT_EQ(editor.Title, "Tilemason - renamed");
+    EXPECT_EQ(d.Grid(3, 3).Tile, 9);
+    editor.ShowProperties(); // Cancel changes nothing
+    EXPECT_EQ(d.MapName, "renamed");
 }

@@ -26,16 +26,16 @@ TEST_F(ViewTest, StartUpState)
     EXPECT_EQ(d.Grid.columns(), 32);
     EXPECT_EQ(d.Grid.rows(), 32);
     EXPECT_EQ(editor.View.Surface.size(), QSize(640, 528));
-    EXPECT_EQ(editor.View.Shape1.size(), QSize(8, 8));
-    EXPECT_EQ(editor.View.Border, QSize(256, 256));
+    EXPECT_EQ(editor.View.cellCursor.size(), QSize(8, 8));
+    EXPECT_EQ(editor.View.mapFrame, QSize(256, 256));
     // 31 x 8 is below the client size: the rule disables both bars.
-    EXPECT_FALSE(editor.View.HScroll1.Enabled);
-    EXPECT_FALSE(editor.View.VScroll1.Enabled);
+    EXPECT_FALSE(editor.View.horizontalScroll.Enabled);
+    EXPECT_FALSE(editor.View.verticalScroll.Enabled);
     // The first upkeep laid out the ranges and handed over to the mini map.
-    EXPECT_EQ(d.ViewChanged, 0);
-    EXPECT_EQ(d.ToolsRefresh, 0);
-    EXPECT_EQ(editor.View.HScroll1.Max, 1);
-    EXPECT_EQ(d.MiniMapDirty, False);
+    EXPECT_FALSE(d.ViewChanged);
+    EXPECT_FALSE(d.ToolsRefresh);
+    EXPECT_EQ(editor.View.horizontalScroll.Max, 1);
+    EXPECT_FALSE(d.MiniMapDirty);
     EXPECT_EQ(d.SelectedTile, -1);
     EXPECT_EQ(editor.Picker.LastSelectedTile, -1);
 }
@@ -43,18 +43,18 @@ TEST_F(ViewTest, StartUpState)
 TEST_F(ViewTest, ZoomEnablesBothBarsAndTheRuleDisablesThemAgain)
 {
     editor.SetZoom(2);
-    EXPECT_TRUE(editor.View.HScroll1.Enabled);
-    EXPECT_TRUE(editor.View.VScroll1.Enabled);
-    EXPECT_EQ(editor.View.Shape1.size(), QSize(16, 16));
-    EXPECT_EQ(editor.View.Border, QSize(512, 512));
+    EXPECT_TRUE(editor.View.horizontalScroll.Enabled);
+    EXPECT_TRUE(editor.View.verticalScroll.Enabled);
+    EXPECT_EQ(editor.View.cellCursor.size(), QSize(16, 16));
+    EXPECT_EQ(editor.View.mapFrame, QSize(512, 512));
     editor.ApplyLayout(); // 31 x 16 = 496: below 640 and 528
-    EXPECT_FALSE(editor.View.HScroll1.Enabled);
-    EXPECT_FALSE(editor.View.VScroll1.Enabled);
+    EXPECT_FALSE(editor.View.horizontalScroll.Enabled);
+    EXPECT_FALSE(editor.View.verticalScroll.Enabled);
     sizeMap(64, 64); // 63 x 16 = 1008
-    EXPECT_TRUE(editor.View.HScroll1.Enabled);
-    EXPECT_TRUE(editor.View.VScroll1.Enabled);
-    EXPECT_EQ(editor.View.HScroll1.Max, 25);
-    EXPECT_EQ(editor.View.VScroll1.Max, 32);
+    EXPECT_TRUE(editor.View.horizontalScroll.Enabled);
+    EXPECT_TRUE(editor.View.verticalScroll.Enabled);
+    EXPECT_EQ(editor.View.horizontalScroll.Max, 25);
+    EXPECT_EQ(editor.View.verticalScroll.Max, 32);
 }
 
 TEST_F(ViewTest, TileSizeSwitchResizesCursorAndKeepsMapAndSelection)
@@ -62,12 +62,12 @@ TEST_F(ViewTest, TileSizeSwitchResizesCursorAndKeepsMapAndSelection)
     loadSheet(128, 64);
     d.Grid(3, 4) = {16, 8, 18};
     editor.SetTileSize(16);
-    EXPECT_EQ(editor.View.Shape1.size(), QSize(16, 16));
+    EXPECT_EQ(editor.View.cellCursor.size(), QSize(16, 16));
     EXPECT_EQ(editor.Picker.Outline.size(), QSize(16, 16));
     EXPECT_EQ(d.Grid(3, 4).Tile, 18);
     EXPECT_EQ(d.SelectedTile, 0);
     editor.SetTileSize(8);
-    EXPECT_EQ(editor.View.Shape1.size(), QSize(8, 8));
+    EXPECT_EQ(editor.View.cellCursor.size(), QSize(8, 8));
 }
 
 TEST_F(ViewTest, UpkeepDoesNothingWhenNothingChanged)
@@ -80,14 +80,13 @@ TEST_F(ViewTest, AScrollPositionBeyondTheRangeIsDropped)
 {
     loadSheet(64, 64);
     sizeMap(64, 64, 2);
-    d.ScrollX = 100; // as a mini map could write it
-    d.ScrollY = 5;
+    d.ScrollRequest = QPoint(100, 5); // as a mini map could ask for it
     EXPECT_TRUE(editor.ChangeValue());
     EXPECT_EQ(d.ScrollX, 0);
-    EXPECT_EQ(d.ScrollY, 5);
-    EXPECT_EQ(editor.View.VScroll1.Value, 5);
-    EXPECT_EQ(d.ToolsRefresh, 1);
-    EXPECT_EQ(d.ViewChanged, 0);
+    EXPECT_EQ(d.ScrollY, 5); // ScrollY is the view's scroll position: nothing else holds it
+    EXPECT_FALSE(d.ScrollRequest);
+    EXPECT_TRUE(d.ToolsRefresh);
+    EXPECT_FALSE(d.ViewChanged);
 }
 
 TEST_F(ViewTest, RedrawDrawsEveryCellAtTheScrollPosition)
@@ -103,8 +102,8 @@ TEST_F(ViewTest, RedrawDrawsEveryCellAtTheScrollPosition)
     EXPECT_EQ(s.pixel((11 - 8) * 16 + 3, 3 * 16 + 3), MapView::Background);
     EXPECT_EQ(s.pixel(3, 3), SquareColour(0, 0));
     EXPECT_EQ(s.pixel(639, 527), SquareColour(0, 0));
-    EXPECT_EQ(d.MiniMapDirty, True);
-    EXPECT_EQ(d.ViewChanged, 1);
+    EXPECT_TRUE(d.MiniMapDirty);
+    EXPECT_TRUE(d.ViewChanged);
 }
 
 TEST_F(ViewTest, ZoomRedrawsCellsLarger)

@@ -4,7 +4,7 @@
 // tile sheets written as real BMP files into a temporary directory.
 
 #include "core/editor.h"
-#include "core/scripteddialogs.h"
+#include "scripteddialogs.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -57,9 +57,7 @@ protected:
     // does, then zooms when a zoom is given.
     void sizeMap(int columns, int rows, int zoom = 0)
     {
-        editor.State.MaxX = static_cast<Integer>(columns - 1);
-        editor.State.MaxY = static_cast<Integer>(rows - 1);
-        editor.ResizeGrid();
+        editor.State.Grid.resize(columns, rows);
         editor.ApplyMapLayout();
         if (zoom != 0)
             editor.SetZoom(zoom);

@@ -17,8 +17,6 @@ inline tilemason::MapDefines castleMap(const QString &tileFile = QString())
     tilemason::MapDefines state;
     state.MapName = "castle.map";
     state.TileFile = tileFile;
-    state.MaxX = 1;
-    state.MaxY = 1;
     state.Grid.resize(2, 2);
     state.Grid(0, 0).Tile = 5;
     state.Grid(1, 0).Tile = 6;

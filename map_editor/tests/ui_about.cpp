@@ -42,10 +42,10 @@ TEST(AboutBox, SingleModelessInstance)
     EXPECT_EQ(first->windowTitle(), "About Tilemason");
     EXPECT_EQ(first->size(), QSize(257, 218));
     EXPECT_FALSE(first->windowIcon().isNull());
-    EXPECT_EQ(first->Label1->text(), "Tilemason   -   Beta Version 4");
+    EXPECT_EQ(first->titleLabel->text(), "Tilemason   -   Beta Version 4");
 
     QPointer<AboutBox> closed = first;
-    QTest::mouseClick(first->OKButton, Qt::LeftButton);
+    QTest::mouseClick(first->okButton, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(closed.isNull());
     EXPECT_EQ(openAboutBoxes(), 0);
@@ -59,31 +59,31 @@ TEST(AboutBox, ContactTextFollowsThePointerAndStays)
 {
     QWidget main;
     AboutBox *box = AboutBox::Show(&main);
-    EXPECT_EQ(box->Label5->text(), "Move the cursor over a name for more information.");
+    EXPECT_EQ(box->infoLabel->text(), "Move the cursor over a name for more information.");
 
     QStringList seen;
     for (QLabel *credit : box->credits) {
         EXPECT_FALSE(credit->text().isEmpty());
         hover(credit);
-        const QStringList lines = box->Label5->text().split('\n');
-        ASSERT_EQ(lines.size(), 3) << qPrintable(box->Label5->text());
+        const QStringList lines = box->infoLabel->text().split('\n');
+        ASSERT_EQ(lines.size(), 3) << qPrintable(box->infoLabel->text());
         EXPECT_TRUE(lines[0].endsWith(':'));
         EXPECT_TRUE(lines[1].startsWith("E-mail:"));
         EXPECT_TRUE(lines[2].startsWith("Web:"));
-        EXPECT_TRUE(box->Label5->text().contains("README"));
-        seen << box->Label5->text();
+        EXPECT_TRUE(box->infoLabel->text().contains("README"));
+        seen << box->infoLabel->text();
     }
     seen.removeDuplicates();
     EXPECT_EQ(seen.size(), 4);
 
     hover(box->credits[1]);
-    const QString second = box->Label5->text();
+    const QString second = box->infoLabel->text();
     QTest::mouseMove(box, QPoint(250, 210)); // an empty corner of the box
-    EXPECT_EQ(box->Label5->text(), second);
+    EXPECT_EQ(box->infoLabel->text(), second);
 
     box->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(AboutBox::Show(&main)->Label5->text(), AboutBox::Hint); // reopened: the hint again
+    EXPECT_EQ(AboutBox::Show(&main)->infoLabel->text(), AboutBox::Hint); // reopened: the hint again
     AboutBox::Show(&main)->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

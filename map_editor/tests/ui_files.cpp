@@ -36,18 +36,21 @@ void clickMap(QWidget *view, QPoint at)
     QApplication::sendEvent(view, &release);
 }
 
-// Answers the map properties dialog the next time a command opens it.
-class PropertiesAnswer {
+// Scripted dialogs that answer the map properties dialog by working the real
+// one: it is opened (not modally) and handed to the test's drive function.
+class DrivenPropertiesDialogs : public ScriptedDialogs {
 public:
-    explicit PropertiesAnswer(std::function<void(MapProperties &)> answer)
+    std::optional<MapPropertiesAnswer> mapProperties(const MapPropertiesRequest &request) override
     {
-        MapProperties::driver = [this, answer](MapProperties &dialog) {
-            ++shown;
-            mode = dialog.sz[0]->isEnabled() ? 0 : 1;
-            answer(dialog);
-        };
+        MapProperties dialog(request, *this);
+        dialog.show();
+        ++shown;
+        mode = dialog.sizeOptions[0]->isEnabled() ? 0 : 1;
+        if (drive)
+            drive(dialog);
+        return dialog.answer();
     }
-    ~PropertiesAnswer() { MapProperties::driver = nullptr; }
+    std::function<void(MapProperties &)> drive; // what the user does in the open dialog
     int shown = 0;
     int mode = -1;
 };
@@ -78,7 +81,7 @@ protected:
 
     QTemporaryDir dir;
     QString exportDirectory;
-    ScriptedDialogs dialogs;
+    DrivenPropertiesDialogs dialogs;
     Start start{&dialogs};
 };
 
@@ -91,7 +94,7 @@ TEST_F(FileMenu, SaveLoadAndExportThroughTheMenus)
     dialogs.messages.clear();
     start.state().SelectedTile = start.state().CurrentTile = 3;
     start.state().SelSrcX = 24;
-    start.editor().Picker.updateblit(1, 0, 24, 0);
+    start.editor().Picker.updateblit(Qt::LeftButton, Qt::NoModifier, 24, 0);
     clickMap(start.mapView(), QPoint(2 * 8 + 3, 8 + 5));
     QCoreApplication::processEvents();
     ASSERT_EQ(start.state().Grid(2, 1).Tile, 3);
@@ -139,7 +142,7 @@ TEST_F(FileMenu, BadMapFileLeavesTheWindowAsItWas)
     dialogs.chooseFile(bad);
     run("load");
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(start.state().MaxX, 31);
+    EXPECT_EQ(start.state().MaxX(), 31);
     EXPECT_EQ(start.state().Grid.columns(), 32);
     EXPECT_EQ(start.windowTitle(), "Tilemason - New");
     EXPECT_EQ(start.viewImage(), before);
@@ -149,18 +152,18 @@ TEST_F(FileMenu, NewAsksForTheSizeAndMakesTheGrid)
 {
     loadSheet();
     start.state().Grid(0, 0).Tile = 9;
-    PropertiesAnswer answer([](MapProperties &dialog) {
-        QTest::mouseClick(dialog.sz[4], Qt::LeftButton);
-        dialog.szCustomX->setText("300");
-        dialog.szCustomY->setText("200");
-        dialog.txtMapName->setText("field");
-        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
-    });
+    dialogs.drive = [](MapProperties &dialog) {
+        QTest::mouseClick(dialog.sizeOptions[4], Qt::LeftButton);
+        dialog.customWidthBox->setText("300");
+        dialog.customHeightBox->setText("200");
+        dialog.nameBox->setText("field");
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+    };
     run("new");
-    EXPECT_EQ(answer.shown, 1);
-    EXPECT_EQ(answer.mode, 0);
-    EXPECT_EQ(start.state().MaxX, 36);
-    EXPECT_EQ(start.state().MaxY, 24);
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(dialogs.mode, 0);
+    EXPECT_EQ(start.state().MaxX(), 36);
+    EXPECT_EQ(start.state().MaxY(), 24);
     EXPECT_EQ(start.state().Grid.columns(), 37);
     EXPECT_EQ(start.state().Grid.rows(), 25);
     EXPECT_EQ(start.state().Grid(0, 0).Tile, 0);
@@ -171,13 +174,13 @@ TEST_F(FileMenu, NewCancelledStillClearsTheMap)
 {
     loadSheet();
     start.state().Grid(4, 4).Tile = 9;
-    PropertiesAnswer answer([](MapProperties &dialog) {
-        QTest::mouseClick(dialog.sz[3], Qt::LeftButton);
-        QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton);
-    });
+    dialogs.drive = [](MapProperties &dialog) {
+        QTest::mouseClick(dialog.sizeOptions[3], Qt::LeftButton);
+        QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
+    };
     run("new");
-    EXPECT_EQ(answer.shown, 1);
-    EXPECT_EQ(start.state().MaxX, 31);
+    EXPECT_EQ(dialogs.shown, 1);
+    EXPECT_EQ(start.state().MaxX(), 31);
     EXPECT_EQ(start.state().Grid.columns(), 32);
     EXPECT_EQ(start.state().Grid(4, 4).Tile, 0);
 }
@@ -186,17 +189,17 @@ TEST_F(FileMenu, PropertiesRenamesAndKeepsTheMap)
 {
     loadSheet();
     start.state().Grid(4, 4).Tile = 9;
-    PropertiesAnswer answer([](MapProperties &dialog) {
-        EXPECT_FALSE(dialog.szCustomX->isEnabled());
-        dialog.txtMapName->setText("renamed");
-        QTest::keyClick(dialog.txtMapName, Qt::Key_Return);
-    });
+    dialogs.drive = [](MapProperties &dialog) {
+        EXPECT_FALSE(dialog.customWidthBox->isEnabled());
+        dialog.nameBox->setText("renamed");
+        QTest::keyClick(dialog.nameBox, Qt::Key_Return);
+    };
     run("properties");
-    EXPECT_EQ(answer.mode, 1);
+    EXPECT_EQ(dialogs.mode, 1);
     EXPECT_EQ(start.state().MapName, "renamed");
     EXPECT_EQ(start.windowTitle(), "Tilemason - renamed");
     EXPECT_EQ(start.state().Grid(4, 4).Tile, 9);
-    EXPECT_EQ(start.state().MaxX, 31);
+    EXPECT_EQ(start.state().MaxX(), 31);
 }
 
 TEST_F(FileMenu, AboutTwiceShowsOneBox)

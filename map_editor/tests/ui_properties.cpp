@@ -1,4 +1,4 @@
-#include "core/scripteddialogs.h"
+#include "scripteddialogs.h"
 #include "ui/mapproperties.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +13,17 @@ using namespace tilemason;
 
 namespace {
 
-MapDefines mapOfSize(int maxX, int maxY, int mode)
+MapPropertiesRequest mapOfSize(int maxX, int maxY, int mode)
 {
-    MapDefines state;
-    state.MaxX = static_cast<Integer>(maxX);
-    state.MaxY = static_cast<Integer>(maxY);
-    state.MapName = "castle.map";
-    state.PropertiesMode = static_cast<Integer>(mode);
-    return state;
+    return {"castle.map", static_cast<Integer>(maxX), static_cast<Integer>(maxY),
+            mode == 0 ? PropertiesOpening::ByNew : PropertiesOpening::ByProperties};
+}
+
+// What the caller keeps once the dialog has closed: what OK chose, or what the
+// dialog opened with after Cancel.
+MapPropertiesAnswer kept(const MapProperties &dialog, const MapPropertiesRequest &request)
+{
+    return dialog.answer().value_or(MapPropertiesAnswer{request.mapName, request.maxX, request.maxY});
 }
 
 // Types into a box and leaves it, as tabbing to the next control does.
@@ -37,9 +40,9 @@ void typeAndLeave(QLineEdit *box, const QString &text)
 void enterCustomSize(MapProperties &dialog, const QString &width, const QString &height)
 {
     dialog.show();
-    QTest::mouseClick(dialog.sz[4], Qt::LeftButton);
-    typeAndLeave(dialog.szCustomX, width);
-    typeAndLeave(dialog.szCustomY, height);
+    QTest::mouseClick(dialog.sizeOptions[4], Qt::LeftButton);
+    typeAndLeave(dialog.customWidthBox, width);
+    typeAndLeave(dialog.customHeightBox, height);
 }
 
 // The next control that Tab moves to.
@@ -55,7 +58,7 @@ int checkedOption(const MapProperties &dialog)
 {
     int checked = -1;
     for (int i = 0; i < 5; ++i)
-        if (dialog.sz[i]->isChecked())
+        if (dialog.sizeOptions[i]->isChecked())
             checked = checked == -1 ? i + 1 : 99; // more than one checked shows as 99
     return checked;
 }
@@ -64,21 +67,21 @@ int checkedOption(const MapProperties &dialog)
 
 TEST(MapPropertiesDialog, LayoutAndNames)
 {
-    MapDefines state = mapOfSize(31, 31, 0);
+    const MapPropertiesRequest request = mapOfSize(31, 31, 0);
     ScriptedDialogs dialogs;
-    MapProperties dialog(state, dialogs);
+    MapProperties dialog(request, dialogs);
     EXPECT_EQ(dialog.windowTitle(), "Map Properties");
     EXPECT_EQ(dialog.size(), QSize(201, 288));
     const char *captions[] = {"256x256", "512x256", "256x512", "512x512", "Custom"};
     for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(dialog.sz[i]->text(), captions[i]);
-        EXPECT_EQ(dialog.sz[i]->objectName(), QString("sz%1").arg(i + 1));
+        EXPECT_EQ(dialog.sizeOptions[i]->text(), captions[i]);
+        EXPECT_EQ(dialog.sizeOptions[i]->objectName(), QString("sz%1").arg(i + 1));
     }
-    EXPECT_EQ(dialog.szCustomX->geometry(), QRect(72, 144, 65, 19));
-    EXPECT_EQ(dialog.cmdOK->geometry(), QRect(8, 264, 73, 17));
-    EXPECT_TRUE(dialog.cmdOK->isDefault());
-    const QWidget *order[] = {dialog.txtMapName, dialog.szCustomX, dialog.szCustomY, dialog.cmdOK,
-                              dialog.cmdCancel, dialog.sz[0], dialog.sz[2], dialog.sz[1], dialog.sz[3], dialog.sz[4]};
+    EXPECT_EQ(dialog.customWidthBox->geometry(), QRect(72, 144, 65, 19));
+    EXPECT_EQ(dialog.okButton->geometry(), QRect(8, 264, 73, 17));
+    EXPECT_TRUE(dialog.okButton->isDefault());
+    const QWidget *order[] = {dialog.nameBox, dialog.customWidthBox, dialog.customHeightBox, dialog.okButton,
+                              dialog.cancelButton, dialog.sizeOptions[0], dialog.sizeOptions[2], dialog.sizeOptions[1], dialog.sizeOptions[3], dialog.sizeOptions[4]};
     for (std::size_t i = 1; i < std::size(order); ++i)
         EXPECT_EQ(nextTabStop(const_cast<QWidget *>(order[i - 1])), order[i]) << i;
 }
@@ -99,46 +102,46 @@ TEST(MapPropertiesDialog, OpeningStates)
         {36, 24, 1, 5, false, false, true, "296", "200"},
     };
     for (const Case &c : cases) {
-        MapDefines state = mapOfSize(c.maxX, c.maxY, c.mode);
+        const MapPropertiesRequest request = mapOfSize(c.maxX, c.maxY, c.mode);
         ScriptedDialogs dialogs;
-        MapProperties dialog(state, dialogs);
+        MapProperties dialog(request, dialogs);
         const std::string where = std::to_string(c.maxX) + "x" + std::to_string(c.maxY) + " mode " + std::to_string(c.mode);
         EXPECT_EQ(checkedOption(dialog), c.checked) << where;
-        EXPECT_EQ(dialog.txtMapName->text(), "castle.map");
-        EXPECT_TRUE(dialog.txtMapName->isEnabled());
-        for (QRadioButton *option : dialog.sz)
+        EXPECT_EQ(dialog.nameBox->text(), "castle.map");
+        EXPECT_TRUE(dialog.nameBox->isEnabled());
+        for (QRadioButton *option : dialog.sizeOptions)
             EXPECT_EQ(option->isEnabled(), c.optionsEnabled) << where;
-        for (QLineEdit *box : {dialog.szCustomX, dialog.szCustomY}) {
+        for (QLineEdit *box : {dialog.customWidthBox, dialog.customHeightBox}) {
             EXPECT_EQ(box->isEnabled(), c.boxesEnabled) << where;
             EXPECT_EQ(dialog.customBoxIsWhite(box), c.boxesWhite) << where;
         }
-        EXPECT_EQ(dialog.szCustomX->text(), c.width) << where;
-        EXPECT_EQ(dialog.szCustomY->text(), c.height) << where;
+        EXPECT_EQ(dialog.customWidthBox->text(), c.width) << where;
+        EXPECT_EQ(dialog.customHeightBox->text(), c.height) << where;
     }
 }
 
 TEST(MapPropertiesDialog, ChoosingCustomFillsTheCurrentSizeAndAPresetGreysTheBoxes)
 {
-    MapDefines state = mapOfSize(63, 31, 0);
+    const MapPropertiesRequest request = mapOfSize(63, 31, 0);
     ScriptedDialogs dialogs;
-    MapProperties dialog(state, dialogs);
+    MapProperties dialog(request, dialogs);
     dialog.show();
-    QTest::mouseClick(dialog.sz[4], Qt::LeftButton);
+    QTest::mouseClick(dialog.sizeOptions[4], Qt::LeftButton);
     EXPECT_EQ(checkedOption(dialog), 5);
-    EXPECT_EQ(dialog.szCustomX->text(), "512");
-    EXPECT_EQ(dialog.szCustomY->text(), "256");
-    EXPECT_TRUE(dialog.szCustomX->isEnabled());
-    EXPECT_TRUE(dialog.customBoxIsWhite(dialog.szCustomX));
+    EXPECT_EQ(dialog.customWidthBox->text(), "512");
+    EXPECT_EQ(dialog.customHeightBox->text(), "256");
+    EXPECT_TRUE(dialog.customWidthBox->isEnabled());
+    EXPECT_TRUE(dialog.customBoxIsWhite(dialog.customWidthBox));
 
-    QTest::mouseClick(dialog.sz[2], Qt::LeftButton);
+    QTest::mouseClick(dialog.sizeOptions[2], Qt::LeftButton);
     EXPECT_EQ(checkedOption(dialog), 3);
-    for (QLineEdit *box : {dialog.szCustomX, dialog.szCustomY}) {
+    for (QLineEdit *box : {dialog.customWidthBox, dialog.customHeightBox}) {
         EXPECT_FALSE(box->isEnabled());
         EXPECT_FALSE(dialog.customBoxIsWhite(box));
     }
-    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
-    EXPECT_EQ(state.MaxX, 31);
-    EXPECT_EQ(state.MaxY, 63);
+    QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+    EXPECT_EQ(kept(dialog, request).maxX, 31);
+    EXPECT_EQ(kept(dialog, request).maxY, 63);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
@@ -151,15 +154,15 @@ TEST(MapPropertiesDialog, CustomSizesRoundDownOnFocusLossAndSetTheLastIndices)
         {"100", "8184", "96", "8184", 11, 1022},
     };
     for (const Case &c : cases) {
-        MapDefines state = mapOfSize(31, 31, 0);
+        const MapPropertiesRequest request = mapOfSize(31, 31, 0);
         ScriptedDialogs dialogs;
-        MapProperties dialog(state, dialogs);
+        MapProperties dialog(request, dialogs);
         enterCustomSize(dialog, c.width, c.height);
-        EXPECT_EQ(dialog.szCustomX->text(), c.shownWidth);
-        EXPECT_EQ(dialog.szCustomY->text(), c.shownHeight);
-        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
-        EXPECT_EQ(state.MaxX, c.maxX) << c.width;
-        EXPECT_EQ(state.MaxY, c.maxY) << c.height;
+        EXPECT_EQ(dialog.customWidthBox->text(), c.shownWidth);
+        EXPECT_EQ(dialog.customHeightBox->text(), c.shownHeight);
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+        EXPECT_EQ(kept(dialog, request).maxX, c.maxX) << c.width;
+        EXPECT_EQ(kept(dialog, request).maxY, c.maxY) << c.height;
         EXPECT_TRUE(dialogs.messages.empty());
     }
 }
@@ -175,47 +178,47 @@ TEST(MapPropertiesDialog, InvalidCustomSizeIsReportedOnceKeepsTheSizeAndTakesThe
         {"296", "4", "Invalid map height."},     // no row at all
     };
     for (const Case &c : cases) {
-        MapDefines state = mapOfSize(63, 31, 0);
+        const MapPropertiesRequest request = mapOfSize(63, 31, 0);
         ScriptedDialogs dialogs;
-        MapProperties dialog(state, dialogs);
+        MapProperties dialog(request, dialogs);
         enterCustomSize(dialog, c.width, c.height);
-        dialog.txtMapName->setText("renamed");
-        QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+        dialog.nameBox->setText("renamed");
+        QTest::mouseClick(dialog.okButton, Qt::LeftButton);
         ASSERT_EQ(dialogs.messages.size(), 1u) << c.width << "/" << c.height;
         EXPECT_EQ(dialogs.messages[0].text, c.message);
         EXPECT_EQ(dialogs.messages[0].title, "tilemason");
         EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Information);
         EXPECT_EQ(dialogs.messages[0].buttons, MessageButtons::Ok);
-        EXPECT_EQ(state.MaxX, 63);
-        EXPECT_EQ(state.MaxY, 31);
-        EXPECT_EQ(state.MapName, "renamed");
+        EXPECT_EQ(kept(dialog, request).maxX, 63);
+        EXPECT_EQ(kept(dialog, request).maxY, 31);
+        EXPECT_EQ(kept(dialog, request).mapName, "renamed");
         EXPECT_FALSE(dialog.isVisible());
     }
 }
 
 TEST(MapPropertiesDialog, TypingBesideAPresetHasNoEffect)
 {
-    MapDefines state = mapOfSize(31, 31, 0);
+    const MapPropertiesRequest request = mapOfSize(31, 31, 0);
     ScriptedDialogs dialogs;
-    MapProperties dialog(state, dialogs);
+    MapProperties dialog(request, dialogs);
     dialog.show();
-    typeAndLeave(dialog.szCustomX, "abc");
-    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    typeAndLeave(dialog.customWidthBox, "abc");
+    QTest::mouseClick(dialog.okButton, Qt::LeftButton);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(state.MaxX, 31);
+    EXPECT_EQ(kept(dialog, request).maxX, 31);
 }
 
 TEST(MapPropertiesDialog, PropertiesModeKeepsTheSizeAndRenames)
 {
-    MapDefines state = mapOfSize(31, 31, 1);
+    const MapPropertiesRequest request = mapOfSize(31, 31, 1);
     ScriptedDialogs dialogs;
-    MapProperties dialog(state, dialogs);
+    MapProperties dialog(request, dialogs);
     dialog.show();
-    dialog.txtMapName->setText("town.map");
-    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
-    EXPECT_EQ(state.MaxX, 31);
-    EXPECT_EQ(state.MaxY, 31);
-    EXPECT_EQ(state.MapName, "town.map");
+    dialog.nameBox->setText("town.map");
+    QTest::mouseClick(dialog.okButton, Qt::LeftButton);
+    EXPECT_EQ(kept(dialog, request).maxX, 31);
+    EXPECT_EQ(kept(dialog, request).maxY, 31);
+    EXPECT_EQ(kept(dialog, request).mapName, "town.map");
 }
 
 TEST(MapPropertiesDialog, EnterIsOkAndEscapeOrCancelDiscardEverything)
@@ -224,22 +227,22 @@ TEST(MapPropertiesDialog, EnterIsOkAndEscapeOrCancelDiscardEverything)
     struct Case { Close how; bool applied; };
     const Case cases[] = {{Close::Enter, true}, {Close::Escape, false}, {Close::CancelButton, false}, {Close::CloseBox, false}};
     for (const Case &c : cases) {
-        MapDefines state = mapOfSize(31, 31, 0);
+        const MapPropertiesRequest request = mapOfSize(31, 31, 0);
         ScriptedDialogs dialogs;
-        MapProperties dialog(state, dialogs);
+        MapProperties dialog(request, dialogs);
         dialog.show();
-        QTest::mouseClick(dialog.sz[3], Qt::LeftButton);
-        dialog.txtMapName->setText("other");
-        dialog.txtMapName->setFocus();
+        QTest::mouseClick(dialog.sizeOptions[3], Qt::LeftButton);
+        dialog.nameBox->setText("other");
+        dialog.nameBox->setFocus();
         switch (c.how) {
-        case Close::Enter: QTest::keyClick(dialog.txtMapName, Qt::Key_Return); break;
-        case Close::Escape: QTest::keyClick(dialog.txtMapName, Qt::Key_Escape); break;
-        case Close::CancelButton: QTest::mouseClick(dialog.cmdCancel, Qt::LeftButton); break;
+        case Close::Enter: QTest::keyClick(dialog.nameBox, Qt::Key_Return); break;
+        case Close::Escape: QTest::keyClick(dialog.nameBox, Qt::Key_Escape); break;
+        case Close::CancelButton: QTest::mouseClick(dialog.cancelButton, Qt::LeftButton); break;
         case Close::CloseBox: dialog.close(); break;
         }
         EXPECT_FALSE(dialog.isVisible());
-        EXPECT_EQ(state.MapName, c.applied ? "other" : "castle.map");
-        EXPECT_EQ(state.MaxX, c.applied ? 63 : 31);
-        EXPECT_EQ(state.MaxY, c.applied ? 63 : 31);
+        EXPECT_EQ(kept(dialog, request).mapName, c.applied ? "other" : "castle.map");
+        EXPECT_EQ(kept(dialog, request).maxX, c.applied ? 63 : 31);
+        EXPECT_EQ(kept(dialog, request).maxY, c.applied ? 63 : 31);
     }
 }

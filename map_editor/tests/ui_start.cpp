@@ -163,7 +163,7 @@ TEST_F(StartTest, LoadTilesFromABmpFileShowsTheSheetEverywhere)
     ASSERT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(start.state().SelectedTile, 0);
     EXPECT_EQ(toolsChild<QLabel>("Label3")->text(), "0");
-    const QImage picker = tools()->picDisplay()->grab().toImage();
+    const QImage picker = tools()->pickerBox()->grab().toImage();
     EXPECT_EQ(picker.pixel(60, 50), SquareColour(56, 48));
     const QImage view = start.mapView()->grab().toImage();
     EXPECT_EQ(view.pixel(100, 100), SquareColour(0, 0));
@@ -173,19 +173,19 @@ TEST_F(StartTest, LoadTilesFromABmpFileShowsTheSheetEverywhere)
 TEST_F(StartTest, APickerClickShowsTheTileInThePreviewAndLabel3)
 {
     loadSheet(256, 256);
-    click(tools()->picDisplay(), QPoint(21, 13)); // square (2, 1)
+    click(tools()->pickerBox(), QPoint(21, 13)); // square (2, 1)
     settle();
     EXPECT_EQ(toolsChild<QLabel>("Label3")->text(), "34");
-    const QImage preview = tools()->picSelected()->grab().toImage();
+    const QImage preview = tools()->previewBox()->grab().toImage();
     EXPECT_EQ(preview.pixel(16, 16), SquareColour(16, 8));
     // The red outline marks the picked square.
-    const QImage picker = tools()->picDisplay()->grab().toImage();
+    const QImage picker = tools()->pickerBox()->grab().toImage();
     EXPECT_EQ(picker.pixel(16, 8), qRgb(255, 0, 0));
 }
 
 TEST_F(StartTest, APickerClickWithoutASheetAsksForOneThroughTheDialogs)
 {
-    click(tools()->picDisplay(), QPoint(10, 10));
+    click(tools()->pickerBox(), QPoint(10, 10));
     settle();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Load a Tile Bitmap First");
@@ -200,7 +200,7 @@ TEST_F(StartTest, APickerClickWithoutASheetAsksForOneThroughTheDialogs)
 TEST_F(StartTest, PaintingWithTheMouseWritesCellsAndRecoloursTheCursor)
 {
     loadSheet(128, 128);
-    click(tools()->picDisplay(), QPoint(25, 1)); // tile 3
+    click(tools()->pickerBox(), QPoint(25, 1)); // tile 3
     start.menuItem("Zoomer2")->trigger();
     settle();
     PictureBox *view = start.mapView();
@@ -265,9 +265,7 @@ TEST_F(StartTest, AMiniMapClickMovesTheMainView)
 {
     loadSheet(64, 64);
     MapDefines &d = start.state();
-    d.MaxX = 63;
-    d.MaxY = 63;
-    start.editor().ResizeGrid();
+    d.Grid.resize(64, 64);
     start.editor().ApplyMapLayout();
     start.menuItem("Zoomer2")->trigger();
     settle();
@@ -325,7 +323,7 @@ TEST_F(StartTest, Screenshot)
     // A little scene at zoom 2 on the grass of tile 0: a river, a sand path,
     // flowers and a wall stamped as a block.
     PictureBox *view = start.mapView();
-    QWidget *picker = tools()->picDisplay();
+    QWidget *picker = tools()->pickerBox();
     start.menuItem("Zoomer2")->trigger();
     settle();
     auto paintLine = [&](QPoint tile, QPoint from, QPoint to) {

@@ -61,21 +61,21 @@ AboutBox::AboutBox(QWidget *mainWindow) : QDialog(mainWindow)
     if (mainWindow)
         setWindowIcon(mainWindow->window()->windowIcon());
 
-    Label1 = centredLabel(this, "Label1", QStringLiteral("Tilemason   -   Beta Version 4"), 8);
+    titleLabel = centredLabel(this, "Label1", QStringLiteral("Tilemason   -   Beta Version 4"), 8);
     for (int i = 0; i < 4; ++i) {
         credits[i] = centredLabel(this, Credits[i].objectName, QString::fromLatin1(Credits[i].line), 32 + 24 * i);
         credits[i]->setMouseTracking(true);
         credits[i]->installEventFilter(this);
     }
-    Label5 = new QLabel(Hint, this);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setGeometry(8, 128, 241, 49);
-    Label5->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label5->setWordWrap(true);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    OKButton->setObjectName(QStringLiteral("OKButton"));
-    OKButton->setGeometry(88, 184, 81, 25);
-    connect(OKButton, &QPushButton::clicked, this, &QDialog::close);
+    infoLabel = new QLabel(Hint, this);
+    infoLabel->setObjectName(QStringLiteral("Label5"));
+    infoLabel->setGeometry(8, 128, 241, 49);
+    infoLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    infoLabel->setWordWrap(true);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("OKButton"));
+    okButton->setGeometry(88, 184, 81, 25);
+    connect(okButton, &QPushButton::clicked, this, &QDialog::close);
 }
 
 AboutBox *AboutBox::Show(QWidget *mainWindow)
@@ -94,7 +94,7 @@ bool AboutBox::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
         for (int i = 0; i < 4; ++i) {
             if (watched == credits[i]) {
-                Label5->setText(QString::fromLatin1(Credits[i].contact));
+                infoLabel->setText(QString::fromLatin1(Credits[i].contact));
             }
         }
     }

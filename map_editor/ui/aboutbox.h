@@ -20,10 +20,11 @@ public:
 
     static const QString Hint;
 
-    QLabel *Label1 = nullptr;
+    // The controls, with their form names as object names.
+    QLabel *titleLabel = nullptr;      // Label1
     std::array<QLabel *, 4> credits{}; // Label2, Label3, Label4, Label6
-    QLabel *Label5 = nullptr;          // the information text
-    QPushButton *OKButton = nullptr;
+    QLabel *infoLabel = nullptr;       // Label5: the contact text
+    QPushButton *okButton = nullptr;   // OKButton
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

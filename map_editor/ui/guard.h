@@ -22,11 +22,11 @@ template <typename F> void RunGuarded(Dialogs &dialogs, F &&work)
 }
 
 // Shows a scroll bar's range, value and enabled state on its widget.
-inline void ShowScrollBar(QScrollBar *bar, const ScrollBar &model)
+inline void ShowScrollBar(QScrollBar *bar, const ScrollRange &range, int value)
 {
-    bar->setRange(0, std::max(model.Max, 0));
-    bar->setValue(model.Value);
-    bar->setEnabled(model.Enabled);
+    bar->setRange(0, std::max(range.Max, 0));
+    bar->setValue(value);
+    bar->setEnabled(range.Enabled);
 }
 
 } // namespace tilemason

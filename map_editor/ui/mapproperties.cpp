@@ -14,8 +14,6 @@
 
 namespace tilemason {
 
-std::function<void(MapProperties &)> MapProperties::driver;
-
 namespace {
 
 // Disabled custom boxes take the menu background colour, enabled ones the
@@ -33,8 +31,8 @@ QLabel *label(QWidget *parent, const char *name, const QString &text, const QRec
 
 } // namespace
 
-MapProperties::MapProperties(MapDefines &state, Dialogs &dialogs, QWidget *parent)
-    : QDialog(parent), m_state(state), m_dialogs(dialogs)
+MapProperties::MapProperties(const MapPropertiesRequest &request, Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent), m_request(request), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("MapProperties"));
     setWindowTitle(QStringLiteral("Map Properties"));
@@ -43,24 +41,24 @@ MapProperties::MapProperties(MapDefines &state, Dialogs &dialogs, QWidget *paren
     if (parent)
         setWindowIcon(parent->window()->windowIcon());
 
-    txtMapName->setText(state.MapName);
-    const SizeOption option = optionForSize(state.MaxX, state.MaxY);
-    sz[static_cast<int>(option)]->setChecked(true);
-    if (option == SizeOption::sz5) {
+    nameBox->setText(request.mapName);
+    const SizeOption option = optionForSize(request.maxX, request.maxY);
+    sizeOptions[static_cast<int>(option)]->setChecked(true);
+    if (option == SizeOption::Custom) {
         setCustomBoxes(true, true);
-        szCustomX->setText(customPixelText(state.MaxX));
-        szCustomY->setText(customPixelText(state.MaxY));
+        customWidthBox->setText(customPixelText(request.maxX));
+        customHeightBox->setText(customPixelText(request.maxY));
     } else {
         setCustomBoxes(false, false);
     }
     // For a new map everything may be changed: a custom box beside a preset
     // stays grey but takes typing, which OK ignores. Properties only renames.
-    const bool sizeEditable = state.PropertiesMode == 0;
-    for (QRadioButton *button : sz)
+    const bool sizeEditable = request.opening == PropertiesOpening::ByNew;
+    for (QRadioButton *button : sizeOptions)
         button->setEnabled(sizeEditable);
-    szCustomX->setEnabled(sizeEditable);
-    szCustomY->setEnabled(sizeEditable);
-    txtMapName->setFocus();
+    customWidthBox->setEnabled(sizeEditable);
+    customHeightBox->setEnabled(sizeEditable);
+    nameBox->setFocus();
 }
 
 void MapProperties::buildControls()
@@ -71,9 +69,9 @@ void MapProperties::buildControls()
     small.setPointSize(8);
     setFont(small);
     label(this, "Label3", QStringLiteral("Map Name"), QRect(8, 8, 65, 17));
-    txtMapName = new QLineEdit(this);
-    txtMapName->setObjectName(QStringLiteral("txtMapName"));
-    txtMapName->setGeometry(8, 24, 185, 19);
+    nameBox = new QLineEdit(this);
+    nameBox->setObjectName(QStringLiteral("txtMapName"));
+    nameBox->setGeometry(8, 24, 185, 19);
 
     auto *frame = new QGroupBox(QStringLiteral("Map Size"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
@@ -84,10 +82,10 @@ void MapProperties::buildControls()
                              QRect(80, 40, 97, 17), QRect(8, 72, 97, 17)};
     for (int i = 0; i < 5; ++i) {
         const QString caption = i < 4 ? QString::fromLatin1(sizePresets()[i].caption) : QStringLiteral("Custom");
-        sz[i] = new QRadioButton(caption, frame);
-        sz[i]->setObjectName(QStringLiteral("sz%1").arg(i + 1));
-        sz[i]->setGeometry(places[i]);
-        connect(sz[i], &QRadioButton::clicked, this, i < 4 ? &MapProperties::presetClicked : &MapProperties::customClicked);
+        sizeOptions[i] = new QRadioButton(caption, frame);
+        sizeOptions[i]->setObjectName(QStringLiteral("sz%1").arg(i + 1));
+        sizeOptions[i]->setGeometry(places[i]);
+        connect(sizeOptions[i], &QRadioButton::clicked, this, i < 4 ? &MapProperties::presetClicked : &MapProperties::customClicked);
     }
     auto *line = new QFrame(frame);
     line->setObjectName(QStringLiteral("Line1"));
@@ -102,39 +100,28 @@ void MapProperties::buildControls()
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    szCustomX = new QLineEdit(this);
-    szCustomX->setObjectName(QStringLiteral("szCustomX"));
-    szCustomX->setGeometry(72, 144, 65, 19);
-    szCustomY = new QLineEdit(this);
-    szCustomY->setObjectName(QStringLiteral("szCustomY"));
-    szCustomY->setGeometry(72, 168, 65, 19);
-    szCustomX->installEventFilter(this);
-    szCustomY->installEventFilter(this);
+    customWidthBox = new QLineEdit(this);
+    customWidthBox->setObjectName(QStringLiteral("szCustomX"));
+    customWidthBox->setGeometry(72, 144, 65, 19);
+    customHeightBox = new QLineEdit(this);
+    customHeightBox->setObjectName(QStringLiteral("szCustomY"));
+    customHeightBox->setGeometry(72, 168, 65, 19);
+    customWidthBox->installEventFilter(this);
+    customHeightBox->installEventFilter(this);
 
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setGeometry(8, 264, 73, 17);
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setGeometry(120, 264, 73, 17);
-    connect(cmdOK, &QPushButton::clicked, this, &MapProperties::accepted);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("cmdOK"));
+    okButton->setGeometry(8, 264, 73, 17);
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+    cancelButton->setGeometry(120, 264, 73, 17);
+    connect(okButton, &QPushButton::clicked, this, &MapProperties::accepted);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    QWidget *order[] = {txtMapName, szCustomX, szCustomY, cmdOK, cmdCancel, sz[0], sz[2], sz[1], sz[3], sz[4]};
+    QWidget *order[] = {nameBox, customWidthBox, customHeightBox, okButton, cancelButton, sizeOptions[0], sizeOptions[2], sizeOptions[1], sizeOptions[3], sizeOptions[4]};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-}
-
-void MapProperties::Show(MapDefines &state, Dialogs &dialogs, QWidget *parent)
-{
-    MapProperties dialog(state, dialogs, parent);
-    if (driver) {
-        dialog.show();
-        driver(dialog);
-        return;
-    }
-    dialog.exec();
 }
 
 bool MapProperties::customBoxIsWhite(const QLineEdit *box) const
@@ -144,7 +131,7 @@ bool MapProperties::customBoxIsWhite(const QLineEdit *box) const
 
 void MapProperties::setCustomBoxes(bool enabled, bool white)
 {
-    for (QLineEdit *box : {szCustomX, szCustomY}) {
+    for (QLineEdit *box : {customWidthBox, customHeightBox}) {
         box->setEnabled(enabled);
         QPalette palette = box->palette();
         const QColor colour = white ? whiteColour() : greyColour();
@@ -162,13 +149,13 @@ void MapProperties::presetClicked()
 void MapProperties::customClicked()
 {
     setCustomBoxes(true, true);
-    szCustomX->setText(customPixelText(m_state.MaxX));
-    szCustomY->setText(customPixelText(m_state.MaxY));
+    customWidthBox->setText(customPixelText(m_request.maxX));
+    customHeightBox->setText(customPixelText(m_request.maxY));
 }
 
 bool MapProperties::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && (watched == szCustomX || watched == szCustomY)) {
+    if (event->type() == QEvent::FocusOut && (watched == customWidthBox || watched == customHeightBox)) {
         auto *box = static_cast<QLineEdit *>(watched);
         box->setText(roundedCustomText(box->text()));
     }
@@ -177,7 +164,7 @@ bool MapProperties::eventFilter(QObject *watched, QEvent *event)
 
 bool MapProperties::ValidateInfo()
 {
-    if (const std::optional<QString> problem = customSizeProblem(szCustomX->text(), szCustomY->text())) {
+    if (const std::optional<QString> problem = customSizeProblem(customWidthBox->text(), customHeightBox->text())) {
         m_dialogs.message(*problem, ApplicationTitle, MessageIcon::Information, MessageButtons::Ok);
         return false;
     }
@@ -186,20 +173,22 @@ bool MapProperties::ValidateInfo()
 
 void MapProperties::accepted()
 {
-    if (sz[4]->isChecked()) {
+    // A refused custom size keeps the size the dialog opened with.
+    MapPropertiesAnswer answer{nameBox->text(), m_request.maxX, m_request.maxY};
+    if (sizeOptions[4]->isChecked()) {
         if (ValidateInfo()) {
-            m_state.MaxX = *customLastIndex(szCustomX->text());
-            m_state.MaxY = *customLastIndex(szCustomY->text());
+            answer.maxX = *customLastIndex(customWidthBox->text());
+            answer.maxY = *customLastIndex(customHeightBox->text());
         }
     } else {
         for (int i = 0; i < 4; ++i) {
-            if (sz[i]->isChecked()) {
-                m_state.MaxX = sizePresets()[i].maxX;
-                m_state.MaxY = sizePresets()[i].maxY;
+            if (sizeOptions[i]->isChecked()) {
+                answer.maxX = sizePresets()[i].maxX;
+                answer.maxY = sizePresets()[i].maxY;
             }
         }
     }
-    m_state.MapName = txtMapName->text();
+    m_answer = answer;
     accept();
 }
 

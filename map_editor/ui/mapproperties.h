@@ -6,7 +6,7 @@
 #include <QDialog>
 
 #include <array>
-#include <functional>
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -14,30 +14,29 @@ class QRadioButton;
 
 namespace tilemason {
 
-// The map properties dialog: the map's name and, for a new map
-// (PropertiesMode 0), its size. OK writes MaxX, MaxY and MapName; it never
-// touches the grid, which the caller re-creates.
+// The map properties dialog: the map's name and, for a new map, its size.
+// It changes no state: OK leaves the chosen name and size in answer(), and
+// the caller (through Dialogs::mapProperties) applies them.
 class MapProperties : public QDialog {
     Q_OBJECT
 public:
-    MapProperties(MapDefines &state, Dialogs &dialogs, QWidget *parent = nullptr);
+    // dialogs shows the message of a refused custom size.
+    MapProperties(const MapPropertiesRequest &request, Dialogs &dialogs, QWidget *parent = nullptr);
 
-    // Shows the dialog modally over parent and returns when it has closed.
-    static void Show(MapDefines &state, Dialogs &dialogs, QWidget *parent);
-    // When set, Show hands the open (non-modal) dialog to this function instead
-    // of running it modally, so that tests click through the real dialog.
-    static std::function<void(MapProperties &)> driver;
+    // What OK chose; nothing until OK, and nothing after Cancel.
+    const std::optional<MapPropertiesAnswer> &answer() const { return m_answer; }
 
     // True when both custom texts are usable sizes; otherwise tells the user
     // which one is not ("Invalid map width." first) and returns false.
     bool ValidateInfo();
 
-    QLineEdit *txtMapName = nullptr;
-    QLineEdit *szCustomX = nullptr;
-    QLineEdit *szCustomY = nullptr;
-    std::array<QRadioButton *, 5> sz{}; // sz1 .. sz5 ("Custom")
-    QPushButton *cmdOK = nullptr;
-    QPushButton *cmdCancel = nullptr;
+    // The controls, with their form names as object names.
+    QLineEdit *nameBox = nullptr;                // txtMapName
+    QLineEdit *customWidthBox = nullptr;         // szCustomX
+    QLineEdit *customHeightBox = nullptr;        // szCustomY
+    std::array<QRadioButton *, 5> sizeOptions{}; // sz1 .. sz5 (the last is "Custom")
+    QPushButton *okButton = nullptr;             // cmdOK
+    QPushButton *cancelButton = nullptr;         // cmdCancel
 
     // Whether a custom box shows the enabled (window) colour rather than grey.
     bool customBoxIsWhite(const QLineEdit *box) const;
@@ -52,8 +51,9 @@ private:
     void setCustomBoxes(bool enabled, bool white);
     void accepted();
 
-    MapDefines &m_state;
+    MapPropertiesRequest m_request;
     Dialogs &m_dialogs;
+    std::optional<MapPropertiesAnswer> m_answer;
 };
 
 } // namespace tilemason

@@ -11,17 +11,21 @@ PictureBox::PictureBox(const QImage *image, QColor background, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-int PictureBox::buttonCode(Qt::MouseButtons buttons)
+namespace {
+
+// The buttons and modifiers the editor's rules know of; the others (back,
+// forward, keypad, meta) are left out as if not held.
+Qt::MouseButtons known(Qt::MouseButtons buttons)
 {
-    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0)
-        | (buttons & Qt::MiddleButton ? 4 : 0);
+    return buttons & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton);
 }
 
-int PictureBox::shiftCode(Qt::KeyboardModifiers modifiers)
+Qt::KeyboardModifiers known(Qt::KeyboardModifiers modifiers)
 {
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
-        | (modifiers & Qt::AltModifier ? 4 : 0);
+    return modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
 }
+
+} // namespace
 
 void PictureBox::paintEvent(QPaintEvent *event)
 {
@@ -41,21 +45,20 @@ void PictureBox::paintEvent(QPaintEvent *event)
 void PictureBox::mousePressEvent(QMouseEvent *event)
 {
     if (onPress)
-        onPress(buttonCode(pressGivesButtonState ? event->buttons() : Qt::MouseButtons(event->button())), shiftCode(event->modifiers()), event->position().x(),
-                event->position().y());
+        onPress(known(pressGivesButtonState ? event->buttons() : Qt::MouseButtons(event->button())),
+                known(event->modifiers()), event->position().x(), event->position().y());
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent *event)
 {
     if (onMove)
-        onMove(buttonCode(event->buttons()), shiftCode(event->modifiers()), event->position().x(),
-               event->position().y());
+        onMove(known(event->buttons()), known(event->modifiers()), event->position().x(), event->position().y());
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event)
 {
     if (onRelease)
-        onRelease(buttonCode(event->button()), shiftCode(event->modifiers()), event->position().x(),
+        onRelease(known(Qt::MouseButtons(event->button())), known(event->modifiers()), event->position().x(),
                   event->position().y());
 }
 

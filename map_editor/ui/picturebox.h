@@ -11,8 +11,7 @@
 namespace tilemason {
 
 // A picture box: shows a back image owned by the editor's core, with
-// rectangle outlines drawn over it, and hands its mouse events on with the
-// button codes the editor uses (1 left, 2 right, 4 middle).
+// rectangle outlines drawn over it, and hands its mouse events on.
 class PictureBox : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +20,8 @@ public:
         QColor colour;
         bool visible = true;
     };
-    using MouseHandler = std::function<void(int button, int shift, double x, double y)>;
+    using MouseHandler =
+        std::function<void(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y)>;
 
     PictureBox(const QImage *image, QColor background, QWidget *parent = nullptr);
 
@@ -33,9 +33,6 @@ public:
     // The map view paints by the button state: its presses report every
     // button held, not only the one that went down.
     bool pressGivesButtonState = false;
-
-    static int buttonCode(Qt::MouseButtons buttons);
-    static int shiftCode(Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1,5 +1,7 @@
 #include "qtdialogs.h"
 
+#include "mapproperties.h"
+
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -46,7 +48,7 @@ MessageAnswer QtDialogs::message(const QString &text, const QString &title, Mess
     return buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
 }
 
-QString QtDialogs::fileDialog(FileDialogMode mode, const FileDialogSettings &settings)
+std::optional<QString> QtDialogs::fileDialog(FileDialogMode mode, const FileDialogSettings &settings)
 {
     QFileDialog dialog(m_parent, settings.title);
     dialog.setNameFilters(NameFilters(settings.filter));
@@ -61,8 +63,15 @@ QString QtDialogs::fileDialog(FileDialogMode mode, const FileDialogSettings &set
     if (!settings.fileName.isEmpty())
         dialog.selectFile(settings.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        throw DialogCancelled();
+        return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<MapPropertiesAnswer> QtDialogs::mapProperties(const MapPropertiesRequest &request)
+{
+    MapProperties dialog(request, *this, m_parent);
+    dialog.exec();
+    return dialog.answer();
 }
 
 } // namespace tilemason

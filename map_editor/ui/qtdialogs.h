@@ -7,7 +7,8 @@
 
 namespace tilemason {
 
-// The program's dialogs: QMessageBox and QFileDialog, modal to a parent window.
+// The program's dialogs: QMessageBox, QFileDialog and the map properties
+// dialog, modal to a parent window.
 class QtDialogs : public Dialogs {
 public:
     explicit QtDialogs(QWidget *parent = nullptr) : m_parent(parent) {}
@@ -15,7 +16,8 @@ public:
 
     MessageAnswer message(const QString &text, const QString &title, MessageIcon icon,
                           MessageButtons buttons) override;
-    QString fileDialog(FileDialogMode mode, const FileDialogSettings &settings) override;
+    std::optional<QString> fileDialog(FileDialogMode mode, const FileDialogSettings &settings) override;
+    std::optional<MapPropertiesAnswer> mapProperties(const MapPropertiesRequest &request) override;
 
 private:
     QPointer<QWidget> m_parent;

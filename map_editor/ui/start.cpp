@@ -180,14 +180,14 @@ void Start::buildClientArea()
     m_view->setGeometry(0, 0, MapView::ClientWidth, MapView::ClientHeight);
     m_view->setMouseTracking(true);
     m_view->pressGivesButtonState = true;
-    m_view->outlines.push_back({QRect(), palette().color(QPalette::WindowText)}); // Border
-    m_view->outlines.push_back({QRect(), QColor(view.Shape1Colour)});             // Shape1
-    auto pointer = [this](int buttons, int, double x, double y) {
+    m_view->outlines.push_back({QRect(), palette().color(QPalette::WindowText)}); // mapFrame
+    m_view->outlines.push_back({QRect(), QColor(view.cellCursorColour)});             // cellCursor
+    auto pointer = [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, double x, double y) {
         guarded([&] { m_editor->View.Pointer(buttons, x, y); });
     };
     m_view->onPress = pointer;
     m_view->onMove = pointer;
-    m_view->onRelease = [this](int button, int, double, double) {
+    m_view->onRelease = [this](Qt::MouseButtons button, Qt::KeyboardModifiers, double, double) {
         guarded([&] { m_editor->View.PointerUp(button); });
     };
 
@@ -223,23 +223,23 @@ void Start::refresh()
     m_syncing = true;
     setWindowTitle(m_editor->Title);
     const MapView &view = m_editor->View;
-    ShowScrollBar(m_hscroll, view.HScroll1);
-    ShowScrollBar(m_vscroll, view.VScroll1);
-
     const MapDefines &d = m_editor->State;
+    ShowScrollBar(m_hscroll, view.horizontalScroll, d.ScrollX);
+    ShowScrollBar(m_vscroll, view.verticalScroll, d.ScrollY);
+
     menuItem(QStringLiteral("IDC_8x8"))->setChecked(d.TileSize == 8);
     menuItem(QStringLiteral("IDC_16x16"))->setChecked(d.TileSize == 16);
-    menuItem(QStringLiteral("normal"))->setChecked(d.CurrentTool == QLatin1String("Normal Paint"));
+    menuItem(QStringLiteral("normal"))->setChecked(d.CurrentTool == PaintTool::NormalPaint);
 
     PictureBox::Outline &border = m_view->outlines[0];
     PictureBox::Outline &cursor = m_view->outlines[1];
-    const QRect borderRect(QPoint(0, 0), view.Border);
-    if (border.rect != borderRect || cursor.rect != view.Shape1 || cursor.colour != QColor(view.Shape1Colour)) {
+    const QRect borderRect(QPoint(0, 0), view.mapFrame);
+    if (border.rect != borderRect || cursor.rect != view.cellCursor || cursor.colour != QColor(view.cellCursorColour)) {
         m_view->update(border.rect.adjusted(0, 0, 1, 1));
         m_view->update(cursor.rect.adjusted(0, 0, 1, 1));
         border.rect = borderRect;
-        cursor.rect = view.Shape1;
-        cursor.colour = QColor(view.Shape1Colour);
+        cursor.rect = view.cellCursor;
+        cursor.colour = QColor(view.cellCursorColour);
         m_view->update(border.rect.adjusted(0, 0, 1, 1));
         m_view->update(cursor.rect.adjusted(0, 0, 1, 1));
     }

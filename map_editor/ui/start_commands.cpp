@@ -2,7 +2,6 @@
 #include "start.h"
 
 #include "aboutbox.h"
-#include "mapproperties.h"
 
 #include "core/filecommands.h"
 
@@ -10,24 +9,12 @@ namespace tilemason {
 
 void Start::NewMap()
 {
-    // The map is cleared before the dialog, so even Cancel leaves it cleared.
-    guarded([&] {
-        state().PropertiesMode = 0;
-        editor().ClearMap();
-    });
-    MapProperties::Show(state(), dialogs(), this);
-    guarded([&] {
-        editor().ApplyProperties();
-        editor().ResizeGrid();
-        editor().RedrawMap();
-    });
+    guarded([&] { editor().NewMap(); });
 }
 
 void Start::ShowProperties()
 {
-    state().PropertiesMode = 1;
-    MapProperties::Show(state(), dialogs(), this);
-    guarded([&] { editor().ApplyProperties(); });
+    guarded([&] { editor().ShowProperties(); });
 }
 
 void Start::SaveMap()

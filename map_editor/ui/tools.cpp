@@ -88,11 +88,11 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
     setCentralWidget(client);
     TilePicker &picker = m_editor.Picker;
 
-    QGroupBox *frame1 = frame("Frame1", QStringLiteral("Choose Tile"), client, 0, 0, 145, 129);
-    m_hscroll = new QScrollBar(Qt::Horizontal, frame1);
+    QGroupBox *pickerFrame = frame("Frame1", QStringLiteral("Choose Tile"), client, 0, 0, 145, 129);
+    m_hscroll = new QScrollBar(Qt::Horizontal, pickerFrame);
     m_hscroll->setObjectName(QStringLiteral("HScroll1"));
     m_hscroll->setGeometry(8, 112, 121, 17);
-    m_vscroll = new QScrollBar(Qt::Vertical, frame1);
+    m_vscroll = new QScrollBar(Qt::Vertical, pickerFrame);
     m_vscroll->setObjectName(QStringLiteral("VScroll1"));
     m_vscroll->setGeometry(128, 16, 17, 97);
     for (QScrollBar *bar : {m_hscroll, m_vscroll}) {
@@ -102,70 +102,70 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
                 guarded([&] { m_editor.Picker.ScrollBarChanged(bar->orientation(), value); });
         });
     }
-    m_picDisplay = new PictureBox(&picker.picDisplay, QColor(192, 192, 192), client);
-    m_picDisplay->setObjectName(QStringLiteral("picDisplay"));
-    m_picDisplay->setGeometry(8, 16, TilePicker::Width, TilePicker::Height);
-    m_picDisplay->outlines.push_back({picker.Outline, QColor(255, 0, 0)});
-    m_picDisplay->onPress = [this](int button, int shift, double x, double y) {
+    m_pickerBox = new PictureBox(&picker.pickerImage, QColor(192, 192, 192), client);
+    m_pickerBox->setObjectName(QStringLiteral("picDisplay"));
+    m_pickerBox->setGeometry(8, 16, TilePicker::Width, TilePicker::Height);
+    m_pickerBox->outlines.push_back({picker.Outline, QColor(255, 0, 0)});
+    m_pickerBox->onPress = [this](Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y) {
         guarded([&] { m_editor.Picker.MouseDown(button, shift, x, y); });
     };
-    m_picDisplay->onMove = [this](int buttons, int shift, double x, double y) {
+    m_pickerBox->onMove = [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y) {
         guarded([&] { m_editor.Picker.MouseMove(buttons, shift, x, y); });
     };
-    m_picDisplay->onRelease = [this](int button, int shift, double x, double y) {
+    m_pickerBox->onRelease = [this](Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y) {
         guarded([&] { m_editor.Picker.MouseUp(button, shift, x, y); });
     };
 
-    QGroupBox *frame2 = frame("Frame2", QStringLiteral("Selected Tile"), client, 16, 136, 113, 57);
-    m_picSelected = new PictureBox(&picker.picSelected, QColor(192, 192, 192), frame2);
-    m_picSelected->setObjectName(QStringLiteral("picSelected"));
-    m_picSelected->setGeometry(16, 16, TilePicker::PreviewSide, TilePicker::PreviewSide);
-    m_label3 = label("Label3", QStringLiteral("0"), frame2, 56, 24, 49, 25);
+    QGroupBox *previewFrame = frame("Frame2", QStringLiteral("Selected Tile"), client, 16, 136, 113, 57);
+    m_previewBox = new PictureBox(&picker.previewImage, QColor(192, 192, 192), previewFrame);
+    m_previewBox->setObjectName(QStringLiteral("picSelected"));
+    m_previewBox->setGeometry(16, 16, TilePicker::PreviewSide, TilePicker::PreviewSide);
+    m_pickedTile = label("Label3", QStringLiteral("0"), previewFrame, 56, 24, 49, 25);
 
-    QGroupBox *frame10 = frame("Frame10", QStringLiteral("Selected Tool"), client, 8, 192, 137, 41);
-    m_tool = label("LabelSelectedTool", QString(), frame10, 8, 16, 121, 17);
+    QGroupBox *toolFrame = frame("Frame10", QStringLiteral("Selected Tool"), client, 8, 192, 137, 41);
+    m_tool = label("LabelSelectedTool", QString(), toolFrame, 8, 16, 121, 17);
     m_tool->setAlignment(Qt::AlignCenter);
 
-    QGroupBox *frame3 = frame("Frame3", QStringLiteral("Tile Cordinates"), client, 8, 240, 129, 65);
-    QGroupBox *frame4 = frame("Frame4", QStringLiteral("Tile X"), frame3, 8, 16, 49, 41);
-    m_label1 = label("Label1", QString(), frame4, 8, 16, 33, 17);
-    QGroupBox *frame5 = frame("Frame5", QStringLiteral("Tile Y"), client, 80, 256, 49, 41);
-    m_label2 = label("Label2", QString(), frame5, 8, 16, 33, 17);
+    QGroupBox *coordinatesFrame = frame("Frame3", QStringLiteral("Tile Cordinates"), client, 8, 240, 129, 65);
+    QGroupBox *columnFrame = frame("Frame4", QStringLiteral("Tile X"), coordinatesFrame, 8, 16, 49, 41);
+    m_pointerColumn = label("Label1", QString(), columnFrame, 8, 16, 33, 17);
+    QGroupBox *rowFrame = frame("Frame5", QStringLiteral("Tile Y"), client, 80, 256, 49, 41);
+    m_pointerRow = label("Label2", QString(), rowFrame, 8, 16, 33, 17);
 
-    QGroupBox *frame6 = frame("Frame6", QStringLiteral("MiniMap"), client, 8, 304, 126, 89);
-    m_miniMap = new PictureBox(&m_editor.Mini.Image, Qt::black, frame6);
+    QGroupBox *miniMapFrame = frame("Frame6", QStringLiteral("MiniMap"), client, 8, 304, 126, 89);
+    m_miniMap = new PictureBox(&m_editor.Mini.Image, Qt::black, miniMapFrame);
     m_miniMap->setObjectName(QStringLiteral("MiniMap"));
     m_miniMap->setGeometry(16, 16, MiniMap::Width, MiniMap::Height);
-    m_miniMap->outlines.push_back({m_editor.Mini.Shape1, QColor(255, 255, 0)});
-    m_miniMap->onPress = [this](int button, int, double x, double y) {
+    m_miniMap->outlines.push_back({m_editor.Mini.viewRect, QColor(255, 255, 0)});
+    m_miniMap->onPress = [this](Qt::MouseButtons button, Qt::KeyboardModifiers, double x, double y) {
         guarded([&] { m_editor.Mini.MouseDown(button, x, y); });
     };
-    m_miniMap->onMove = [this](int buttons, int, double x, double y) {
+    m_miniMap->onMove = [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, double x, double y) {
         guarded([&] { m_editor.Mini.MouseMove(buttons, x, y); });
     };
 
-    QGroupBox *frame7 = frame("Frame7", QStringLiteral("Block Select"), client, 8, 400, 129, 105);
-    QGroupBox *frame9 = frame("Frame9", QStringLiteral("LowRight"), frame7, 64, 48, 57, 49);
-    m_text2 = new QLineEdit(frame9);
-    m_text2->setObjectName(QStringLiteral("Text2"));
-    m_text2->setGeometry(8, 16, 41, 27);
-    m_on = new QRadioButton(QStringLiteral("On"), client);
-    m_on->setObjectName(QStringLiteral("blockoption0"));
-    m_on->setGeometry(16, 416, 49, 33);
-    m_off = new QRadioButton(QStringLiteral("Off"), client);
-    m_off->setObjectName(QStringLiteral("blockoption1"));
-    m_off->setGeometry(72, 416, 57, 33);
-    m_off->setChecked(true);
+    QGroupBox *blockFrame = frame("Frame7", QStringLiteral("Block Select"), client, 8, 400, 129, 105);
+    QGroupBox *lowRightFrame = frame("Frame9", QStringLiteral("LowRight"), blockFrame, 64, 48, 57, 49);
+    m_lowRightBox = new QLineEdit(lowRightFrame);
+    m_lowRightBox->setObjectName(QStringLiteral("Text2"));
+    m_lowRightBox->setGeometry(8, 16, 41, 27);
+    m_blockOn = new QRadioButton(QStringLiteral("On"), client);
+    m_blockOn->setObjectName(QStringLiteral("blockoption0"));
+    m_blockOn->setGeometry(16, 416, 49, 33);
+    m_blockOff = new QRadioButton(QStringLiteral("Off"), client);
+    m_blockOff->setObjectName(QStringLiteral("blockoption1"));
+    m_blockOff->setGeometry(72, 416, 57, 33);
+    m_blockOff->setChecked(true);
     auto *group = new QButtonGroup(this);
-    group->addButton(m_on);
-    group->addButton(m_off);
-    connect(m_on, &QRadioButton::clicked, this, [this] { guarded([&] { m_editor.Picker.BlockSwitch(true); }); });
-    connect(m_off, &QRadioButton::clicked, this, [this] { guarded([&] { m_editor.Picker.BlockSwitch(false); }); });
-    QGroupBox *frame8 = frame("Frame8", QStringLiteral("TopLeft"), client, 16, 448, 57, 49);
-    m_text1 = new QLineEdit(frame8);
-    m_text1->setObjectName(QStringLiteral("Text1"));
-    m_text1->setGeometry(8, 16, 41, 25);
-    for (QLineEdit *box : {m_text1, m_text2}) {
+    group->addButton(m_blockOn);
+    group->addButton(m_blockOff);
+    connect(m_blockOn, &QRadioButton::clicked, this, [this] { guarded([&] { m_editor.Picker.BlockSwitch(true); }); });
+    connect(m_blockOff, &QRadioButton::clicked, this, [this] { guarded([&] { m_editor.Picker.BlockSwitch(false); }); });
+    QGroupBox *topLeftFrame = frame("Frame8", QStringLiteral("TopLeft"), client, 16, 448, 57, 49);
+    m_topLeftBox = new QLineEdit(topLeftFrame);
+    m_topLeftBox->setObjectName(QStringLiteral("Text1"));
+    m_topLeftBox->setGeometry(8, 16, 41, 25);
+    for (QLineEdit *box : {m_topLeftBox, m_lowRightBox}) {
         connect(box, &QLineEdit::textChanged, this, [this] {
             if (m_syncing)
                 return;
@@ -176,11 +176,11 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
 
     // The picker sits over its frame, as do the block options and the
     // frames placed on the window itself.
-    m_picDisplay->raise();
-    frame5->raise();
-    m_on->raise();
-    m_off->raise();
-    frame8->raise();
+    m_pickerBox->raise();
+    rowFrame->raise();
+    m_blockOn->raise();
+    m_blockOff->raise();
+    topLeftFrame->raise();
 
     client->setFixedSize(InnerWidth, 541);
     refresh();
@@ -200,25 +200,25 @@ void Tools::refresh()
 {
     m_syncing = true;
     const TilePicker &picker = m_editor.Picker;
-    ShowScrollBar(m_hscroll, picker.HScroll1);
-    ShowScrollBar(m_vscroll, picker.VScroll1);
-    m_label1->setText(picker.Label1);
-    m_label2->setText(picker.Label2);
-    m_label3->setText(picker.Label3);
-    m_tool->setText(picker.LabelSelectedTool);
-    (picker.BlockOn ? m_on : m_off)->setChecked(true);
-    if (m_text1->text() != picker.Text1)
-        m_text1->setText(picker.Text1);
-    if (m_text2->text() != picker.Text2)
-        m_text2->setText(picker.Text2);
-    if (m_picDisplay->outlines[0].rect != picker.Outline || picker.PickerDirty) {
-        m_picDisplay->outlines[0].rect = picker.Outline;
-        m_picDisplay->update();
-        m_picSelected->update();
+    ShowScrollBar(m_hscroll, picker.horizontalScroll, picker.horizontalScroll.Value);
+    ShowScrollBar(m_vscroll, picker.verticalScroll, picker.verticalScroll.Value);
+    m_pointerColumn->setText(picker.pointerColumnText);
+    m_pointerRow->setText(picker.pointerRowText);
+    m_pickedTile->setText(picker.pickedTileText);
+    m_tool->setText(picker.toolText);
+    (m_editor.State.BlockMode ? m_blockOn : m_blockOff)->setChecked(true);
+    if (m_topLeftBox->text() != picker.topLeftText)
+        m_topLeftBox->setText(picker.topLeftText);
+    if (m_lowRightBox->text() != picker.lowRightText)
+        m_lowRightBox->setText(picker.lowRightText);
+    if (m_pickerBox->outlines[0].rect != picker.Outline || picker.PickerDirty) {
+        m_pickerBox->outlines[0].rect = picker.Outline;
+        m_pickerBox->update();
+        m_previewBox->update();
         m_editor.Picker.PickerDirty = false;
     }
     if (m_editor.Mini.ImageDirty) {
-        m_miniMap->outlines[0].rect = m_editor.Mini.Shape1;
+        m_miniMap->outlines[0].rect = m_editor.Mini.viewRect;
         m_miniMap->update();
         m_editor.Mini.ImageDirty = false;
     }

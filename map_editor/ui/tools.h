@@ -32,8 +32,8 @@ public:
     // Sets the window's height (the main window's) keeping its width.
     void matchHeight(int height);
 
-    PictureBox *picDisplay() const { return m_picDisplay; }
-    PictureBox *picSelected() const { return m_picSelected; }
+    PictureBox *pickerBox() const { return m_pickerBox; }
+    PictureBox *previewBox() const { return m_previewBox; }
     PictureBox *miniMap() const { return m_miniMap; }
 
 public slots:
@@ -47,19 +47,19 @@ private:
 
     Editor &m_editor;
     std::function<void()> m_changed;
-    PictureBox *m_picDisplay = nullptr;
-    PictureBox *m_picSelected = nullptr;
+    PictureBox *m_pickerBox = nullptr;
+    PictureBox *m_previewBox = nullptr;
     PictureBox *m_miniMap = nullptr;
     QScrollBar *m_hscroll = nullptr;
     QScrollBar *m_vscroll = nullptr;
-    QLabel *m_label1 = nullptr;
-    QLabel *m_label2 = nullptr;
-    QLabel *m_label3 = nullptr;
+    QLabel *m_pointerColumn = nullptr;
+    QLabel *m_pointerRow = nullptr;
+    QLabel *m_pickedTile = nullptr;
     QLabel *m_tool = nullptr;
-    QRadioButton *m_on = nullptr;
-    QRadioButton *m_off = nullptr;
-    QLineEdit *m_text1 = nullptr;
-    QLineEdit *m_text2 = nullptr;
+    QRadioButton *m_blockOn = nullptr;
+    QRadioButton *m_blockOff = nullptr;
+    QLineEdit *m_topLeftBox = nullptr;
+    QLineEdit *m_lowRightBox = nullptr;
     bool m_closable = false;
     bool m_syncing = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs.h"
+#include "core/dialogs.h"
 
 #include <deque>
 #include <optional>
@@ -8,8 +8,9 @@
 
 namespace tilemason {
 
-// A Dialogs implementation for tests: records every message box and file
-// dialog it is asked to show and answers from queues, never blocking.
+// A Dialogs implementation for tests: records every message box, file dialog
+// and properties dialog it is asked to show and answers from queues, never
+// blocking.
 class ScriptedDialogs : public Dialogs {
 public:
     struct Message {
@@ -29,13 +30,18 @@ public:
     // Answers for file dialogs, taken in order; std::nullopt, or an empty
     // queue, is the user pressing Cancel.
     std::deque<std::optional<QString>> fileAnswers;
+    // Answers for the map properties dialog, taken in order; std::nullopt, or
+    // an empty queue, is the user pressing Cancel.
+    std::deque<std::optional<MapPropertiesAnswer>> propertiesAnswers;
 
     std::vector<Message> messages;
     std::vector<FileRequest> fileRequests;
+    std::vector<MapPropertiesRequest> propertiesRequests;
 
     MessageAnswer message(const QString &text, const QString &title, MessageIcon icon,
                           MessageButtons buttons) override;
-    QString fileDialog(FileDialogMode mode, const FileDialogSettings &settings) override;
+    std::optional<QString> fileDialog(FileDialogMode mode, const FileDialogSettings &settings) override;
+    std::optional<MapPropertiesAnswer> mapProperties(const MapPropertiesRequest &request) override;
 
     // Queues a file name to be chosen by the next file dialog.
     void chooseFile(const QString &path) { fileAnswers.emplace_back(path); }

@@ -2,6 +2,20 @@
 
 namespace tilemason {
 
+namespace {
+
+// The front of an answer queue, or nothing (Cancel) when it is empty.
+template <typename T> std::optional<T> takeAnswer(std::deque<std::optional<T>> &answers)
+{
+    if (answers.empty())
+        return std::nullopt;
+    const std::optional<T> answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
 MessageAnswer ScriptedDialogs::message(const QString &text, const QString &title, MessageIcon icon,
                                        MessageButtons buttons)
 {
@@ -15,16 +29,19 @@ MessageAnswer ScriptedDialogs::message(const QString &text, const QString &title
                                                                                         : MessageAnswer::Ok;
 }
 
-QString ScriptedDialogs::fileDialog(FileDialogMode mode, const FileDialogSettings &settings)
+std::optional<QString> ScriptedDialogs::fileDialog(FileDialogMode mode, const FileDialogSettings &settings)
 {
     fileRequests.push_back({mode, settings});
-    if (fileAnswers.empty())
-        throw DialogCancelled();
-    const std::optional<QString> answer = fileAnswers.front();
-    fileAnswers.pop_front();
+    const std::optional<QString> answer = takeAnswer(fileAnswers);
     if (!answer)
-        throw DialogCancelled();
+        return std::nullopt;
     return WithDefaultExtension(*answer, settings.defaultExtension);
+}
+
+std::optional<MapPropertiesAnswer> ScriptedDialogs::mapProperties(const MapPropertiesRequest &request)
+{
+    propertiesRequests.push_back(request);
+    return takeAnswer(propertiesAnswers);
 }
 
 QStringList ScriptedDialogs::messageTexts() const
