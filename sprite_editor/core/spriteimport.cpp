@@ -7,6 +7,8 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 namespace spritemason {
 
@@ -56,9 +58,43 @@ PictureRead fault(PictureFault kind, const QString &reason)
     return read;
 }
 
-bool acceptedFormat(const QByteArray &format)
+// The import takes four picture types, told apart by their first bytes, so
+// that no other of Qt's decoders ever sees the file.
+QByteArray pictureFormat(const QByteArray &bytes)
 {
-    return format == "bmp" || format == "jpeg" || format == "jpg" || format == "gif" || format == "png";
+    if (bytes.startsWith("BM"))
+        return "bmp";
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "gif";
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return "jpeg";
+    return {};
+}
+
+quint32 little32(const QByteArray &bytes, int at)
+{
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<quint8>(bytes[at + i]);
+    return value;
+}
+
+// The size a picture's header declares. Qt reports it for PNG, JPEG and GIF
+// but gives nothing for a BMP header it will not decode, so the BMP info
+// header (or the old 12-byte core header) is read here.
+QSize declaredSize(QImageReader &reader, const QByteArray &format, const QByteArray &bytes)
+{
+    const QSize size = reader.size();
+    if (size.isValid() || format != "bmp" || bytes.size() < 26)
+        return size;
+    if (little32(bytes, 14) == 12)
+        return {static_cast<int>(little32(bytes, 18) & 0xFFFF), static_cast<int>(little32(bytes, 18) >> 16)};
+    const qint64 width = static_cast<qint32>(little32(bytes, 18));
+    const qint64 height = static_cast<qint32>(little32(bytes, 22));
+    const qint64 cap = std::numeric_limits<int>::max();
+    return {static_cast<int>(std::min(std::abs(width), cap)), static_cast<int>(std::min(std::abs(height), cap))};
 }
 
 } // namespace
@@ -283,19 +319,19 @@ PictureRead ReadPicture(const QString &path)
     if (bytes.size() > MaxPictureFileBytes)
         return fault(PictureFault::Format, QStringLiteral("the file is larger than %1 MiB").arg(MaxPictureFileBytes >> 20));
 
+    const QByteArray format = pictureFormat(bytes);
+    if (format.isEmpty())
+        return fault(PictureFault::Format, QStringLiteral("not a BMP, JPEG, GIF or PNG picture"));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
     reader.setAllocationLimit(DecodeAllocationLimitMiB);
-    if (!acceptedFormat(reader.format()))
-        return fault(PictureFault::Format, QStringLiteral("not a BMP, JPEG, GIF or PNG picture"));
     // The header's size is judged before any pixel is decoded.
-    const QSize declared = reader.size();
-    if (declared.isValid()
-        && (declared.width() > MaxPictureSide || declared.height() > MaxPictureSide
-            || qint64(declared.width()) * declared.height() > MaxPicturePixels))
+    const QSize declared = declaredSize(reader, format, bytes);
+    if (declared.width() > MaxPictureSide || declared.height() > MaxPictureSide
+        || qint64(declared.width()) * declared.height() > MaxPicturePixels)
         return fault(PictureFault::Format,
                      QStringLiteral("the picture declares %1x%2 pixels, more than an import takes "
                                     "(at most %3 a side and %4 in all)")
