@@ -27,7 +27,7 @@ struct HistogramCase {
     const char *name;
     unsigned seed;
     int colours;      // distinct colours wanted
-    int slots;        // N
+    int slotCount;        // N
     std::uint32_t maxCount; // counts 1..maxCount; 1 makes every count a tie
     Spread spread;
 };
@@ -87,7 +87,7 @@ void expectSameReduction(const ColourReduction &fast, const ColourReduction &lit
 TEST(ColourReduction, FastEqualsLiteralSlotForSlotAndEntryForEntry)
 {
     const HistogramCase cases[] = {
-        {"few colours, many slots", 1, 5, 15, 100, Spread::Anywhere},
+        {"few colours, many slotCount", 1, 5, 15, 100, Spread::Anywhere},
         {"exactly N colours", 2, 15, 15, 100, Spread::Anywhere},
         {"one more than N", 3, 16, 15, 100, Spread::Anywhere},
         {"20 into 15", 4, 20, 15, 1000, Spread::Anywhere},
@@ -109,7 +109,7 @@ TEST(ColourReduction, FastEqualsLiteralSlotForSlotAndEntryForEntry)
     for (const HistogramCase &c : cases) {
         SCOPED_TRACE(c.name);
         const ColourHistogram histogram = makeHistogram(c);
-        expectSameReduction(ReduceColours(histogram, c.slots), LiteralReduceColours(histogram, c.slots));
+        expectSameReduction(ReduceColours(histogram, c.slotCount), LiteralReduceColours(histogram, c.slotCount));
     }
 }
 
