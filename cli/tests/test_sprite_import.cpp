@@ -87,14 +87,7 @@ TEST_F(SpriteImportCommand, WritesWhatTheEditorsImportWrites)
         ImportSettings settings;
     };
     auto settings = [](PlacementMode mode, bool keep, int x, int y, int start, int colours) {
-        ImportSettings s;
-        s.mode = mode;
-        s.keepAspect = keep;
-        s.offsetX = x;
-        s.offsetY = y;
-        s.startIndex = start;
-        s.colours = colours;
-        return s;
+        return ImportSettings{.mode = mode, .keepAspect = keep, .offsetX = x, .offsetY = y, .startIndex = start, .colours = colours};
     };
     const Case cases[] = {
         {"defaults", {"--area", "300:365"}, 300, 365, false, 0, settings(PlacementMode::Crop, false, 0, 0, 1, 15)},

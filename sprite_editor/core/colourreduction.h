@@ -40,8 +40,9 @@ struct ColourReduction {
 //
 // The result is slot for slot and entry for entry that of the plain form
 // (a full scan of the 32768 counts per slot and a full box visit per slot),
-// which costs up to 30 x slots x 32768 steps; this one walks the colours
-// sorted by count once per pass and visits only the colours still present.
+// which costs up to 30 x slots x 32768 steps; this one sorts the colours
+// present by count once, walks that order once per pass, clears each box a
+// row of 32 reds at a time, and fills the map only in the pass that counts.
 ColourReduction ReduceColours(const ColourHistogram &histogram, int slotCount);
 
 } // namespace spritemason

@@ -277,7 +277,7 @@ std::optional<ImportWritten> WriteImport(SpriteProject &project, const ImportReq
 std::optional<ImportOutcome> ImportPicture(SpriteProject &project, const ImportRequest &request,
                                            const QImage &picture, const ImportSettings &settings)
 {
-    if (request.depth256 != project.creationDepth256())
+    if (request.depth256 != project.creationDepth256() || picture.isNull())
         return std::nullopt;
     const PaletteUse use = ClampPaletteUse(request.depth256, settings.startIndex, settings.colours);
     ImportOutcome outcome;

@@ -143,7 +143,7 @@ struct ImportOutcome {
 // The whole import that the window's confirmation runs once the dialog
 // closed with Import: clamps the start index and the count, renders with
 // that count and writes. Nothing (and no change) when the request's depth is
-// not the project's creation depth.
+// not the project's creation depth or there is no picture.
 std::optional<ImportOutcome> ImportPicture(SpriteProject &project, const ImportRequest &request,
                                            const QImage &picture, const ImportSettings &settings);
 

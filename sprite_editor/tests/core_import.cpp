@@ -231,6 +231,8 @@ TEST(SpriteImport, SixteenColourImportMovesOwnersToTheSelectedBank)
     project.CreateSprite(33, 33 + 33);   // 0: 16x16 at row 1, column 1, bank 0
     project.CreateSprite(200, 200);      // 1: 8x8 outside the area
     project.SelectColour(5 * 16 + 3);    // bank 5
+    int colourChanges = 0;
+    project.subscribe([&] { ++colourChanges; }, {});
     const QImage picture = twentyColours();
     ImportSettings settings;
     settings.startIndex = 4;
@@ -247,8 +249,9 @@ TEST(SpriteImport, SixteenColourImportMovesOwnersToTheSelectedBank)
         EXPECT_EQ(outcome->written.entries[k], 80 + 4 + static_cast<int>(k));
         EXPECT_EQ(project.palette()[static_cast<std::size_t>(80 + 4 + k)], outcome->rendering.reduction.colours[k]);
     }
-    // The button colours follow the selection's bank again.
-    EXPECT_EQ(project.buttonColour(1) & 0xF0, 0x50);
+    // SelectColour ran once more so that every display follows.
+    EXPECT_EQ(colourChanges, 1);
+    EXPECT_EQ(project.selectedColour(), 83);
 }
 
 TEST(SpriteImport, TwoHundredFiftySixColoursAcrossBlockPairs)
@@ -330,11 +333,12 @@ TEST(SpriteImport, StartAndCountOutOfRangeNeverWriteOutsideThePaletteOrBank)
     }
 }
 
-TEST(SpriteImport, ADepthOtherThanTheProjectsChangesNothing)
+TEST(SpriteImport, AnotherDepthOrNoPictureChangesNothing)
 {
     SpriteProject project;
     const QByteArray before(reinterpret_cast<const char *>(project.tileStore().data()), TileStoreBytes);
     EXPECT_FALSE(ImportPicture(project, request(0, 1, true), twentyColours(), ImportSettings{}));
+    EXPECT_FALSE(ImportPicture(project, request(0, 0, false), QImage(), ImportSettings{}));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(project.tileStore().data()), TileStoreBytes), before);
 }
 
