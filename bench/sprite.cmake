@@ -4,3 +4,9 @@ target_link_libraries(bench_sprite PRIVATE sprite_core benchmark::benchmark)
 # spritemason's drawing: the sprite area in its modes, painting and the palette grid.
 add_executable(bench_sprite_drawing ${CMAKE_CURRENT_SOURCE_DIR}/sprite_drawing.cpp)
 target_link_libraries(bench_sprite_drawing PRIVATE sprite_core sprite_test_support benchmark::benchmark)
+
+# The import's colour reduction (plain against fast) and a whole import.
+if(TARGET sprite_reduction_oracle)
+  add_executable(bench_sprite_import ${CMAKE_CURRENT_SOURCE_DIR}/sprite_import.cpp)
+  target_link_libraries(bench_sprite_import PRIVATE sprite_core sprite_reduction_oracle benchmark::benchmark)
+endif()

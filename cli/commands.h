@@ -10,5 +10,6 @@ int runMapToC(const QStringList &args);
 int runSpriteNew(const QStringList &args);
 int runSpriteToC(const QStringList &args);
 int runSpriteInfo(const QStringList &args);
+int runSpriteImport(const QStringList &args);
 
 } // namespace mason

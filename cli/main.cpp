@@ -17,7 +17,9 @@ void usage(FILE *to)
                "  sprite-new OUT.velk              write the start-up sprite project\n"
                "  sprite-to-c PROJECT [--name NAME] [--folder DIR] [--no-comments]\n"
                "                                   write NAME.h and NAME.c (2D mapping)\n"
-               "  sprite-info PROJECT              list the defined sprites\n",
+               "  sprite-info PROJECT              list the defined sprites\n"
+               "  sprite-import PROJECT PICTURE --area FIRST:LAST [options]\n"
+               "                                   import a picture into a block rectangle\n",
                to);
 }
 
@@ -57,6 +59,7 @@ int main(int argc, char **argv)
         {"sprite-new", mason::runSpriteNew},
         {"sprite-to-c", mason::runSpriteToC},
         {"sprite-info", mason::runSpriteInfo},
+        {"sprite-import", mason::runSpriteImport},
     };
     const QString name = args.takeFirst();
     auto it = commands.find(name);

@@ -1,0 +1,116 @@
+#include "core/importsettings.h"
+
+namespace spritemason {
+
+ImportSettingsState::ImportSettingsState(bool depth256, QSize area)
+    : m_depth256(depth256), m_area(area)
+{
+    const int largest = PaletteReach(depth256) - 1;
+    m_colours = m_previewColours = largest;
+    m_coloursRange = {1, largest};
+}
+
+bool ImportSettingsState::crop()
+{
+    m_mode = PlacementMode::Crop;
+    return true;
+}
+
+bool ImportSettingsState::scale()
+{
+    m_mode = PlacementMode::Scale;
+    return true;
+}
+
+bool ImportSettingsState::setKeepAspect(bool keep)
+{
+    m_keepAspect = keep;
+    return true;
+}
+
+bool ImportSettingsState::offsetXEdited(std::optional<int> value)
+{
+    m_x = m_xRange.clamp(value.value_or(m_xRange.minimum));
+    return true;
+}
+
+bool ImportSettingsState::offsetYEdited(std::optional<int> value)
+{
+    m_y = m_yRange.clamp(value.value_or(m_yRange.minimum));
+    return true;
+}
+
+bool ImportSettingsState::offsetXSpun(int value)
+{
+    return offsetXEdited(value);
+}
+
+bool ImportSettingsState::offsetYSpun(int value)
+{
+    return offsetYEdited(value);
+}
+
+bool ImportSettingsState::setCount(int count)
+{
+    m_colours = m_coloursRange.clamp(count);
+    const bool changed = m_previewColours != m_colours;
+    m_previewColours = m_colours;
+    return changed;
+}
+
+void ImportSettingsState::applyStart(int start)
+{
+    m_start = start;
+    m_coloursRange = ColourCountRange(m_depth256, start);
+}
+
+bool ImportSettingsState::startEdited(std::optional<int> value)
+{
+    // A start below 1 (0, negative or no number) would let the slots reach
+    // entry 256 or the next bank; it counts as 1.
+    const SpinRange range = startRange();
+    applyStart(range.clamp(value.value_or(range.minimum)));
+    return setCount(m_colours);
+}
+
+bool ImportSettingsState::startSpun(int value)
+{
+    if (value >= PaletteReach(m_depth256))
+        return false;
+    return startEdited(value);
+}
+
+bool ImportSettingsState::coloursEdited(std::optional<int> value)
+{
+    return setCount(value.value_or(m_coloursRange.minimum));
+}
+
+bool ImportSettingsState::coloursSpun(int value)
+{
+    setCount(value);
+    return true;
+}
+
+void ImportSettingsState::rendered(const ImportRendering &rendering)
+{
+    m_pictureSize = rendering.picture;
+    m_distinct = rendering.reduction.distinct;
+    m_xRange = OffsetRange(rendering.picture.width(), m_area.width());
+    m_yRange = OffsetRange(rendering.picture.height(), m_area.height());
+    m_x = m_xRange.clamp(m_x);
+    m_y = m_yRange.clamp(m_y);
+}
+
+ImportSettings ImportSettingsState::settings() const
+{
+    ImportSettings settings;
+    settings.mode = m_mode;
+    settings.keepAspect = m_keepAspect;
+    settings.offsetX = m_x;
+    settings.offsetY = m_y;
+    settings.startIndex = m_start;
+    settings.colours = m_colours;
+    return settings;
+}
+
+} // namespace spritemason

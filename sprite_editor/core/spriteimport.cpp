@@ -1,0 +1,394 @@
+#include "core/spriteimport.h"
+
+#include "core/spriteproject.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace spritemason {
+
+namespace {
+
+// A decoded picture's file may hold at most this much; a BMP of the largest
+// accepted picture (24 bits a pixel) fits well within it.
+constexpr qint64 MaxPictureFileBytes = qint64(256) << 20;
+// Qt's own cap on what one decode may allocate, in MiB: the largest
+// accepted picture at 32 bits a pixel, with room for a converted copy.
+constexpr int DecodeAllocationLimitMiB = 320;
+
+// A source rectangle of the picture drawn with nearest-pixel stretching into
+// a destination rectangle of the surface.
+void drawStretched(const QImage &source, const QRect &from, QImage &surface, const QRect &to)
+{
+    if (from.isEmpty() || to.isEmpty())
+        return;
+    std::vector<int> columns(static_cast<std::size_t>(to.width()));
+    for (int x = 0; x < to.width(); ++x)
+        columns[static_cast<std::size_t>(x)] = from.x() + static_cast<int>(qint64(x) * from.width() / to.width());
+    for (int y = 0; y < to.height(); ++y) {
+        const int sourceRow = from.y() + static_cast<int>(qint64(y) * from.height() / to.height());
+        const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(sourceRow));
+        auto *out = reinterpret_cast<QRgb *>(surface.scanLine(to.y() + y)) + to.x();
+        // Premultiplied pixels over black: the colour channels as they stand.
+        for (int x = 0; x < to.width(); ++x)
+            out[x] = in[columns[static_cast<std::size_t>(x)]] | 0xFF000000u;
+    }
+}
+
+int colour15(QRgb pixel)
+{
+    return (qRed(pixel) >> 3) | ((qGreen(pixel) >> 3) << 5) | ((qBlue(pixel) >> 3) << 10);
+}
+
+bool isPureBlack(QRgb pixel)
+{
+    return (pixel & 0x00FFFFFFu) == 0;
+}
+
+PictureRead fault(PictureFault kind, const QString &reason)
+{
+    PictureRead read;
+    read.fault = kind;
+    read.reason = reason;
+    return read;
+}
+
+// The import takes four picture types, told apart by their first bytes, so
+// that no other of Qt's decoders ever sees the file.
+QByteArray pictureFormat(const QByteArray &bytes)
+{
+    if (bytes.startsWith("BM"))
+        return "bmp";
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return "png";
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return "gif";
+    if (bytes.startsWith("\xFF\xD8\xFF"))
+        return "jpeg";
+    return {};
+}
+
+quint32 little32(const QByteArray &bytes, int at)
+{
+    quint32 value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<quint8>(bytes[at + i]);
+    return value;
+}
+
+// The size a picture's header declares. Qt reports it for PNG, JPEG and GIF
+// but gives nothing for a BMP header it will not decode, so the BMP info
+// header (or the old 12-byte core header) is read here.
+QSize declaredSize(QImageReader &reader, const QByteArray &format, const QByteArray &bytes)
+{
+    const QSize size = reader.size();
+    if (size.isValid() || format != "bmp" || bytes.size() < 26)
+        return size;
+    if (little32(bytes, 14) == 12)
+        return {static_cast<int>(little32(bytes, 18) & 0xFFFF), static_cast<int>(little32(bytes, 18) >> 16)};
+    const qint64 width = static_cast<qint32>(little32(bytes, 18));
+    const qint64 height = static_cast<qint32>(little32(bytes, 22));
+    const qint64 cap = std::numeric_limits<int>::max();
+    return {static_cast<int>(std::min(std::abs(width), cap)), static_cast<int>(std::min(std::abs(height), cap))};
+}
+
+} // namespace
+
+std::optional<ImportRequest> MakeImportRequest(int first, int last, bool depth256)
+{
+    if (first < 0 || first >= BlockCount || last < 0 || last >= BlockCount)
+        return std::nullopt;
+    const ImportRequest request{first, last, depth256};
+    if (request.rows() < 1 || request.columns() < 1)
+        return std::nullopt;
+    if (depth256 && (request.firstColumn() % 2 != 0 || (last % 32) % 2 != 1))
+        return std::nullopt;
+    return request;
+}
+
+int PaletteReach(bool depth256)
+{
+    return depth256 ? 256 : 16;
+}
+
+SpinRange StartIndexRange(bool depth256)
+{
+    return {1, PaletteReach(depth256) - 1};
+}
+
+SpinRange ColourCountRange(bool depth256, int start)
+{
+    return {1, PaletteReach(depth256) - StartIndexRange(depth256).clamp(start)};
+}
+
+SpinRange OffsetRange(int pictureSide, int areaSide)
+{
+    return {0, std::max(0, pictureSide - areaSide)};
+}
+
+PaletteUse ClampPaletteUse(bool depth256, int start, int colours)
+{
+    PaletteUse use;
+    use.start = StartIndexRange(depth256).clamp(start);
+    use.count = ColourCountRange(depth256, use.start).clamp(colours);
+    return use;
+}
+
+QImage PreparePicture(const QImage &picture)
+{
+    if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied)
+        return picture;
+    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage PlacePicture(const QImage &picture, QSize area, const ImportSettings &settings)
+{
+    QImage surface(area, QImage::Format_RGB32);
+    surface.fill(QColor(0, 0, 0));
+    if (picture.isNull() || area.isEmpty())
+        return surface;
+    const QImage source = PreparePicture(picture);
+    const int pictureWidth = source.width(), pictureHeight = source.height();
+    const int width = area.width(), height = area.height();
+
+    if (settings.mode == PlacementMode::Crop) {
+        QRect from(0, 0, pictureWidth, pictureHeight);
+        if (pictureWidth >= width) {
+            from.setX(OffsetRange(pictureWidth, width).clamp(settings.offsetX));
+            from.setWidth(width);
+        }
+        if (pictureHeight >= height) {
+            // Y counts upwards from the bottom edge.
+            from.setY(pictureHeight - OffsetRange(pictureHeight, height).clamp(settings.offsetY) - height);
+            from.setHeight(height);
+        }
+        drawStretched(source, from, surface, surface.rect());
+        return surface;
+    }
+    QRect to = surface.rect();
+    if (settings.keepAspect) {
+        qint64 w = qint64(pictureWidth) * height / pictureHeight;
+        qint64 h = height;
+        if (w > width) {
+            w = width;
+            h = qint64(pictureHeight) * width / pictureWidth;
+        }
+        to = QRect(0, 0, static_cast<int>(w), static_cast<int>(h));
+    }
+    drawStretched(source, source.rect(), surface, to);
+    return surface;
+}
+
+ColourHistogram HistogramOf(const QImage &placed)
+{
+    ColourHistogram histogram{};
+    const QImage surface = placed.format() == QImage::Format_RGB32 ? placed : placed.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < surface.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(surface.constScanLine(y));
+        for (int x = 0; x < surface.width(); ++x) {
+            if (!isPureBlack(row[x]))
+                ++histogram[static_cast<std::size_t>(colour15(row[x]))];
+        }
+    }
+    return histogram;
+}
+
+ImportRendering RenderImport(const QImage &picture, QSize area, const ImportSettings &settings, int colours)
+{
+    ImportRendering rendering;
+    rendering.area = area;
+    rendering.picture = picture.size();
+    rendering.preview = PlacePicture(picture, area, settings);
+    rendering.reduction = ReduceColours(HistogramOf(rendering.preview), colours);
+
+    const ColourReduction &reduction = rendering.reduction;
+    rendering.pixels.assign(static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(std::max(area.height(), 0)),
+                           TransparentSlot);
+    std::size_t at = 0;
+    for (int y = 0; y < rendering.preview.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(rendering.preview.scanLine(y));
+        for (int x = 0; x < rendering.preview.width(); ++x, ++at) {
+            if (isPureBlack(row[x]))
+                continue;
+            // A visible pixel means at least one slot was filled, and every
+            // map entry names a filled slot.
+            const std::uint8_t slot = reduction.map[static_cast<std::size_t>(colour15(row[x]))];
+            rendering.pixels[at] = slot;
+            row[x] = DisplayColour(reduction.colours[slot]);
+        }
+    }
+    return rendering;
+}
+
+std::optional<ImportWritten> WriteImport(SpriteProject &project, const ImportRequest &request,
+                                         const ImportRendering &rendering, PaletteUse use)
+{
+    const bool depth256 = request.depth256;
+    if (depth256 != project.creationDepth256() || rendering.area != request.size()
+        || rendering.pixels.size() != static_cast<std::size_t>(request.width() * request.height()))
+        return std::nullopt;
+    use = ClampPaletteUse(depth256, use.start, use.count);
+    const std::vector<std::uint16_t> &colours = rendering.reduction.colours;
+    if (static_cast<int>(colours.size()) > use.count)
+        return std::nullopt;
+
+    ImportWritten written;
+    written.use = use;
+    written.bankBase = project.selectedColour() & 0xF0;
+
+    if (!depth256) {
+        for (int row = request.firstRow(); row < request.firstRow() + request.rows(); ++row) {
+            for (int column = request.firstColumn(); column < request.firstColumn() + request.columns(); ++column) {
+                const int owner = project.ownerOfBlock(row * GridSide + column);
+                if (owner < 0 || std::find(written.rebanked.begin(), written.rebanked.end(), owner) != written.rebanked.end())
+                    continue;
+                project.setPaletteBank(owner, written.bankBase / 16);
+                written.rebanked.push_back(owner);
+            }
+        }
+    }
+
+    const int left = request.firstColumn() * (depth256 ? 4 : 8);
+    const int top = request.firstRow() * 8;
+    std::size_t at = 0;
+    for (int i = 0; i < request.height(); ++i) {
+        for (int j = 0; j < request.width(); ++j, ++at) {
+            const std::uint8_t slot = rendering.pixels[at];
+            project.SetAreaPixel(left + j, top + i, slot == TransparentSlot ? 0 : slot + use.start);
+        }
+    }
+
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+        int index = use.start + static_cast<int>(k);
+        if (!depth256)
+            index |= written.bankBase;
+        project.setPaletteEntry(index, colours[k]);
+        written.entries.push_back(index);
+    }
+    project.SelectColour(project.selectedColour());
+    return written;
+}
+
+std::optional<ImportOutcome> ImportPicture(SpriteProject &project, const ImportRequest &request,
+                                           const QImage &picture, const ImportSettings &settings)
+{
+    if (request.depth256 != project.creationDepth256() || picture.isNull())
+        return std::nullopt;
+    const PaletteUse use = ClampPaletteUse(request.depth256, settings.startIndex, settings.colours);
+    ImportOutcome outcome;
+    outcome.rendering = RenderImport(picture, request.size(), settings, use.count);
+    auto written = WriteImport(project, request, outcome.rendering, use);
+    if (!written)
+        return std::nullopt;
+    outcome.written = std::move(*written);
+    return outcome;
+}
+
+QString ImportSummary(const ImportOutcome &outcome)
+{
+    const ImportRendering &r = outcome.rendering;
+    const std::vector<int> &entries = outcome.written.entries;
+    QString written = QStringLiteral("none");
+    if (entries.size() == 1)
+        written = QString::number(entries.front());
+    else if (!entries.empty())
+        written = QStringLiteral("%1-%2").arg(entries.front()).arg(entries.back());
+    return QStringLiteral("area %1x%2, picture %3x%4, %5 colours, palette entries %6")
+        .arg(r.area.width())
+        .arg(r.area.height())
+        .arg(r.picture.width())
+        .arg(r.picture.height())
+        .arg(r.reduction.distinct)
+        .arg(written);
+}
+
+PictureRead ReadPicture(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fault(PictureFault::File, file.errorString());
+    // One byte past the cap tells an oversized file apart without reading it all.
+    const QByteArray bytes = file.read(MaxPictureFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return fault(PictureFault::File, file.errorString());
+    if (bytes.size() > MaxPictureFileBytes)
+        return fault(PictureFault::Format, QStringLiteral("the file is larger than %1 MiB").arg(MaxPictureFileBytes >> 20));
+
+    const QByteArray format = pictureFormat(bytes);
+    if (format.isEmpty())
+        return fault(PictureFault::Format, QStringLiteral("not a BMP, JPEG, GIF or PNG picture"));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(DecodeAllocationLimitMiB);
+    // The header's size is judged before any pixel is decoded.
+    const QSize declared = declaredSize(reader, format, bytes);
+    if (declared.width() > MaxPictureSide || declared.height() > MaxPictureSide
+        || qint64(declared.width()) * declared.height() > MaxPicturePixels)
+        return fault(PictureFault::Format,
+                     QStringLiteral("the picture declares %1x%2 pixels, more than an import takes "
+                                    "(at most %3 a side and %4 in all)")
+                         .arg(declared.width())
+                         .arg(declared.height())
+                         .arg(MaxPictureSide)
+                         .arg(MaxPicturePixels));
+    const QImage image = reader.read();
+    if (image.isNull())
+        return fault(PictureFault::Format, reader.errorString());
+    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide
+        || qint64(image.width()) * image.height() > MaxPicturePixels)
+        return fault(PictureFault::Format, QStringLiteral("the picture is larger than an import takes"));
+    PictureRead read;
+    read.picture = PreparePicture(image);
+    return read;
+}
+
+Message PictureFaultMessage(PictureFault kind, const QString &path)
+{
+    Message message = FileErrorMessage(QStringLiteral("Unable to Import from\r\nfile path:") + path);
+    if (kind == PictureFault::Format)
+        message.title = QStringLiteral("File Format Error");
+    return message;
+}
+
+FileRequest PictureFileRequest()
+{
+    FileRequest request;
+    request.defaultExtension = QStringLiteral(".bmp");
+    request.filters = {
+        {QStringLiteral("Windows Bitmap (*.bmp)"), {QStringLiteral("*.bmp")}},
+        {QStringLiteral("JPeg (*.jpeg,*.jpg)"), {QStringLiteral("*.jpeg"), QStringLiteral("*.jpg")}},
+        {QStringLiteral("GIF (*.gif)"), {QStringLiteral("*.gif")}},
+        {QStringLiteral("PNG (*.png)"), {QStringLiteral("*.png")}},
+        {QStringLiteral("All Files (*.*)"), {QStringLiteral("*")}},
+    };
+    return request;
+}
+
+QString ImportAreaSizeLabel(QSize area)
+{
+    return QStringLiteral("Import Area Size: %1x%2").arg(area.width()).arg(area.height());
+}
+
+QString ImageSizeLabel(std::optional<QSize> picture)
+{
+    if (!picture)
+        return QStringLiteral("Image Size: unknown");
+    return QStringLiteral("Image Size: %1x%2").arg(picture->width()).arg(picture->height());
+}
+
+QString ImageColoursLabel(std::optional<int> distinct)
+{
+    if (!distinct)
+        return QStringLiteral("Image colours: unknown");
+    return QStringLiteral("Image colours: %1").arg(*distinct);
+}
+
+} // namespace spritemason
