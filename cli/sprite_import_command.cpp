@@ -252,6 +252,10 @@ QByteArray pngBytes(const QImage &image)
 
 int runSpriteImport(const QStringList &args)
 {
+    if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) {
+        std::fputs(kUsage, stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
     Options options;
     if (const auto error = parse(args, options))
         return usageError(*error);

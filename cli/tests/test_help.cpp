@@ -57,6 +57,8 @@ TEST(MasonHelp, EveryCommandHasItsOwnHelp)
         {{"sprite-to-c", "x.velk", "--help", "--no-comments"},
          "usage: mason sprite-to-c PROJECT [--name NAME] [--folder DIR] [--no-comments]", "--name <NAME>"},
         {{"sprite-info", "-h"}, "usage: mason sprite-info PROJECT", "PROJECT"},
+        {{"sprite-import", "x.velk", "--area", "0:0", "--help"},
+         "usage: mason sprite-import PROJECT PICTURE --area FIRST:LAST [--depth 16|256] [--bank B]", "--keep-aspect"},
     };
     for (const auto &c : cases) {
         const MasonRun run = runMason(c.args, dir.path());
