@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -11,7 +13,7 @@ namespace {
 void usage(FILE *to)
 {
     std::fputs("usage: mason COMMAND [ARGS]\n"
-               "  map-to-c MAP [-o OUT.c]          write a map as a C array (tile size 8)\n"
+               "  map-to-c MAP [-o OUT.c]          write a map as a C array (tile size 8; -o - for standard output)\n"
                "  sprite-new OUT.velk              write the start-up sprite project\n"
                "  sprite-to-c PROJECT [--name NAME] [--folder DIR] [--no-comments]\n"
                "                                   write NAME.h and NAME.c (2D mapping)\n"
@@ -43,5 +45,12 @@ int main(int argc, char **argv)
         usage(stderr);
         return 2;
     }
-    return it->second(args);
+    const int status = it->second(args);
+    // What a command printed must have reached standard output: a full disk
+    // or a closed pipe is a failure, not a silent loss.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "mason: cannot write to standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return status;
 }

@@ -33,9 +33,15 @@ bool loadProject(SpriteProject &project, const QString &path)
 
 int runSpriteNew(const QStringList &args)
 {
-    if (args.size() != 1 || args.first().startsWith(u'-'))
+    if (args.size() != 1 || (args.first().startsWith(u'-') && args.first() != u"-"))
         return usageError("usage: mason sprite-new OUT.velk");
     const SpriteProject project;
+    if (args.first() == u"-") {
+        // Standard output is written directly; main checks that it took it.
+        const QByteArray bytes = EncodeProject(project);
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+        return 0;
+    }
     QString why;
     if (!SaveProjectFile(project, args.first(), &why)) {
         std::fprintf(stderr, "mason: cannot write %s: %s\n", qPrintable(args.first()), qPrintable(why));

@@ -233,7 +233,7 @@ private:
     // 0 when OUT's type can be written, else the exit status after the message.
     // Only types other than PPM need the picture module.
     int CheckOutputType(const std::string& out) {
-        const std::string ext = Extension(out);
+        const std::string ext = OutputType(out);
         if (ext == "ppm") return kExitOk;
         std::string error;
         if (!module_.Load(error)) {
@@ -271,6 +271,7 @@ private:
             return kExitFailed;
         }
         stream.UseMappedReads();  // OnBusError covers a file cut short meanwhile
+        const uint64_t start = stream.Tell();
         progress_.label = PluginBaseName(name);
         const bool ok = plugin.Import()(stream, graphic, &ProgressBar::Report, &progress_,
                                         options_.hasResolution ? &config_ : nullptr);
@@ -278,7 +279,7 @@ private:
         if (!ok || graphic.IsNone()) {
             std::string reason;
             for (const PluginDiagnosis& entry : kDiagnoses)
-                if (PluginBaseName(name) == entry.plugin) reason = entry.diagnose(in);
+                if (PluginBaseName(name) == entry.plugin) reason = entry.diagnose(stream, start);
             Fail(in, reason.empty() ? PluginBaseName(name) + " could not import the file" : reason);
             return kExitFailed;
         }
@@ -355,9 +356,8 @@ bool ParseInt32(const std::string& text, int32_t& value) {
     return true;
 }
 
-}  // namespace
-
-int Run(int argc, char** argv) {
+int RunCommand(int argc, char** argv) {
+    InstallTemporaryFileCleanup();
     struct sigaction busError {};
     busError.sa_handler = &OnBusError;
     sigemptyset(&busError.sa_mask);
@@ -418,6 +418,19 @@ int Run(int argc, char** argv) {
     if (command == "info" || command == "import" || command == "export" || command == "convert")
         return UsageError("wrong number of arguments for " + command);
     return UsageError("unknown command " + command);
+}
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+    const int status = RunCommand(argc, argv);
+    // What was printed must have reached standard output: a full disk or a
+    // closed pipe is a failure, not a silent loss.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Fail("standard output", std::string("cannot write: ") + std::strerror(errno));
+        return kExitFailed;
+    }
+    return status;
 }
 
 }  // namespace filterhost

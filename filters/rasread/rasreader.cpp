@@ -5,10 +5,14 @@
 #endif
 
 namespace {
-constexpr uint32_t kRasMagic = 0x59A66A95;
-constexpr uint32_t kMapNone = 0;
-constexpr uint32_t kMapRgb = 1;
-constexpr uint32_t kMapRaw = 2;
+using ras::kMapNone;
+using ras::kMapRaw;
+using ras::kMapRgb;
+
+// Rows of more bytes than this are not fetched whole: the file's bytes go to
+// the decoder one by one, so that a picture of one very long row needs no
+// second buffer of its own size beside the bitmap.
+constexpr uint64_t kRowBufferMaxBytes = uint64_t{4} << 20;
 }  // namespace
 
 RASReader::RASReader() = default;
@@ -20,12 +24,6 @@ bool RASReader::ReadRAS(QxStream& stream, Graphic& graphic, ProgressCallback cal
     mCallback = callback;
     mCallerData = callerData;
     mStream = &stream;
-    // RAS integers are big-endian whatever the machine.
-    stream.SetNumberFormatInt(QX_NUMBERFORMAT_INT_BIGENDIAN);
-
-    uint32_t magic = 0;
-    stream >> magic;
-    if (magic != kRasMagic) return false;
     if (!ImplReadHeader()) return false;
 
     mBitmap = Bitmap(Size(mWidth, mHeight), mBitCount);
@@ -47,18 +45,18 @@ bool RASReader::ReadRAS(QxStream& stream, Graphic& graphic, ProgressCallback cal
 }
 
 bool RASReader::ImplReadHeader() {
-    *mStream >> mWidth >> mHeight >> mDepth >> mLength >> mType >> mMapType >> mMapLength;
-    // A header cut short would read as zeros and could pass for a valid one.
-    if (mStream->GetError()) mStatus = false;
-    if (mWidth == 0 || mHeight == 0) mStatus = false;
-    switch (mDepth) {
-    case 1:
-    case 8:
-    case 24: mBitCount = static_cast<uint16_t>(mDepth); break;
-    case 32: mBitCount = 24; break;
-    default: mStatus = false;
-    }
-    if (mType > kTypeRgb) mStatus = false;
+    // RAS integers are big-endian whatever the machine; the header is judged
+    // by the same rules the host's diagnostics name.
+    const ras::Header header = ras::ReadHeader(*mStream);
+    if (!ras::HeaderProblem(header).empty()) mStatus = false;
+    mWidth = header.width;
+    mHeight = header.height;
+    mDepth = header.depth;
+    mLength = header.length;
+    mType = header.type;
+    mMapType = header.mapType;
+    mMapLength = header.mapLength;
+    mBitCount = ras::BitmapBitCount(mDepth);
     return mStatus;
 }
 
@@ -69,8 +67,8 @@ bool RASReader::ImplReadPalette() {
         mStream->Seek(mStream->Tell() + mMapLength);
         break;
     case kMapRgb: {
+        // The header check has bounded the length to 2..2^depth entries.
         const uint32_t n = mMapLength / 3;
-        if (n < 2 || n > entriesMax || n * 3 != mMapLength) return false;
         mColourCount = static_cast<uint16_t>(n);
         uint8_t planes[3][256];
         for (auto& plane : planes) mStream->Read(plane, n);
@@ -130,7 +128,8 @@ void RASReader::SwapOuterBytes(uint8_t* __restrict row, const uint8_t* __restric
 bool RASReader::ImplReadBody() {
     // Uncompressed rows are fetched whole, which is much faster than byte by
     // byte; a row that runs past the end of the file is filled with zeros just
-    // as single-byte reads would be. Run-length data is decoded byte by byte.
+    // as single-byte reads would be. Run-length data and very long rows are
+    // decoded byte by byte.
     const uint64_t width = mWidth;
     uint64_t rowBytes = 0;
     switch (mDepth) {
@@ -141,7 +140,7 @@ bool RASReader::ImplReadBody() {
     }
     if (mDepth != 32) rowBytes += rowBytes & 1;
     uint8_t* raw = nullptr;
-    if (mType != kTypeRunLength) raw = static_cast<uint8_t*>(QxMemAlloc(static_cast<size_t>(rowBytes), 1));
+    if (mType != kTypeRunLength && rowBytes <= kRowBufferMaxBytes) raw = static_cast<uint8_t*>(QxMemAlloc(static_cast<size_t>(rowBytes), 1));
     for (uint32_t y = 0; y < mHeight; ++y) {
         if (raw) {
             const uint8_t* row = mStream->ReadInPlace(static_cast<size_t>(rowBytes));

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "qxhost.h"
+#include "rasformat.h"
 
 /// Reads one RAS raster file from a stream into a 1, 8 or 24-bit bitmap.
 class RASReader {
@@ -87,8 +88,8 @@ private:
         return mRepeatValue;
     }
 
-    static constexpr uint32_t kTypeRunLength = 2;
-    static constexpr uint32_t kTypeRgb = 3;
+    static constexpr uint32_t kTypeRunLength = ras::kTypeRunLength;
+    static constexpr uint32_t kTypeRgb = ras::kTypeRgb;
     static constexpr uint8_t kRunFlag = 0x80;
 
     ProgressCallback mCallback = nullptr;
