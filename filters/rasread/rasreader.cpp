@@ -1,5 +1,7 @@
 #include "rasreader.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -9,9 +11,7 @@ using ras::kMapNone;
 using ras::kMapRaw;
 using ras::kMapRgb;
 
-// Rows of more bytes than this are not fetched whole: the file's bytes go to
-// the decoder one by one, so that a picture of one very long row needs no
-// second buffer of its own size beside the bitmap.
+// Rows of more bytes than this are fetched in pieces of this size.
 constexpr uint64_t kRowBufferMaxBytes = uint64_t{4} << 20;
 }  // namespace
 
@@ -128,8 +128,10 @@ void RASReader::SwapOuterBytes(uint8_t* __restrict row, const uint8_t* __restric
 bool RASReader::ImplReadBody() {
     // Uncompressed rows are fetched whole, which is much faster than byte by
     // byte; a row that runs past the end of the file is filled with zeros just
-    // as single-byte reads would be. Run-length data and very long rows are
-    // decoded byte by byte.
+    // as single-byte reads would be. A row longer than kRowBufferMaxBytes is
+    // fetched in pieces of that size, so that a picture of one very long row
+    // needs no second buffer of its own size beside the bitmap. Run-length
+    // data is decoded byte by byte.
     const uint64_t width = mWidth;
     uint64_t rowBytes = 0;
     switch (mDepth) {
@@ -139,10 +141,12 @@ bool RASReader::ImplReadBody() {
     default: rowBytes = width * 4; break;
     }
     if (mDepth != 32) rowBytes += rowBytes & 1;
+    const bool whole = rowBytes <= kRowBufferMaxBytes;
+    const size_t bufferBytes = static_cast<size_t>(whole ? rowBytes : kRowBufferMaxBytes);
     uint8_t* raw = nullptr;
-    if (mType != kTypeRunLength && rowBytes <= kRowBufferMaxBytes) raw = static_cast<uint8_t*>(QxMemAlloc(static_cast<size_t>(rowBytes), 1));
+    if (mType != kTypeRunLength) raw = static_cast<uint8_t*>(QxMemAlloc(bufferBytes, 1));
     for (uint32_t y = 0; y < mHeight; ++y) {
-        if (raw) {
+        if (raw && whole) {
             const uint8_t* row = mStream->ReadInPlace(static_cast<size_t>(rowBytes));
             if (!row) {
                 mStream->Read(raw, static_cast<size_t>(rowBytes));
@@ -154,6 +158,25 @@ bool RASReader::ImplReadBody() {
             }
             const uint8_t* next = row;
             ImplDecodeRow(mAccess->GetScanline(y), [&next] { return *next++; });
+        } else if (raw) {
+            // The decoder takes exactly the row's bytes, so a piece is fetched
+            // only while some of the row is left.
+            uint64_t left = rowBytes;
+            const uint8_t* next = nullptr;
+            const uint8_t* end = nullptr;
+            ImplDecodeRow(mAccess->GetScanline(y), [&] {
+                if (next == end) {
+                    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, bufferBytes));
+                    next = mStream->ReadInPlace(n);
+                    if (!next) {
+                        mStream->Read(raw, n);
+                        next = raw;
+                    }
+                    end = next + n;
+                    left -= n;
+                }
+                return *next++;
+            });
         } else {
             ImplDecodeRow(mAccess->GetScanline(y), [this] { return ImplGetByte(); });
         }

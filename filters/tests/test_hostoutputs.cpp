@@ -352,4 +352,35 @@ TEST_F(HostOutputs, AOneEntryPaletteIsPaddedToTwo) {
     EXPECT_EQ(test::RgbOf(QImage::fromData(netpbm.out)), test::RgbOf(image));
 }
 
+// What a conversion holds at once stays near the picture itself: the address
+// space is limited to the bitmap plus what the program needs anyway (and a
+// margin), and a conversion that copied the picture, or held a row buffer of
+// its size, would not fit.
+TEST_F(HostOutputs, AConversionHoldsLittleBesideThePicture) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here";
+#else
+    struct Case {
+        const char* name;
+        Bytes header;
+        const char* output;
+        int limitMiB;  // the bitmap, the program itself and a margin
+    };
+    const Case cases[] = {
+        // One row of 64 Mi pixels (a 64 MiB bitmap) read and written as 192 MiB of PPM.
+        {"row.ras", RasHeader(1u << 26, 1, 8, 1, 0, 0), "row.ppm", 64 + 64},
+        // A 96 MiB picture handed to Qt's PNG writer.
+        {"square.ras", RasHeader(4096, 8192, 24, 1, 0, 0), "square.png", 96 + 128},
+    };
+    for (const Case& c : cases) {
+        test::WriteFile(Path(c.name), c.header);
+        const QString script = QString("ulimit -v %1; exec \"$0\" --no-progress convert \"$1\" \"$2\"").arg(c.limitMiB * 1024);
+        const test::RunResult r = test::Run("/bin/sh", {"-c", script, FILTERHOST_EXE, Path(c.name), Path(c.output)});
+        EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(QFileInfo(Path(c.output)).size() > 0) << c.output;
+        QFile::remove(Path(c.output));
+    }
+#endif
+}
+
 }  // namespace
