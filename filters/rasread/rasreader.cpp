@@ -26,14 +26,14 @@ bool RASReader::ReadRAS(QxStream& stream, Graphic& graphic, ProgressCallback cal
     mStream = &stream;
     if (!ImplReadHeader()) return false;
 
-    mBitmap = Bitmap(Size(mWidth, mHeight), mBitCount);
+    mBitmap = Bitmap(Size(mHeader.width, mHeader.height), mBitCount);
     mAccess = mBitmap.AcquireWriteAccess();
     if (!mAccess) return false;
 
     if (mBitCount <= 8) {
         mStatus = ImplReadPalette();
-    } else if (mMapType != kMapNone) {
-        stream.Seek(stream.Tell() + mMapLength);
+    } else if (mHeader.mapType != kMapNone) {
+        stream.Seek(stream.Tell() + mHeader.mapLength);
     }
     if (mStatus) mStatus = ImplReadBody();
 
@@ -47,28 +47,21 @@ bool RASReader::ReadRAS(QxStream& stream, Graphic& graphic, ProgressCallback cal
 bool RASReader::ImplReadHeader() {
     // RAS integers are big-endian whatever the machine; the header is judged
     // by the same rules the host's diagnostics name.
-    const ras::Header header = ras::ReadHeader(*mStream);
-    if (!ras::HeaderProblem(header).empty()) mStatus = false;
-    mWidth = header.width;
-    mHeight = header.height;
-    mDepth = header.depth;
-    mLength = header.length;
-    mType = header.type;
-    mMapType = header.mapType;
-    mMapLength = header.mapLength;
-    mBitCount = ras::BitmapBitCount(mDepth);
+    mHeader = ras::ReadHeader(*mStream);
+    if (!ras::HeaderProblem(mHeader).empty()) mStatus = false;
+    mBitCount = ras::BitmapBitCount(mHeader.depth);
     return mStatus;
 }
 
 bool RASReader::ImplReadPalette() {
-    const uint32_t entriesMax = 1u << mDepth;
-    switch (mMapType) {
+    const uint32_t entriesMax = 1u << mHeader.depth;
+    switch (mHeader.mapType) {
     case kMapRaw:
-        mStream->Seek(mStream->Tell() + mMapLength);
+        mStream->Seek(mStream->Tell() + mHeader.mapLength);
         break;
     case kMapRgb: {
         // The header check has bounded the length to 2..2^depth entries.
-        const uint32_t n = mMapLength / 3;
+        const uint32_t n = mHeader.mapLength / 3;
         mColourCount = static_cast<uint16_t>(n);
         uint8_t planes[3][256];
         for (auto& plane : planes) mStream->Read(plane, n);
@@ -132,27 +125,27 @@ bool RASReader::ImplReadBody() {
     // fetched in pieces of that size, so that a picture of one very long row
     // needs no second buffer of its own size beside the bitmap. Run-length
     // data is decoded byte by byte.
-    const uint64_t width = mWidth;
+    const uint64_t width = mHeader.width;
     uint64_t rowBytes = 0;
-    switch (mDepth) {
+    switch (mHeader.depth) {
     case 1: rowBytes = (width + 7) / 8; break;
     case 8: rowBytes = width; break;
     case 24: rowBytes = width * 3; break;
     default: rowBytes = width * 4; break;
     }
-    if (mDepth != 32) rowBytes += rowBytes & 1;
+    if (mHeader.depth != 32) rowBytes += rowBytes & 1;
     const bool whole = rowBytes <= kRowBufferMaxBytes;
     const size_t bufferBytes = static_cast<size_t>(whole ? rowBytes : kRowBufferMaxBytes);
     uint8_t* raw = nullptr;
-    if (mType != kTypeRunLength) raw = static_cast<uint8_t*>(QxMemAlloc(bufferBytes, 1));
-    for (uint32_t y = 0; y < mHeight; ++y) {
+    if (mHeader.type != kTypeRunLength) raw = static_cast<uint8_t*>(QxMemAlloc(bufferBytes, 1));
+    for (uint32_t y = 0; y < mHeader.height; ++y) {
         if (raw && whole) {
             const uint8_t* row = mStream->ReadInPlace(static_cast<size_t>(rowBytes));
             if (!row) {
                 mStream->Read(raw, static_cast<size_t>(rowBytes));
                 row = raw;
             }
-            if (mDepth == 24) {
+            if (mHeader.depth == 24) {
                 ImplCopyRow24(mAccess->GetScanline(y), row);
                 continue;
             }

@@ -149,23 +149,23 @@ TEST_F(HostOutputs, StandardOutputFifosAndDevicesAreWrittenDirectly) {
         EXPECT_EQ(r.out.left(2), "P6");
     }
 
-    {
-        testsupport::FifoCatcher fifo(Path("pipe"));
+    // A FIFO without an extension gets PPM; one named .ras gets the plug-in's file.
+    const struct {
+        const char* name;
+        QStringList command;
+        const Bytes& expected;
+    } fifos[] = {
+        {"pipe", {"import", "rasread", ras}, importPpm},
+        {"pipe.ras", {"export", "raswrite", ppm}, exportRas},
+    };
+    for (const auto& c : fifos) {
+        testsupport::FifoCatcher fifo(Path(c.name));
         ASSERT_TRUE(fifo.valid());
-        const test::RunResult r = Host({"import", "rasread", ras, Path("pipe")});
+        const test::RunResult r = Host(c.command + QStringList{Path(c.name)});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QByteArray bytes = fifo.takeBytes();
-        EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), importPpm);
-        EXPECT_TRUE(fifo.stillAFifo());
-    }
-    {
-        testsupport::FifoCatcher fifo(Path("pipe.ras"));
-        ASSERT_TRUE(fifo.valid());
-        const test::RunResult r = Host({"export", "raswrite", ppm, Path("pipe.ras")});
-        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-        const QByteArray bytes = fifo.takeBytes();
-        EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), exportRas);
-        EXPECT_TRUE(fifo.stillAFifo());
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), c.expected) << c.name;
+        EXPECT_TRUE(fifo.stillAFifo()) << c.name;
     }
 
     if (!testsupport::makeMemoryDevice(Path("null"), 3) || !testsupport::makeMemoryDevice(Path("full"), 7))
