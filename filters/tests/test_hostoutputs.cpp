@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 
 namespace {
 
@@ -350,6 +351,21 @@ TEST_F(HostOutputs, AOneEntryPaletteIsPaddedToTwo) {
     const test::RunResult netpbm = test::Run(peer, {Path("one.ras")});
     EXPECT_EQ(netpbm.exitCode, 0) << netpbm.err.toStdString();
     EXPECT_EQ(test::RgbOf(QImage::fromData(netpbm.out)), test::RgbOf(image));
+}
+
+// Qt refuses to read pictures above its own allocation limit (128 MB by
+// default); the host's cap of 1 GiB holds instead, so a legitimate 8000 x 8000
+// greyscale PNG converts.
+TEST_F(HostOutputs, ABigGreyscalePngConverts) {
+    QImage grey(8000, 8000, QImage::Format_Grayscale8);
+    for (int y = 0; y < grey.height(); ++y) std::memset(grey.scanLine(y), y / 32, size_t(grey.width()));
+    ASSERT_TRUE(grey.save(Path("grey.png")));
+    grey = QImage();
+    const test::RunResult r = Host({"convert", Path("grey.png"), Path("grey.ras")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const Bytes ras = test::ReadFile(Path("grey.ras"));
+    ASSERT_GE(ras.size(), 32u);
+    EXPECT_EQ(Bytes(ras.begin() + 4, ras.begin() + 16), (Bytes{0, 0, 0x1F, 0x40, 0, 0, 0x1F, 0x40, 0, 0, 0, 24}));
 }
 
 // What a conversion holds at once stays near the picture itself: the address
