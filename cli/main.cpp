@@ -14,7 +14,7 @@ void usage(FILE *to)
 {
     std::fputs("usage: mason COMMAND [ARGS]\n"
                "  map-to-c MAP [-o OUT.c]          write a map as a C array (tile size 8; -o - for standard output)\n"
-               "  sprite-new OUT.velk              write the start-up sprite project\n"
+               "  sprite-new OUT.velk              write the start-up sprite project (- for standard output)\n"
                "  sprite-to-c PROJECT [--name NAME] [--folder DIR] [--no-comments]\n"
                "                                   write NAME.h and NAME.c (2D mapping)\n"
                "  sprite-info PROJECT              list the defined sprites\n",
