@@ -147,10 +147,10 @@ TEST_F(MapToC, UsageErrorsGiveStatusTwo)
 // nothing usable is refused.
 TEST_F(MapToC, TheMapNameOnlyNamesAFileBesideTheMap)
 {
-    struct Case { const char *name; const char *output; };
+    struct Case { QString name; const char *output; };
     const Case cases[] = {
         {"../victim/important.map", "important.c"},
-        {"/tmp/anywhere.map", "anywhere.c"},
+        {dir.filePath("elsewhere/anywhere.map"), "anywhere.c"}, // an absolute name
         {"..\\..\\windows.map", "windows.c"},
         {"", nullptr},
         {"..", nullptr},
@@ -159,20 +159,21 @@ TEST_F(MapToC, TheMapNameOnlyNamesAFileBesideTheMap)
     };
     ASSERT_TRUE(QDir(dir.path()).mkpath("maps"));
     ASSERT_TRUE(QDir(dir.path()).mkpath("victim"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("elsewhere"));
     ASSERT_TRUE(writeAll(dir.filePath("victim/important.c"), "precious"));
     for (const Case &c : cases) {
         const QString map = writeMap("maps/hostile.map", c.name);
         const MasonRun run = mason({map}, dir.path());
         if (c.output) {
-            EXPECT_EQ(run.status, 0) << c.name << run.err.constData();
-            EXPECT_EQ(readAll(dir.filePath("maps/") + c.output), editorExport(map)) << c.name;
+            EXPECT_EQ(run.status, 0) << qPrintable(c.name) << run.err.constData();
+            EXPECT_EQ(readAll(dir.filePath("maps/") + c.output), editorExport(map)) << qPrintable(c.name);
         } else {
-            EXPECT_EQ(run.status, 1) << c.name;
+            EXPECT_EQ(run.status, 1) << qPrintable(c.name);
             EXPECT_TRUE(run.err.contains("leaves no file name")) << run.err.constData();
         }
     }
     EXPECT_EQ(readAll(dir.filePath("victim/important.c")), "precious");
-    EXPECT_FALSE(QFile::exists("/tmp/anywhere.c"));
+    EXPECT_TRUE(QDir(dir.filePath("elsewhere")).isEmpty());
     QStringList written = QDir(dir.filePath("maps")).entryList(QDir::Files);
     written.sort();
     EXPECT_EQ(written, (QStringList{"anywhere.c", "hostile.map", "important.c", "windows.c"}));
