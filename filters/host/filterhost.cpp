@@ -59,6 +59,7 @@ constexpr const char* kUsage =
     "  convert IN OUT          pick the plug-ins by the extensions (.ras, .pcd, .xpm; others through the picture reader/writer)\n"
     "\n"
     "PLUGIN is a name such as rasread or raswrite, or the path of a plug-in library.\n"
+    "OUT may be - for standard output (binary PPM unless the command exports with a plug-in).\n"
     "\n"
     "options:\n"
     "  --plugin-dir DIR        look for plug-ins in DIR first\n"
