@@ -3,7 +3,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 
@@ -13,8 +15,8 @@ void usage(FILE *to)
 {
     std::fputs("usage: mason COMMAND [ARGS]    (mason COMMAND --help describes one command)\n"
                "       mason -h | --help | --version\n"
-               "  map-to-c MAP [-o OUT.c]          write a map as a C array (tile size 8)\n"
-               "  sprite-new OUT.velk              write the start-up sprite project\n"
+               "  map-to-c MAP [-o OUT.c]          write a map as a C array (tile size 8; -o - for standard output)\n"
+               "  sprite-new OUT.velk              write the start-up sprite project (- for standard output)\n"
                "  sprite-to-c PROJECT [--name NAME] [--folder DIR] [--no-comments]\n"
                "                                   write NAME.h and NAME.c (2D mapping)\n"
                "  sprite-info PROJECT              list the defined sprites\n"
@@ -68,5 +70,12 @@ int main(int argc, char **argv)
         usage(stderr);
         return 2;
     }
-    return it->second(args);
+    const int status = it->second(args);
+    // What a command printed must have reached standard output: a full disk
+    // or a closed pipe is a failure, not a silent loss.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "mason: cannot write to standard output: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return status;
 }

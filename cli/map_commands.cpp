@@ -38,8 +38,23 @@ int runMapToC(const QStringList &args)
     }
     tilemason::MapDefines state;
     tilemason::applyLoadedMap(state, *map);
-    if (outPath.isEmpty())
-        outPath = QFileInfo(mapPath).dir().filePath(tilemason::exportBaseName(state.MapName) + ".c");
+    if (outPath.isEmpty()) {
+        // Only the last component of the stored name: the output goes beside
+        // the map whatever the map file says.
+        const QString base = tilemason::exportFileBaseName(state.MapName);
+        if (base.isEmpty()) {
+            std::fprintf(stderr, "mason: %s: the map name \"%s\" leaves no file name for the output; give one with -o\n",
+                         qPrintable(mapPath), qPrintable(state.MapName));
+            return 1;
+        }
+        outPath = QFileInfo(mapPath).dir().filePath(base + ".c");
+    }
+    if (outPath == "-") {
+        // Standard output is written directly; main checks that it took it.
+        const QByteArray text = tilemason::formatCExport(state);
+        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
+        return 0;
+    }
     if (!tilemason::saveCExport(outPath, state, &error)) {
         std::fprintf(stderr, "mason: cannot write %s: %s\n", qPrintable(outPath), qPrintable(error));
         return 1;

@@ -42,6 +42,12 @@ int runSpriteNew(const QStringList &args)
         return *status;
     const QString path = commandLine.parser.positionalArguments().first();
     const SpriteProject project;
+    if (path == u"-") {
+        // Standard output is written directly; main checks that it took it.
+        const QByteArray bytes = EncodeProject(project);
+        std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
+        return 0;
+    }
     QString why;
     if (!SaveProjectFile(project, path, &why)) {
         std::fprintf(stderr, "mason: cannot write %s: %s\n", qPrintable(path), qPrintable(why));

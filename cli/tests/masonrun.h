@@ -12,10 +12,14 @@ struct MasonRun {
     QByteArray err;
 };
 
-inline MasonRun runMason(const QStringList &args, const QString &workingDirectory)
+// With `standardOutput`, what mason prints goes to that file (such as /dev/full).
+inline MasonRun runMason(const QStringList &args, const QString &workingDirectory,
+                         const QString &standardOutput = QString())
 {
     QProcess process;
     process.setWorkingDirectory(workingDirectory);
+    if (!standardOutput.isEmpty())
+        process.setStandardOutputFile(standardOutput, QIODevice::Append);
     process.start(MASON_EXECUTABLE, args);
     MasonRun run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)

@@ -2,11 +2,14 @@
 #include "core/mapfile.h"
 
 #include "masonrun.h"
+#include "scopedfilesizelimit.h"
+#include "specialfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -135,4 +138,104 @@ TEST_F(MapToC, UsageErrorsGiveStatusTwo)
         EXPECT_EQ(run.status, 2) << qPrintable(args.join(' '));
         EXPECT_TRUE(run.err.contains("usage")) << run.err.constData();
     }
+}
+
+// The name on the map's fifth line never chooses where the output goes: only
+// its last component names the file beside the map, and a name that leaves
+// nothing usable is refused.
+TEST_F(MapToC, TheMapNameOnlyNamesAFileBesideTheMap)
+{
+    struct Case { QString name; const char *output; };
+    const Case cases[] = {
+        {"../victim/important.map", "important.c"},
+        {dir.filePath("elsewhere/anywhere.map"), "anywhere.c"}, // an absolute name
+        {"..\\..\\windows.map", "windows.c"},
+        {"", nullptr},
+        {"..", nullptr},
+        {"sub/", nullptr},
+        {"../.map", nullptr},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkpath("maps"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("victim"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("elsewhere"));
+    ASSERT_TRUE(writeAll(dir.filePath("victim/important.c"), "precious"));
+    for (const Case &c : cases) {
+        const QString map = writeMap("maps/hostile.map", c.name);
+        const MasonRun run = mason({map}, dir.path());
+        if (c.output) {
+            EXPECT_EQ(run.status, 0) << qPrintable(c.name) << run.err.constData();
+            EXPECT_EQ(readAll(dir.filePath("maps/") + c.output), editorExport(map)) << qPrintable(c.name);
+        } else {
+            EXPECT_EQ(run.status, 1) << qPrintable(c.name);
+            EXPECT_TRUE(run.err.contains("leaves no file name")) << run.err.constData();
+        }
+    }
+    EXPECT_EQ(readAll(dir.filePath("victim/important.c")), "precious");
+    EXPECT_TRUE(QDir(dir.filePath("elsewhere")).isEmpty());
+    QStringList written = QDir(dir.filePath("maps")).entryList(QDir::Files);
+    written.sort();
+    EXPECT_EQ(written, (QStringList{"anywhere.c", "hostile.map", "important.c", "windows.c"}));
+}
+
+TEST_F(MapToC, AFullDiskFailsAndKeepsThePreviousOutput)
+{
+    const QString map = writeMap("castle.map", "castle.map");
+    const QStringList outputs[] = {{}, {"-o", dir.filePath("chosen.c")}};
+    for (const QStringList &output : outputs) {
+        const QString out = output.isEmpty() ? dir.filePath("castle.c") : output.last();
+        ASSERT_TRUE(writeAll(out, "previous"));
+        MasonRun run;
+        {
+            testsupport::ScopedFileSizeLimit limit(16);
+            ASSERT_TRUE(limit.active());
+            run = mason(QStringList{map} + output, dir.path());
+        }
+        EXPECT_EQ(run.status, 1) << qPrintable(out);
+        EXPECT_TRUE(run.err.contains("cannot write")) << run.err.constData();
+        EXPECT_EQ(readAll(out), "previous");
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4); // sheet, map, two outputs
+}
+
+// Outputs that are not regular files: written directly, never replaced.
+TEST_F(MapToC, SpecialOutputsAreWrittenNotReplaced)
+{
+    const QString map = writeMap("castle.map", "castle.map");
+    const QByteArray expected = editorExport(map);
+
+    MasonRun run = mason({map, "-o", "-"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(run.out, expected);
+
+    testsupport::FifoCatcher fifo(dir.filePath("pipe.c"));
+    ASSERT_TRUE(fifo.valid());
+    run = mason({map, "-o", dir.filePath("pipe.c")}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(fifo.takeBytes(), expected);
+    EXPECT_TRUE(fifo.stillAFifo());
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    ASSERT_TRUE(writeAll(dir.filePath("real/target.c"), "old"));
+    ASSERT_TRUE(QFile::link("real/target.c", dir.filePath("link.c")));
+    run = mason({map, "-o", dir.filePath("link.c")}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_TRUE(QFileInfo(dir.filePath("link.c")).isSymLink());
+    EXPECT_EQ(readAll(dir.filePath("real/target.c")), expected);
+
+    ASSERT_TRUE(writeAll(dir.filePath("readonly.c"), "protected"));
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath("readonly.c"), QFileDevice::ReadOwner));
+    run = mason({map, "-o", dir.filePath("readonly.c")}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("read-only")) << run.err.constData();
+    EXPECT_EQ(readAll(dir.filePath("readonly.c")), "protected");
+
+    if (!testsupport::makeMemoryDevice(dir.filePath("null"), 3) || !testsupport::makeMemoryDevice(dir.filePath("full"), 7))
+        GTEST_SKIP() << "making device nodes needs root";
+    run = mason({map, "-o", dir.filePath("null")}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_TRUE(testsupport::isCharacterDevice(dir.filePath("null")));
+    run = mason({map, "-o", dir.filePath("full")}, dir.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("cannot write")) << run.err.constData();
+    EXPECT_TRUE(testsupport::isCharacterDevice(dir.filePath("full")));
 }

@@ -4,6 +4,7 @@
 #include "core/spriteprojectfile.h"
 
 #include "masonrun.h"
+#include "scopedfilesizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -163,4 +164,41 @@ TEST_F(SpriteCommands, UsageErrors)
         EXPECT_TRUE(run.err.contains("usage")) << args.join(' ').toStdString();
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sample.velk"});
+}
+
+TEST_F(SpriteCommands, AFullDiskFailsEveryOutputAndKeepsThePreviousFiles)
+{
+    const QString fresh = dir.filePath("fresh.velk");
+    const QString header = dir.filePath("gba_sprites.h");
+    const QString source = dir.filePath("gba_sprites.c");
+    for (const QString &path : {fresh, header, source})
+        ASSERT_TRUE(writeAll(path, "previous"));
+    const QStringList commands[] = {{"sprite-new", fresh}, {"sprite-to-c", project, "--folder", dir.path()}};
+    for (const QStringList &command : commands) {
+        MasonRun run;
+        {
+            testsupport::ScopedFileSizeLimit limit(16);
+            ASSERT_TRUE(limit.active());
+            run = mason(command, dir.path());
+        }
+        EXPECT_EQ(run.status, 1) << qPrintable(command.first());
+        EXPECT_TRUE(run.err.contains("cannot")) << run.err.constData();
+    }
+    for (const QString &path : {fresh, header, source})
+        EXPECT_EQ(readAll(path), "previous") << qPrintable(path);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+// What a command prints must arrive: a full standard output is a failure.
+TEST_F(SpriteCommands, AFailedWriteToStandardOutputExitsWithOne)
+{
+    const QStringList commands[] = {{"sprite-info", project}, {"sprite-new", "-"}};
+    for (const QStringList &command : commands) {
+        const MasonRun run = runMason(command, dir.path(), "/dev/full");
+        EXPECT_EQ(run.status, 1) << qPrintable(command.join(' '));
+        EXPECT_TRUE(run.err.contains("standard output")) << run.err.constData();
+    }
+    const MasonRun run = mason({"sprite-new", "-"}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(run.out, EncodeProject(SpriteProject()));
 }

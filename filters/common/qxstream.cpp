@@ -57,11 +57,17 @@ void QxStream::DropReadAhead() {
 bool QxStream::FillBuffer() {
     // Called in read mode with the buffer used up, or in neutral/write mode.
     if (writeEnd_) FlushWrites();
+    if (atEnd_) return false;
+    // At the end of the data the bytes already in the buffer stay there, so
+    // that a seek back into them still works on a device that cannot seek (a
+    // pipe): the host reads a refused file's header again that way.
+    const uint8_t* const lastBase = readBase_;
+    const uint8_t* const lastEnd = readEnd_;
+    const uint64_t lastStart = bufferStart_;
     if (readEnd_) {
         bufferStart_ += static_cast<uint64_t>(readEnd_ - readBase_);
         readBase_ = readPos_ = readEnd_ = nullptr;
     }
-    if (atEnd_) return false;
     size_t got = 0;
     const uint8_t* view = DevView(bufferStart_, got);
     if (!view) {
@@ -70,6 +76,11 @@ bool QxStream::FillBuffer() {
     }
     if (got == 0) {
         atEnd_ = true;
+        if (lastEnd && lastBase == buffer_.data()) {
+            readBase_ = lastBase;
+            readPos_ = readEnd_ = lastEnd;
+            bufferStart_ = lastStart;
+        }
         return false;
     }
     readBase_ = readPos_ = view;

@@ -1,41 +1,228 @@
 #include "atomicfile.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace filterhost {
+namespace {
 
-AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {}
+// The name of the one named temporary file that exists at a time, for the
+// signal handlers. Written only while the handled signals are blocked.
+char gTemporaryName[PATH_MAX];
+volatile sig_atomic_t gTemporaryNamed = 0;
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void OnTerminatingSignal(int signal) {
+    if (gTemporaryNamed) ::unlink(gTemporaryName);
+    // SA_RESETHAND restored the default action: the signal, delivered again
+    // once this handler returns, ends the process as it would have.
+    ::raise(signal);
+}
+
+// Blocks the cleanup signals while a temporary name comes or goes, so that a
+// handler sees either no name or the name of a file that exists.
+class BlockedSignals {
+public:
+    BlockedSignals() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int signal : kCleanupSignals) sigaddset(&set, signal);
+        sigprocmask(SIG_BLOCK, &set, &previous_);
+    }
+    ~BlockedSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    BlockedSignals(const BlockedSignals&) = delete;
+    BlockedSignals& operator=(const BlockedSignals&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+void RememberName(const std::string& name) {
+    const size_t n = std::min(name.size(), sizeof gTemporaryName - 1);
+    std::memcpy(gTemporaryName, name.data(), n);
+    gTemporaryName[n] = '\0';
+    gTemporaryNamed = 1;
+}
+
+void ForgetName() { gTemporaryNamed = 0; }
+
+// The file a path finally names: symbolic links followed, relative targets
+// taken from the link's directory. A dangling link gives the missing target,
+// which the output then creates.
+std::string FollowLinks(std::string path) {
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) return path;
+        target.resize(static_cast<size_t>(n));
+        if (target[0] != '/') {
+            const size_t slash = path.rfind('/');
+            if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+        }
+        path = target;
+    }
+    return path;
+}
+
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// A short name in `directory` that no file has yet: the final name plus a
+// suffix could pass the 255-byte limit of a name.
+std::string CandidateName(const std::string& directory, unsigned attempt) {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    char name[64];
+    std::snprintf(name, sizeof name, "/.filterhost-%ld-%lx-%u", static_cast<long>(::getpid()),
+                  static_cast<unsigned long>(now.tv_nsec), attempt);
+    return directory + name;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// An unnamed file for collected bytes: nothing is left whatever ends the process.
+int OpenScratchFile() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string directory = dir && *dir ? dir : "/tmp";
+    int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+    std::string pattern = directory + "/.filterhost-XXXXXX";
+    BlockedSignals blocked;
+    fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(pattern.c_str());
+    return fd;
+}
+
+bool WriteFully(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+void InstallTemporaryFileCleanup() {
+    for (int signal : kCleanupSignals) {
+        struct sigaction previous {};
+        sigaction(signal, nullptr, &previous);
+        if (previous.sa_handler == SIG_IGN) continue;  // started to ignore it: keep so
+        struct sigaction action {};
+        action.sa_handler = &OnTerminatingSignal;
+        action.sa_flags = SA_RESETHAND;
+        sigemptyset(&action.sa_mask);
+        sigaction(signal, &action, nullptr);
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+bool IsDirectOutput(const std::string& path) {
+    if (path == "-") return true;
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+AtomicFile::AtomicFile(std::string path, Temporary temporary) : path_(std::move(path)), temporary_(temporary) {}
 
 AtomicFile::~AtomicFile() { Discard(); }
 
+bool AtomicFile::Fail(int errnoValue) {
+    SetWriteError(errnoValue);
+    Discard();
+    return false;
+}
+
 bool AtomicFile::Open() {
-    std::string pattern = path_ + ".XXXXXX";
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        error_ = std::strerror(errno);
-        return false;
-    }
-    // The new file gets the mode an existing target has, else the usual one.
+    if (IsDirectOutput(path_)) return OpenDirect();
+    target_ = FollowLinks(path_);
     struct stat st {};
-    mode_t mode = 0;
-    if (::stat(path_.c_str(), &st) == 0) {
+    mode_t mode = NewFileMode();
+    if (::stat(target_.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
+        // Root may write anything, so the permission bits decide: a file that
+        // nobody may write is one the user protected.
+        if ((st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) {
+            error_ = "the file is read-only";
+            return false;
+        }
+        // The new file gets the mode the existing target has.
         mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
     }
-    fchmod(fd, mode);
-    fd_ = fd;
-    tempPath_ = pattern;
+    if (!OpenTemporary(DirectoryOf(target_))) return false;
+    fchmod(fd_, mode);
+    return true;
+}
+
+bool AtomicFile::OpenTemporary(const std::string& directory) {
+    // Linking an unnamed file needs /proc to name its descriptor.
+    if (temporary_ == Temporary::Unnamed && ::access("/proc/self/fd", X_OK) == 0) {
+        fd_ = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd_ >= 0) return true;
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(errno);
+    }
+    BlockedSignals blocked;
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        const std::string name = CandidateName(directory, attempt);
+        fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            tempPath_ = name;
+            RememberName(name);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    return Fail(errno);
+}
+
+bool AtomicFile::OpenDirect() {
+    direct_ = true;
+    int device = STDOUT_FILENO;
+    ownsDevice_ = path_ != "-";
+    if (ownsDevice_) {
+        device = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (device < 0) return Fail(errno);
+    }
+    // Writers seek back (the RAS length field), so an output that cannot seek
+    // or does not start at its beginning gets the bytes once they are complete.
+    const int flags = ::fcntl(device, F_GETFL);
+    if (::lseek(device, 0, SEEK_CUR) == 0 && flags >= 0 && !(flags & O_APPEND)) {
+        fd_ = device;
+        return true;
+    }
+    deviceFd_ = device;
+    fd_ = OpenScratchFile();
+    if (fd_ < 0) return Fail(errno);
     return true;
 }
 
@@ -74,23 +261,65 @@ bool AtomicFile::WriteAll(std::vector<iovec> pieces) {
     return true;
 }
 
+bool AtomicFile::CommitDirect() {
+    if (deviceFd_ >= 0) {
+        if (::lseek(fd_, 0, SEEK_SET) != 0) return Fail(errno);
+        std::vector<char> buffer(size_t{1} << 18);
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return Fail(errno);
+            if (n == 0) break;
+            if (!WriteFully(deviceFd_, buffer.data(), static_cast<size_t>(n))) return Fail(errno);
+        }
+        ::close(fd_);
+        fd_ = deviceFd_;
+        deviceFd_ = -1;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (ownsDevice_ && ::close(fd) != 0) return Fail(errno);
+    return true;
+}
+
 bool AtomicFile::Commit() {
     if (fd_ < 0) return false;
+    if (direct_) return CommitDirect();
+    BlockedSignals blocked;
+    if (tempPath_.empty()) {
+        // An unnamed file gets a short name first (a file cannot be linked
+        // over another), which the rename then moves to the target.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        const std::string directory = DirectoryOf(target_);
+        for (unsigned attempt = 0; attempt < 100 && tempPath_.empty(); ++attempt) {
+            const std::string name = CandidateName(directory, attempt);
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                tempPath_ = name;
+                RememberName(name);
+            } else if (errno != EEXIST) {
+                return Fail(errno);
+            }
+        }
+        if (tempPath_.empty()) return Fail(EEXIST);
+    }
     const int closed = ::close(fd_);
     fd_ = -1;
-    if (closed != 0 || std::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-        error_ = std::strerror(errno);
-        Discard();
-        return false;
-    }
+    if (closed != 0 || std::rename(tempPath_.c_str(), target_.c_str()) != 0) return Fail(errno);
     tempPath_.clear();
+    ForgetName();
     return true;
 }
 
 void AtomicFile::Discard() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && (!direct_ || ownsDevice_ || deviceFd_ >= 0)) ::close(fd_);
     fd_ = -1;
-    if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+    if (deviceFd_ >= 0 && ownsDevice_) ::close(deviceFd_);
+    deviceFd_ = -1;
+    if (!tempPath_.empty()) {
+        BlockedSignals blocked;
+        ::unlink(tempPath_.c_str());
+        ForgetName();
+    }
     tempPath_.clear();
 }
 

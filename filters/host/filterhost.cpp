@@ -77,6 +77,7 @@ constexpr const char* kUsage =
     "                          (.ras, .pcd, .xpm; others through the picture reader/writer)\n"
     "\n"
     "PLUGIN is a name such as rasread or raswrite, or the path of a plug-in library.\n"
+    "OUT may be - for standard output (binary PPM unless the command exports with a plug-in).\n"
     "\n"
     "options:\n"
     "  --plugin-dir DIR        look for plug-ins in DIR first\n"
@@ -337,7 +338,7 @@ private:
     // which lists the types that can be (with the export plug-ins' types for
     // `convert`). Only types other than PPM need the picture module.
     int CheckOutputType(const std::string& out, bool withExportPlugins) {
-        const std::string ext = Extension(out);
+        const std::string ext = OutputType(out);
         if (ext == "ppm") return kExitOk;
         std::string error;
         const bool loaded = module_.Load(error);
@@ -388,12 +389,13 @@ private:
             return kExitFailed;
         }
         stream.UseMappedReads();  // OnBusError covers a file cut short meanwhile
+        const uint64_t start = stream.Tell();
         const bool ok = plugin.Import()(stream, graphic, &ProgressBar::Report, &progress_,
                                         options_.hasResolution ? &config_ : nullptr);
         if (!ok || graphic.IsNone()) {
             std::string reason;
             for (const PluginDiagnosis& entry : kDiagnoses)
-                if (PluginBaseName(name) == entry.plugin) reason = entry.diagnose(in);
+                if (PluginBaseName(name) == entry.plugin) reason = entry.diagnose(stream, start);
             Fail(in, reason.empty() ? PluginBaseName(name) + " could not import the file" : reason);
             return kExitFailed;
         }
@@ -468,9 +470,8 @@ bool ParseInt32(const std::string& text, int32_t& value) {
     return true;
 }
 
-}  // namespace
-
-int Run(int argc, char** argv) {
+int RunCommand(int argc, char** argv) {
+    InstallTemporaryFileCleanup();
     struct sigaction busError {};
     busError.sa_handler = &OnBusError;
     sigemptyset(&busError.sa_mask);
@@ -538,6 +539,19 @@ int Run(int argc, char** argv) {
     if (command == "info" || command == "import" || command == "export" || command == "convert")
         return UsageError("wrong number of arguments for " + command);
     return UsageError("unknown command " + command);
+}
+
+}  // namespace
+
+int Run(int argc, char** argv) {
+    const int status = RunCommand(argc, argv);
+    // What was printed must have reached standard output: a full disk or a
+    // closed pipe is a failure, not a silent loss.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        Fail("standard output", std::string("cannot write: ") + std::strerror(errno));
+        return kExitFailed;
+    }
+    return status;
 }
 
 }  // namespace filterhost

@@ -128,25 +128,26 @@ bool WriteBinaryPpm(const Graphic& graphic, AtomicFile& file) {
         return file.WriteAll(pieces);
     }
     if (!file.WriteAll(header, static_cast<size_t>(headerBytes))) return false;
-    // Palette bitmaps: rows of colours gathered into pieces of about 1 MiB.
-    const size_t rowBytes = static_cast<size_t>(width) * 3;
-    const int64_t rowsPerPiece = std::max<int64_t>(1, static_cast<int64_t>((size_t{1} << 20) / rowBytes));
-    std::vector<uint8_t> piece(rowBytes * static_cast<size_t>(std::min(rowsPerPiece, height)));
-    uint8_t* out = piece.data();
+    // Palette bitmaps: colours gathered into pieces of about 1 MiB, a row
+    // split where it is longer, so the working memory stays small whatever
+    // the picture's shape.
+    std::vector<uint8_t> piece(size_t{3} << 18);
+    size_t used = 0;
     for (int64_t y = 0; y < height; ++y) {
         const uint8_t* in = access->GetScanline(y);
-        for (int64_t x = 0; x < width; ++x, out += 3) {
+        for (int64_t x = 0; x < width; ++x) {
             const BitmapColor& c = access->GetPaletteColor(in[x]);
-            out[0] = c.GetRed();
-            out[1] = c.GetGreen();
-            out[2] = c.GetBlue();
-        }
-        if (out == piece.data() + piece.size() || y + 1 == height) {
-            if (!file.WriteAll(piece.data(), static_cast<size_t>(out - piece.data()))) return false;
-            out = piece.data();
+            piece[used] = c.GetRed();
+            piece[used + 1] = c.GetGreen();
+            piece[used + 2] = c.GetBlue();
+            used += 3;
+            if (used == piece.size()) {
+                if (!file.WriteAll(piece.data(), used)) return false;
+                used = 0;
+            }
         }
     }
-    return true;
+    return file.WriteAll(piece.data(), used);
 }
 
 }  // namespace
@@ -158,6 +159,12 @@ std::string Extension(const std::string& path) {
     std::string ext = name.substr(dot + 1);
     for (char& c : ext)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+std::string OutputType(const std::string& path) {
+    const std::string ext = Extension(path);
+    if (ext.empty() && IsDirectOutput(path)) return "ppm";
     return ext;
 }
 
@@ -183,7 +190,7 @@ bool WritePictureFile(const Graphic& graphic, const std::string& path, PictureMo
         error = "cannot write: " + file.ErrorString();
         return false;
     }
-    const std::string ext = Extension(path);
+    const std::string ext = OutputType(path);
     if (ext == "ppm") {
         if (!WriteBinaryPpm(graphic, file)) {
             error = file.ErrorString().empty() ? "empty picture" : "cannot write: " + file.ErrorString();

@@ -3,6 +3,7 @@
 #include "bitmapaccess.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace filterhost {
@@ -100,6 +101,76 @@ QImage ImageFromGraphic(const Graphic& graphic) {
         }
     }
     return image;
+}
+
+bool UseImageOf(const Graphic& graphic, const std::function<bool(const QImage&)>& use) {
+    const BitmapEx bitmapEx = graphic.GetBitmapEx();
+    if (bitmapEx.IsTransparent()) {
+        const QImage image = ImageFromGraphic(graphic);
+        return !image.isNull() && use(image);
+    }
+    const Bitmap bitmap = bitmapEx.GetBitmap();
+    auto access = ReadAccess(bitmap);
+    if (!access || access->Width() > INT_MAX || access->Height() > INT_MAX) return false;
+    const int width = static_cast<int>(access->Width());
+    const int height = static_cast<int>(access->Height());
+    const bool rgb = access->GetBitCount() == 24;
+    // The rows of the store follow each other at a fixed distance.
+    const qsizetype stride = height > 1 ? access->GetScanline(1) - access->GetScanline(0)
+                                        : static_cast<qsizetype>(width) * (rgb ? 3 : 1);
+    // The pixels are only read; the image is made over writable memory so that
+    // setting its colour table does not copy them.
+    QImage image(const_cast<uint8_t*>(access->GetScanline(0)), width, height, stride,
+                 rgb ? QImage::Format_RGB888 : QImage::Format_Indexed8);
+    if (image.isNull()) return false;
+    if (!rgb) {
+        // Entries up to the highest index used, so that any index has a colour
+        // (black beyond the palette).
+        int used = std::max<int>(access->GetPaletteEntryCount(), 1);
+        for (int y = 0; y < height && used < 256; ++y) {
+            const uint8_t* in = access->GetScanline(y);
+            for (int x = 0; x < width; ++x) used = std::max(used, in[x] + 1);
+        }
+        QList<QRgb> table(std::min(used, 256));
+        for (int i = 0; i < table.size(); ++i) {
+            const BitmapColor& c = access->GetPaletteColor(static_cast<uint16_t>(i));
+            table[i] = qRgb(c.GetRed(), c.GetGreen(), c.GetBlue());
+        }
+        image.setColorTable(table);
+    }
+    return use(image);
+}
+
+void RestoreBmpPaletteOrder(QImage& image, const QByteArray& fileStart) {
+    if (image.format() != QImage::Format_Mono && image.format() != QImage::Format_MonoLSB) return;
+    if (image.colorCount() != 2) return;
+    const auto byte = [&fileStart](qsizetype at) { return static_cast<uint32_t>(static_cast<uint8_t>(fileStart[at])); };
+    const auto little = [&byte](qsizetype at, int size) {
+        uint32_t value = 0;
+        for (int i = size - 1; i >= 0; --i) value = (value << 8) | byte(at + i);
+        return value;
+    };
+    if (fileStart.size() < 26 || fileStart[0] != 'B' || fileStart[1] != 'M') return;
+    // The core header of 12 bytes has 16-bit sizes and 3-byte entries; the
+    // later headers (40 bytes and more) 32-bit sizes and 4-byte entries.
+    const uint32_t headerBytes = little(14, 4);
+    const bool core = headerBytes == 12;
+    if (!core && (headerBytes < 40 || headerBytes > 1024)) return;
+    const qsizetype bitCountAt = core ? 24 : 28;
+    const qsizetype tableAt = 14 + static_cast<qsizetype>(headerBytes);
+    const qsizetype entryBytes = core ? 3 : 4;
+    if (fileStart.size() < tableAt + 2 * entryBytes || little(bitCountAt, 2) != 1) return;
+    if (!core && little(46, 4) == 1) return;  // a table of one entry: nothing to put back
+    QRgb file[2];
+    for (int i = 0; i < 2; ++i) {
+        const qsizetype at = tableAt + i * entryBytes;
+        file[i] = qRgb(static_cast<int>(byte(at + 2)), static_cast<int>(byte(at + 1)), static_cast<int>(byte(at)));
+    }
+    const QRgb read0 = image.color(0) | 0xFF000000u;
+    const QRgb read1 = image.color(1) | 0xFF000000u;
+    if (file[0] == file[1] || read0 != file[1] || read1 != file[0]) return;
+    image.invertPixels();
+    image.setColorTable({file[0], file[1]});
 }
 
 }  // namespace filterhost

@@ -2,7 +2,10 @@
 
 #include "qxbitmap.h"
 
+#include <QByteArray>
 #include <QImage>
+
+#include <functional>
 
 namespace filterhost {
 
@@ -16,5 +19,17 @@ Graphic GraphicFromImage(const QImage& image);
 /// bitmaps (indexes beyond the palette show black), ARGB32 with alpha 0 where
 /// the mask is set. A null image for an empty graphic.
 QImage ImageFromGraphic(const Graphic& graphic);
+
+/// Hands `use` a Qt image of the graphic and returns its answer (false for an
+/// empty graphic). Without transparency the image shows the bitmap's own
+/// pixels instead of a copy, so writing a picture as big as the byte cap does
+/// not need that much memory again; `use` must only read the image.
+bool UseImageOf(const Graphic& graphic, const std::function<bool(const QImage&)>& use);
+
+/// Qt's BMP reader turns a 1-bit picture whose darker colour comes first into
+/// one whose entries are swapped and whose bits are inverted. Given the start
+/// of the BMP file (its headers and colour table), this puts the entries back
+/// in the file's order and the bits with them. Other pictures stay as they are.
+void RestoreBmpPaletteOrder(QImage& image, const QByteArray& fileStart);
 
 }  // namespace filterhost

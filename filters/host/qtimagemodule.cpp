@@ -4,10 +4,13 @@
 #include "qtimage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -28,10 +31,19 @@ bool Refuse(const QString& text, char* error, size_t errorSize) {
 }  // namespace
 
 FILTERHOST_MODULE_API bool FilterhostReadPicture(const char* path, Graphic* graphic, char* error, size_t errorSize) {
+    // The headers and colour table of a BMP, for RestoreBmpPaletteOrder.
+    // (Only from a regular file: a pipe would lose the bytes read here.)
+    QFile file(QString::fromLocal8Bit(path));
+    const bool regular = QFileInfo(file).isFile();
+    const QByteArray start = regular && file.open(QIODevice::ReadOnly) ? file.read(2048) : QByteArray();
     QImageReader reader(QString::fromLocal8Bit(path));
     reader.setAutoTransform(false);
-    const QImage image = reader.read();
+    // Qt's own limit (256 MB) would refuse pictures the host takes: its cap,
+    // 1 GiB of pixels, holds here too.
+    reader.setAllocationLimit(static_cast<int>(std::min<uint64_t>(qxhost::GetBitmapByteCap() >> 20, INT_MAX)));
+    QImage image = reader.read();
     if (image.isNull()) return Refuse(QStringLiteral("cannot read the picture: ") + reader.errorString(), error, errorSize);
+    filterhost::RestoreBmpPaletteOrder(image, start);
     Graphic result = filterhost::GraphicFromImage(image);
     if (result.IsNone()) return Refuse(QStringLiteral("picture too large"), error, errorSize);
     *graphic = result;
@@ -40,16 +52,23 @@ FILTERHOST_MODULE_API bool FilterhostReadPicture(const char* path, Graphic* grap
 
 FILTERHOST_MODULE_API bool FilterhostWritePicture(const Graphic* graphic, const char* format, int fd, char* error,
                                                   size_t errorSize) {
-    const QImage image = filterhost::ImageFromGraphic(*graphic);
-    if (image.isNull()) return Refuse(QStringLiteral("picture too large"), error, errorSize);
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return Refuse(QStringLiteral("cannot write: ") + file.errorString(), error, errorSize);
-    QImageWriter writer(&file, format);
-    if (!writer.write(image)) return Refuse(QStringLiteral("cannot write: ") + writer.errorString(), error, errorSize);
-    if (!file.flush() || file.error() != QFileDevice::NoError)
-        return Refuse(QStringLiteral("cannot write: ") + file.errorString(), error, errorSize);
-    return true;
+    QString problem = QStringLiteral("picture too large");
+    const bool written = filterhost::UseImageOf(*graphic, [&](const QImage& image) {
+        QImageWriter writer(&file, format);
+        if (!writer.write(image)) {
+            problem = QStringLiteral("cannot write: ") + writer.errorString();
+            return false;
+        }
+        if (!file.flush() || file.error() != QFileDevice::NoError) {
+            problem = QStringLiteral("cannot write: ") + file.errorString();
+            return false;
+        }
+        return true;
+    });
+    return written || Refuse(problem, error, errorSize);
 }
 
 FILTERHOST_MODULE_API bool FilterhostCanWritePicture(const char* format) {

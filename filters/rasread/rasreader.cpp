@@ -1,14 +1,18 @@
 #include "rasreader.h"
 
+#include <algorithm>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
 namespace {
-constexpr uint32_t kRasMagic = 0x59A66A95;
-constexpr uint32_t kMapNone = 0;
-constexpr uint32_t kMapRgb = 1;
-constexpr uint32_t kMapRaw = 2;
+using ras::kMapNone;
+using ras::kMapRaw;
+using ras::kMapRgb;
+
+// Rows of more bytes than this are fetched in pieces of this size.
+constexpr uint64_t kRowBufferMaxBytes = uint64_t{4} << 20;
 }  // namespace
 
 RASReader::RASReader() = default;
@@ -20,22 +24,16 @@ bool RASReader::ReadRAS(QxStream& stream, Graphic& graphic, ProgressCallback cal
     mCallback = callback;
     mCallerData = callerData;
     mStream = &stream;
-    // RAS integers are big-endian whatever the machine.
-    stream.SetNumberFormatInt(QX_NUMBERFORMAT_INT_BIGENDIAN);
-
-    uint32_t magic = 0;
-    stream >> magic;
-    if (magic != kRasMagic) return false;
     if (!ImplReadHeader()) return false;
 
-    mBitmap = Bitmap(Size(mWidth, mHeight), mBitCount);
+    mBitmap = Bitmap(Size(mHeader.width, mHeader.height), mBitCount);
     mAccess = mBitmap.AcquireWriteAccess();
     if (!mAccess) return false;
 
     if (mBitCount <= 8) {
         mStatus = ImplReadPalette();
-    } else if (mMapType != kMapNone) {
-        stream.Seek(stream.Tell() + mMapLength);
+    } else if (mHeader.mapType != kMapNone) {
+        stream.Seek(stream.Tell() + mHeader.mapLength);
     }
     if (mStatus) mStatus = ImplReadBody();
 
@@ -47,30 +45,23 @@ bool RASReader::ReadRAS(QxStream& stream, Graphic& graphic, ProgressCallback cal
 }
 
 bool RASReader::ImplReadHeader() {
-    *mStream >> mWidth >> mHeight >> mDepth >> mLength >> mType >> mMapType >> mMapLength;
-    // A header cut short would read as zeros and could pass for a valid one.
-    if (mStream->GetError()) mStatus = false;
-    if (mWidth == 0 || mHeight == 0) mStatus = false;
-    switch (mDepth) {
-    case 1:
-    case 8:
-    case 24: mBitCount = static_cast<uint16_t>(mDepth); break;
-    case 32: mBitCount = 24; break;
-    default: mStatus = false;
-    }
-    if (mType > kTypeRgb) mStatus = false;
+    // RAS integers are big-endian whatever the machine; the header is judged
+    // by the same rules the host's diagnostics name.
+    mHeader = ras::ReadHeader(*mStream);
+    if (!ras::HeaderProblem(mHeader).empty()) mStatus = false;
+    mBitCount = ras::BitmapBitCount(mHeader.depth);
     return mStatus;
 }
 
 bool RASReader::ImplReadPalette() {
-    const uint32_t entriesMax = 1u << mDepth;
-    switch (mMapType) {
+    const uint32_t entriesMax = 1u << mHeader.depth;
+    switch (mHeader.mapType) {
     case kMapRaw:
-        mStream->Seek(mStream->Tell() + mMapLength);
+        mStream->Seek(mStream->Tell() + mHeader.mapLength);
         break;
     case kMapRgb: {
-        const uint32_t n = mMapLength / 3;
-        if (n < 2 || n > entriesMax || n * 3 != mMapLength) return false;
+        // The header check has bounded the length to 2..2^depth entries.
+        const uint32_t n = mHeader.mapLength / 3;
         mColourCount = static_cast<uint16_t>(n);
         uint8_t planes[3][256];
         for (auto& plane : planes) mStream->Read(plane, n);
@@ -130,31 +121,55 @@ void RASReader::SwapOuterBytes(uint8_t* __restrict row, const uint8_t* __restric
 bool RASReader::ImplReadBody() {
     // Uncompressed rows are fetched whole, which is much faster than byte by
     // byte; a row that runs past the end of the file is filled with zeros just
-    // as single-byte reads would be. Run-length data is decoded byte by byte.
-    const uint64_t width = mWidth;
+    // as single-byte reads would be. A row longer than kRowBufferMaxBytes is
+    // fetched in pieces of that size, so that a picture of one very long row
+    // needs no second buffer of its own size beside the bitmap. Run-length
+    // data is decoded byte by byte.
+    const uint64_t width = mHeader.width;
     uint64_t rowBytes = 0;
-    switch (mDepth) {
+    switch (mHeader.depth) {
     case 1: rowBytes = (width + 7) / 8; break;
     case 8: rowBytes = width; break;
     case 24: rowBytes = width * 3; break;
     default: rowBytes = width * 4; break;
     }
-    if (mDepth != 32) rowBytes += rowBytes & 1;
+    if (mHeader.depth != 32) rowBytes += rowBytes & 1;
+    const bool whole = rowBytes <= kRowBufferMaxBytes;
+    const size_t bufferBytes = static_cast<size_t>(whole ? rowBytes : kRowBufferMaxBytes);
     uint8_t* raw = nullptr;
-    if (mType != kTypeRunLength) raw = static_cast<uint8_t*>(QxMemAlloc(static_cast<size_t>(rowBytes), 1));
-    for (uint32_t y = 0; y < mHeight; ++y) {
-        if (raw) {
+    if (mHeader.type != kTypeRunLength) raw = static_cast<uint8_t*>(QxMemAlloc(bufferBytes, 1));
+    for (uint32_t y = 0; y < mHeader.height; ++y) {
+        if (raw && whole) {
             const uint8_t* row = mStream->ReadInPlace(static_cast<size_t>(rowBytes));
             if (!row) {
                 mStream->Read(raw, static_cast<size_t>(rowBytes));
                 row = raw;
             }
-            if (mDepth == 24) {
+            if (mHeader.depth == 24) {
                 ImplCopyRow24(mAccess->GetScanline(y), row);
                 continue;
             }
             const uint8_t* next = row;
             ImplDecodeRow(mAccess->GetScanline(y), [&next] { return *next++; });
+        } else if (raw) {
+            // The decoder takes exactly the row's bytes, so a piece is fetched
+            // only while some of the row is left.
+            uint64_t left = rowBytes;
+            const uint8_t* next = nullptr;
+            const uint8_t* end = nullptr;
+            ImplDecodeRow(mAccess->GetScanline(y), [&] {
+                if (next == end) {
+                    const size_t n = static_cast<size_t>(std::min<uint64_t>(left, bufferBytes));
+                    next = mStream->ReadInPlace(n);
+                    if (!next) {
+                        mStream->Read(raw, n);
+                        next = raw;
+                    }
+                    end = next + n;
+                    left -= n;
+                }
+                return *next++;
+            });
         } else {
             ImplDecodeRow(mAccess->GetScanline(y), [this] { return ImplGetByte(); });
         }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "qxhost.h"
+#include "rasformat.h"
 
 /// Reads one RAS raster file from a stream into a 1, 8 or 24-bit bitmap.
 class RASReader {
@@ -28,21 +29,21 @@ private:
         switch (mBitCount) {
         case 1: {
             uint8_t byte = 0;
-            for (uint32_t x = 0; x < mWidth; ++x) {
+            for (uint32_t x = 0; x < mHeader.width; ++x) {
                 if ((x & 7) == 0) byte = next();
                 row[x] = (byte >> (7 - (x & 7))) & 1;
             }
-            if (((mWidth + 7) / 8) & 1) next();
+            if (((mHeader.width + 7) / 8) & 1) next();
             break;
         }
         case 8:
-            for (uint32_t x = 0; x < mWidth; ++x) row[x] = next();
-            if (mWidth & 1) next();
+            for (uint32_t x = 0; x < mHeader.width; ++x) row[x] = next();
+            if (mHeader.width & 1) next();
             break;
         default: {
-            const bool fourBytes = mDepth == 32;
-            const bool rgbOrder = mType == kTypeRgb;
-            for (uint32_t x = 0; x < mWidth; ++x, row += 3) {
+            const bool fourBytes = mHeader.depth == 32;
+            const bool rgbOrder = mHeader.type == kTypeRgb;
+            for (uint32_t x = 0; x < mHeader.width; ++x, row += 3) {
                 if (fourBytes) next();
                 const uint8_t first = next();
                 const uint8_t second = next();
@@ -51,7 +52,7 @@ private:
                 row[1] = second;
                 row[2] = rgbOrder ? third : first;
             }
-            if (!fourBytes && (mWidth & 1)) next();
+            if (!fourBytes && (mHeader.width & 1)) next();
             break;
         }
         }
@@ -59,8 +60,8 @@ private:
     // Whole uncompressed 24-bit rows: a plain copy or a swap of the outer bytes,
     // kept apart from the byte-wise decoder so that the compiler vectorises it.
     void ImplCopyRow24(uint8_t* __restrict row, const uint8_t* __restrict in) const {
-        const size_t width = mWidth;
-        if (mType == kTypeRgb) {
+        const size_t width = mHeader.width;
+        if (mHeader.type == kTypeRgb) {
             std::memcpy(row, in, width * 3);
             return;
         }
@@ -69,7 +70,7 @@ private:
     static void SwapOuterBytes(uint8_t* __restrict row, const uint8_t* __restrict in, size_t pixels);
     uint8_t ImplGetByte() {
         uint8_t byte = 0;
-        if (mType != kTypeRunLength) {
+        if (mHeader.type != kTypeRunLength) {
             *mStream >> byte;
             return byte;
         }
@@ -87,8 +88,8 @@ private:
         return mRepeatValue;
     }
 
-    static constexpr uint32_t kTypeRunLength = 2;
-    static constexpr uint32_t kTypeRgb = 3;
+    static constexpr uint32_t kTypeRunLength = ras::kTypeRunLength;
+    static constexpr uint32_t kTypeRgb = ras::kTypeRgb;
     static constexpr uint8_t kRunFlag = 0x80;
 
     ProgressCallback mCallback = nullptr;
@@ -97,15 +98,9 @@ private:
     bool mStatus = true;
     Bitmap mBitmap;
     BitmapWriteAccess* mAccess = nullptr;
-    uint32_t mWidth = 0;
-    uint32_t mHeight = 0;
+    ras::Header mHeader;
     uint16_t mBitCount = 0;
     uint16_t mColourCount = 0;
-    uint32_t mDepth = 0;
-    uint32_t mLength = 0;
-    uint32_t mType = 0;
-    uint32_t mMapType = 0;
-    uint32_t mMapLength = 0;
     uint8_t mRepeatCount = 0;
     uint8_t mRepeatValue = 0;
     bool mPaletteRead = false;

@@ -1,13 +1,26 @@
 #include "raswriter.h"
 
+#include "qxchecked.h"
+#include "rasformat.h"
+
 #include <algorithm>
 
 namespace {
-constexpr uint32_t kRasMagic = 0x59A66A95;
-constexpr uint32_t kTypeRunLength = 2;
-constexpr uint32_t kMapRgb = 1;
+using ras::kMapRgb;
+using ras::kTypeRunLength;
 constexpr uint8_t kRunFlag = 0x80;
-constexpr uint64_t kLengthFieldOffset = 16;
+// Rows of more bytes than this are not laid out in working memory: their bytes
+// go to the encoder one by one, so a picture of one very long row needs no
+// buffers of its own size beside the bitmap.
+constexpr uint64_t kRowBufferMaxBytes = uint64_t{4} << 20;
+
+// Bytes of one row in the file, its pad byte to an even count included.
+bool RowBytes(uint32_t width, uint16_t bitCount, uint64_t& bytes) {
+    uint64_t bits = 0;
+    if (!qxhost::CheckedMul(uint64_t{width}, uint64_t{bitCount}, bits)) return false;
+    const uint64_t unpadded = bits / 8 + (bits % 8 != 0);
+    return qxhost::CheckedAdd(unpadded, unpadded & 1, bytes);
+}
 }  // namespace
 
 RASWriter::RASWriter() = default;
@@ -48,13 +61,19 @@ bool RASWriter::ImplWriteHeader() {
     if (mBitCount <= 8) {
         mColourCount = mAccess->HasPalette() ? mAccess->GetPaletteEntryCount() : 0;
         if (mColourCount == 0) mStatus = false;
+        // A colour map has at least two entries for every reader: a one-entry
+        // palette is written with a second, black entry.
+        if (mColourCount == 1) mColourCount = 2;
     }
-    if (mStatus && mWidth && mHeight && mBitCount) {
+    uint64_t rowBytes = 0;
+    uint64_t imageBytes = 0;
+    if (mStatus && mWidth && mHeight && mBitCount && RowBytes(mWidth, mBitCount, rowBytes) &&
+        qxhost::CheckedMul(rowBytes, uint64_t{mHeight}, imageBytes)) {
         // The length field is first written as the padded, unencoded size and
         // later replaced by the size of the encoded data (ImplWriteLength).
-        const uint32_t length = ((mWidth * mBitCount + 15) >> 4) * 2 * mHeight;
-        mLengthPosition = mStream->Tell() + kLengthFieldOffset;
-        *mStream << kRasMagic << mWidth << mHeight << uint32_t{mBitCount} << length << kTypeRunLength;
+        const auto length = static_cast<uint32_t>(std::min<uint64_t>(imageBytes, UINT32_MAX));
+        mLengthPosition = mStream->Tell() + ras::kLengthFieldOffset;
+        *mStream << ras::kMagic << mWidth << mHeight << uint32_t{mBitCount} << length << kTypeRunLength;
         if (mBitCount <= 8)
             *mStream << kMapRgb << uint32_t{mColourCount} * 3u;
         else
@@ -66,6 +85,7 @@ bool RASWriter::ImplWriteHeader() {
 }
 
 void RASWriter::ImplWritePalette() {
+    // Entries past the palette (the second of a one-entry palette) are black.
     for (uint16_t i = 0; i < mColourCount; ++i) *mStream << mAccess->GetPaletteColor(i).GetRed();
     for (uint16_t i = 0; i < mColourCount; ++i) *mStream << mAccess->GetPaletteColor(i).GetGreen();
     for (uint16_t i = 0; i < mColourCount; ++i) *mStream << mAccess->GetPaletteColor(i).GetBlue();
@@ -76,11 +96,15 @@ void RASWriter::ImplWriteBody() {
     const uint64_t dataStart = mStream->Tell();
     // Each row is laid out as in the file (pad byte included) and encoded in
     // one go; without working memory the bytes go to the encoder one by one.
-    const uint64_t rowBytes = mBitCount == 24 ? uint64_t{mWidth} * 3 + (mWidth & 1)
-                              : mBitCount == 8 ? uint64_t{mWidth} + (mWidth & 1)
-                                               : (uint64_t{mWidth} + 7) / 8 + (((uint64_t{mWidth} + 7) / 8) & 1);
-    auto* row = static_cast<uint8_t*>(QxMemAlloc(static_cast<size_t>(rowBytes), 1));
-    auto* encoded = row ? static_cast<uint8_t*>(QxMemAlloc(static_cast<size_t>(rowBytes) * 3, 1)) : nullptr;
+    uint64_t rowBytes = 0;
+    uint64_t encodedBytes = 0;
+    uint8_t* row = nullptr;
+    uint8_t* encoded = nullptr;
+    if (RowBytes(mWidth, mBitCount, rowBytes) && rowBytes <= kRowBufferMaxBytes &&
+        qxhost::CheckedMul(rowBytes, uint64_t{3}, encodedBytes)) {
+        row = static_cast<uint8_t*>(QxMemAlloc(static_cast<size_t>(rowBytes), 1));
+        encoded = row ? static_cast<uint8_t*>(QxMemAlloc(static_cast<size_t>(encodedBytes), 1)) : nullptr;
+    }
     for (uint32_t y = 0; y < mHeight; ++y) {
         ImplCallback(y);
         const uint8_t* pixels = mAccess->GetScanline(y);

@@ -54,10 +54,13 @@ void setBitmapExportDirectory(const QString &directory)
 
 QString bitmapExportPath(const QString &directory, const QString &mapName)
 {
+    const QString name = exportFileBaseName(mapName);
+    if (name.isEmpty())
+        return QString();
     QString path = directory;
     if (!path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');
-    return path + exportBaseName(mapName) + QStringLiteral(".bmp");
+    return path + name + QStringLiteral(".bmp");
 }
 
 bool saveBitmapExport(const QString &path, const QImage &view, QString *error)

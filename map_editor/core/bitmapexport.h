@@ -11,8 +11,9 @@ namespace tilemason {
 QString bitmapExportDirectory();
 void setBitmapExportDirectory(const QString &directory);
 
-// directory + '/' + the map name without ".map" + ".bmp"; a directory that
-// already ends with a separator gets no second one.
+// directory + '/' + exportFileBaseName(mapName) + ".bmp"; a directory that
+// already ends with a separator gets no second one. Empty when the map name
+// leaves no usable file name.
 QString bitmapExportPath(const QString &directory, const QString &mapName);
 
 // Saves the view picture as a Windows bitmap, replacing any file of that name.

@@ -2,6 +2,8 @@
 
 #include "savefile.h"
 
+#include <algorithm>
+
 namespace tilemason {
 
 namespace {
@@ -18,6 +20,16 @@ QString exportBaseName(const QString &mapName)
     if (mapName.size() >= 4 && mapName.right(4).compare(QLatin1String(".map"), Qt::CaseInsensitive) == 0)
         return mapName.left(mapName.size() - 4);
     return mapName;
+}
+
+QString exportFileBaseName(const QString &mapName)
+{
+    const QString base = exportBaseName(mapName);
+    const qsizetype slash = std::max(base.lastIndexOf(QLatin1Char('/')), base.lastIndexOf(QLatin1Char('\\')));
+    const QString last = base.mid(slash + 1);
+    if (last.isEmpty() || last == QLatin1String(".") || last == QLatin1String("..") || last.contains(QChar(0)))
+        return QString();
+    return last;
 }
 
 QByteArray cEntry(Integer tile)

@@ -11,6 +11,12 @@ namespace tilemason {
 // name, the default export file name and the bitmap export's file name.
 QString exportBaseName(const QString &mapName);
 
+// The file name an export takes from the map name: only the last component of
+// exportBaseName (after the last '/' or '\\'), so that a name read from a map
+// file never chooses the directory. Empty when nothing usable is left (an empty
+// name, ".", ".." or a name ending in a separator).
+QString exportFileBaseName(const QString &mapName);
+
 // One array entry: upper-case hexadecimal of the tile number, negative numbers
 // in 16-bit two's complement, with "0x0" before values under 16 and "0x"
 // before the rest (0 -> 0x00, 300 -> 0x12C, -1 -> 0x0FFFF).

@@ -118,7 +118,10 @@ void ExportC(Editor &editor)
         settings.filter = QStringLiteral("C files (*.c)|*.c|All Files (*.*)|*.*");
         settings.defaultExtension = QStringLiteral("c");
         settings.hideReadOnly = true;
-        settings.fileName = exportBaseName(editor.State.MapName) + QStringLiteral(".c");
+        // The proposed name, like the bitmap's, never carries a directory.
+        const QString base = exportFileBaseName(editor.State.MapName);
+        if (!base.isEmpty())
+            settings.fileName = base + QStringLiteral(".c");
         const std::optional<QString> chosen = editor.dialogs.saveFile(settings);
         if (!chosen) {
             notExported();
@@ -141,7 +144,11 @@ void ExportBitmap(Editor &editor)
         return;
     const QString path = bitmapExportPath(bitmapExportDirectory(), editor.State.MapName);
     QString error;
-    if (!saveBitmapExport(path, editor.View.Surface, &error)) {
+    if (path.isEmpty()) {
+        editor.dialogs.message(QStringLiteral("The map name \"") + editor.State.MapName
+                                   + QStringLiteral("\" leaves no file name for the bitmap"),
+                               ProgramTitle, MessageIcon::Critical, MessageButtons::Ok);
+    } else if (!saveBitmapExport(path, editor.View.Surface, &error)) {
         editor.dialogs.message(path + QStringLiteral(" could not be written: ") + error, ProgramTitle,
                                MessageIcon::Critical, MessageButtons::Ok);
     }

@@ -4,6 +4,7 @@
 #include "tileset.h"
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -199,6 +200,19 @@ QByteArray formatMapFile(const MapDefines &state, const QString &name)
     return out;
 }
 
+namespace {
+
+// Lines are UTF-8; files written by older programs carry 8-bit Latin-1 paths
+// and names, which are not valid UTF-8 and are read as Latin-1 instead.
+QString decodeLine(const QByteArray &text)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(text);
+    return utf8.hasError() ? QString::fromLatin1(text) : decoded;
+}
+
+} // namespace
+
 std::optional<MapFileData> parseMapFile(const QByteArray &bytes, QString *error)
 {
     Reader reader(bytes);
@@ -208,7 +222,7 @@ std::optional<MapFileData> parseMapFile(const QByteArray &bytes, QString *error)
         fail(error, QStringLiteral("the file is empty"));
         return std::nullopt;
     }
-    data.tileFile = QString::fromUtf8(text);
+    data.tileFile = decodeLine(text);
     const std::optional<Integer> maxX = lastIndex(reader.field(), "width", error);
     if (!maxX)
         return std::nullopt;
@@ -222,7 +236,7 @@ std::optional<MapFileData> parseMapFile(const QByteArray &bytes, QString *error)
         return std::nullopt;
     }
     if (reader.line(&text))
-        data.name = QString::fromUtf8(text);
+        data.name = decodeLine(text);
     return data;
 }
 

@@ -39,6 +39,27 @@ TEST(CExport, ArrayNameDropsAFinalMapIgnoringCase)
         EXPECT_EQ(exportBaseName(c.name), c.base) << c.name;
 }
 
+// A name read from a map file never chooses the directory of an export: only
+// its last component (after '/' or '\\') names the file, and a name that
+// leaves nothing usable gives none. The array name keeps the whole name.
+TEST(CExport, FileNamesTakeTheLastComponentOfTheMapName)
+{
+    struct Case { const char *name; const char *file; };
+    const Case cases[] = {
+        {"castle.map", "castle"}, {"../victim/important.map", "important"}, {"/etc/passwd", "passwd"},
+        {"..\\..\\boot.ini", "boot.ini"}, {"a/b\\c.MAP", "c"}, {"", ""}, {".map", ""}, {"..", ""},
+        {"../.map", ""}, {"dir/", ""}, {"x/..", ""}, {"x/.", ""}, {"...", "..."},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(exportFileBaseName(c.name), c.file) << c.name;
+        const QString bitmap = bitmapExportPath("/start", c.name);
+        EXPECT_EQ(bitmap, *c.file ? QStringLiteral("/start/%1.bmp").arg(c.file) : QString()) << c.name;
+    }
+    MapDefines state = castleMap();
+    state.MapName = "../victim/important.map";
+    EXPECT_TRUE(formatCExport(state).startsWith("const u8 ../victim/important[ 2 * 2 ]"));
+}
+
 TEST(CExport, DefaultMapDeclaresThirtyTwoByThirtyTwo)
 {
     MapDefines state; // 32 x 32 cells of tile 0, named New

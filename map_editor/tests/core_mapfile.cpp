@@ -1,6 +1,7 @@
 #include "core/mapfile.h"
 #include "editor_fixture.h"
 #include "mapfixtures.h"
+#include "scopedfilesizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <vector>
 
 using namespace tilemason;
@@ -110,6 +109,28 @@ TEST(MapFileRead, FourLineFileTakesItsNameFromThePath)
     ASSERT_TRUE(map) << qPrintable(error);
     EXPECT_EQ(map->name, "my");
     EXPECT_FALSE(map->file.name);
+}
+
+// Older programs wrote 8-bit Latin-1 paths: a first line that is not UTF-8 is
+// read as Latin-1, and the sheet is found under that name.
+TEST(MapFileRead, ATileSheetPathThatIsNotUtf8IsLatin1)
+{
+    QTemporaryDir dir;
+    const QString sheet = tilemason::testing::WriteSheet(dir, 64, 64, QStringLiteral("caf\u00e9 tiles.bmp"));
+    const QString path = dir.filePath("old.map");
+    writeAll(path, sheet.toLatin1() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\nch\xe2teau.map\r\n");
+    ASSERT_FALSE(sheet.toLatin1().isValidUtf8());
+    QString error;
+    const std::optional<LoadedMap> map = loadMapFile(path, &error);
+    ASSERT_TRUE(map) << qPrintable(error);
+    EXPECT_EQ(map->file.tileFile, sheet);
+    EXPECT_EQ(map->name, QStringLiteral("ch\u00e2teau.map"));
+    // A UTF-8 line stays UTF-8.
+    writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\nch\xc3\xa2teau.map\r\n");
+    const std::optional<LoadedMap> utf8 = loadMapFile(path, &error);
+    ASSERT_TRUE(utf8) << qPrintable(error);
+    EXPECT_EQ(utf8->file.tileFile, sheet);
+    EXPECT_EQ(utf8->name, QStringLiteral("ch\u00e2teau.map"));
 }
 
 TEST(MapFileRead, TileListTolerances)
@@ -237,16 +258,13 @@ TEST(MapFileSave, FailedSaveKeepsThePreviousFile)
     big.Grid.resize(256, 256); // about 130 KB of text
 
     // Let the process write files of at most 4 KB, so the save fails midway.
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool saved = saveMapFile(path, big, "keep.map", &error);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    bool saved = true;
+    {
+        testsupport::ScopedFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.active());
+        saved = saveMapFile(path, big, "keep.map", &error);
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_FALSE(error.isEmpty());

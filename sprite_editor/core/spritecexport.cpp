@@ -1,8 +1,7 @@
 #include "core/spritecexport.h"
 
+#include "core/savefile.h"
 #include "core/spritemessages.h"
-
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstdarg>
@@ -167,34 +166,17 @@ bool WriteExport(const SpriteProject &project, const ExportSettings &settings, E
     const ExportPaths where = ExportPathsFor(settings.folder, baseName);
     if (paths)
         *paths = where;
-    auto fail = [why](const QSaveFile &file) {
+    // Both files are written to temporary files first, and both must be
+    // complete on disk before either replaces its final name, so a failure
+    // leaves nothing half-written under the final names.
+    const QList<tilemason::FileBytes> files = {{where.header, ExportHeaderText(baseName)},
+                                               {where.source, ExportSourceText(project, settings.comments)}};
+    QString error;
+    if (!tilemason::saveAllBytes(files, &error)) {
         if (why)
-            *why = file.errorString();
+            *why = error;
         return false;
-    };
-    // Both files are written to temporary files first, so a failure leaves
-    // nothing half-written under the final names.
-    QSaveFile source(where.source);
-    QSaveFile header(where.header);
-    if (!source.open(QIODevice::WriteOnly))
-        return fail(source);
-    if (!header.open(QIODevice::WriteOnly))
-        return fail(header);
-    const QByteArray headerText = ExportHeaderText(baseName);
-    const QByteArray sourceText = ExportSourceText(project, settings.comments);
-    if (header.write(headerText) != headerText.size())
-        return fail(header);
-    if (source.write(sourceText) != sourceText.size())
-        return fail(source);
-    // Both files must be complete on disk before either replaces its final name.
-    if (!header.flush())
-        return fail(header);
-    if (!source.flush())
-        return fail(source);
-    if (!header.commit())
-        return fail(header);
-    if (!source.commit())
-        return fail(source);
+    }
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "core/spriteprojectfile.h"
 
+#include "core/savefile.h"
 #include "core/spritemessages.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cstring>
 
@@ -124,15 +124,9 @@ std::optional<ProjectImage> DecodeProject(QByteArrayView bytes, QString *why)
 
 bool SaveProjectFile(const SpriteProject &project, const QString &path, QString *why)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        setReason(why, file.errorString());
-        return false;
-    }
-    const QByteArray image = EncodeProject(project);
-    if (file.write(image) != image.size() || !file.commit()) {
-        setReason(why, file.errorString());
-        file.cancelWriting();
+    QString error;
+    if (!tilemason::saveBytes(path, EncodeProject(project), &error)) {
+        setReason(why, error);
         return false;
     }
     return true;

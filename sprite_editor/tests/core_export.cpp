@@ -1,7 +1,10 @@
 #include "core/spritecexport.h"
 #include "scriptedmessages.h"
 #include "core/spriteproject.h"
+#include "core/spriteprojectfile.h"
 #include "testfiles.h"
+
+#include "scopedfilesizelimit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace spritemason;
 
@@ -262,19 +263,48 @@ TEST(SpriteExport, FailedWriteLeavesNoFileUnderTheFinalNames)
     ExportSettings settings;
     settings.folder = dir.path();
     // The source file (over 100 KB) cannot be written completely.
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit small = old;
-    small.rlim_cur = 50000;
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString why;
-    const bool written = WriteExport(fullProject(), settings, nullptr, &why);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    bool written = true;
+    {
+        testsupport::ScopedFileSizeLimit limit(50000);
+        ASSERT_TRUE(limit.active());
+        written = WriteExport(fullProject(), settings, nullptr, &why);
+    }
     EXPECT_FALSE(written);
     EXPECT_FALSE(why.isEmpty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty()) << QDir(dir.path()).entryList().join(' ').toStdString();
+}
+
+// Every save path of the sprite editor, with previous files in place and a
+// disk that takes only a few bytes (less than a write buffer holds): each
+// reports the failure and leaves the previous files byte for byte.
+TEST(SpriteSave, AFullDiskFailsEverySavePathAndKeepsThePreviousFiles)
+{
+    QTemporaryDir dir;
+    ExportSettings settings;
+    settings.folder = dir.path();
+    const QString project = dir.filePath("game.velk");
+    const QString header = dir.filePath("gba_sprites.h");
+    const QString source = dir.filePath("gba_sprites.c");
+    for (const QString &path : {project, header, source})
+        ASSERT_TRUE(writeAll(path, "previous " + path.toUtf8()));
+    QString projectWhy;
+    QString exportWhy;
+    bool saved = true;
+    bool exported = true;
+    {
+        testsupport::ScopedFileSizeLimit limit(16);
+        ASSERT_TRUE(limit.active());
+        saved = SaveProjectFile(fullProject(), project, &projectWhy);
+        exported = WriteExport(fullProject(), settings, nullptr, &exportWhy);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(projectWhy.isEmpty());
+    EXPECT_FALSE(exported);
+    EXPECT_FALSE(exportWhy.isEmpty());
+    for (const QString &path : {project, header, source})
+        EXPECT_EQ(readAll(path), "previous " + path.toUtf8()) << qPrintable(path);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 TEST(SpriteExport, ExportedFilesCompile)

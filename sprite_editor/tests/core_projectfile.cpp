@@ -3,14 +3,14 @@
 #include "core/spriteproject.h"
 #include "testfiles.h"
 
+#include "scopedfilesizelimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace spritemason;
 
@@ -253,21 +253,18 @@ TEST(SpriteProjectFile, FailedSaveKeepsThePreviousFile)
 
     // Let the file layer fail in the middle of the write: the process may
     // not write files longer than 20000 bytes.
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct rlimit small = old;
-    small.rlim_cur = 20000;
-    auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     SpriteProject second;
     second.setPaletteEntry(0, 0x7FFF);
     QString why;
-    const bool saved = SaveProjectFile(second, path, &why);
+    bool saved = true;
     ScriptedMessages messages;
     messages.files = {path};
-    SaveProjectCommand(second, messages);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    {
+        testsupport::ScopedFileSizeLimit limit(20000);
+        ASSERT_TRUE(limit.active());
+        saved = SaveProjectFile(second, path, &why);
+        SaveProjectCommand(second, messages);
+    }
 
     EXPECT_FALSE(saved);
     EXPECT_FALSE(why.isEmpty());
