@@ -3,20 +3,12 @@
 # ctest runs the target's programs under qemu-user (qemu-ppc).
 #
 #   cmake -S . -B build-ppc32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-ppc32.cmake
-set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR powerpc)
 
 set(CMAKE_C_COMPILER powerpc-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER powerpc-linux-gnu-g++)
 
 set(MASON_TARGET_ROOT /usr/powerpc-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH ${MASON_TARGET_ROOT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/CrossLinux.cmake)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-ppc -L ${MASON_TARGET_ROOT})
-
-# Only the parts without Qt exist for this target.
-set(MASON_WITHOUT_QT ON CACHE BOOL "" FORCE)

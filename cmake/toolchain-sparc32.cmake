@@ -4,7 +4,6 @@
 # own dynamic loader since the machine has no binfmt registration for it.
 #
 #   cmake -S . -B build-sparc32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-sparc32.cmake
-set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR sparc)
 
 set(CMAKE_C_COMPILER sparc64-linux-gnu-gcc)
@@ -16,14 +15,7 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32")
 
 set(MASON_TARGET_ROOT /usr/sparc64-linux-gnu)
-set(CMAKE_FIND_ROOT_PATH ${MASON_TARGET_ROOT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/CrossLinux.cmake)
 
 set(CMAKE_CROSSCOMPILING_EMULATOR
     qemu-sparc32plus ${MASON_TARGET_ROOT}/lib32/ld-linux.so.2 --library-path ${MASON_TARGET_ROOT}/lib32)
-
-# Only the parts without Qt exist for this target.
-set(MASON_WITHOUT_QT ON CACHE BOOL "" FORCE)
