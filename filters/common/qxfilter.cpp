@@ -18,6 +18,17 @@ void Stamp(char (&field)[N], const char* text) {
     field[n] = '\0';
 }
 
+// The platform tag of the version record names the machine a library was
+// built for: "unxlngi4.pro" for x86 Linux; the big-endian builds carry their
+// own, in the same pattern (SPARC "unxlngs4.pro", PowerPC "unxlngppc4.pro").
+#if defined(__sparc__)
+constexpr char kPlatformTag[] = "unxlngs4.pro";
+#elif defined(__powerpc__)
+constexpr char kPlatformTag[] = "unxlngppc4.pro";
+#else
+constexpr char kPlatformTag[] = "unxlngi4.pro";
+#endif
+
 constexpr char kDescription[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<!DOCTYPE module-description PUBLIC \"-//Orvane//DTD ComponentDescription 1.0//EN\" "
@@ -45,7 +56,7 @@ VersionRecord* NewVersionRecord(const char* compileDate, const char* compileTime
     Stamp(record->update, "641");
     record->minor = 'z';
     Stamp(record->build, "7663");
-    Stamp(record->platform, "unxlngi4.pro");
+    Stamp(record->platform, kPlatformTag);
     return record;
 }
 

@@ -1,7 +1,5 @@
-// The host's bitmaps: the size cap, accesses, palettes, conversions, masks and
-// the picture conversions of filterhost.
+// The host's bitmaps: the size cap, accesses, palettes, conversions and masks.
 
-#include "qtimage.h"
 #include "quantize.h"
 #include "testsupport.h"
 
@@ -225,42 +223,6 @@ TEST(GraphicTest, BitmapExKeepsItsMaskAndGetBitmapDropsIt) {
     EXPECT_EQ(test::RgbOf(Graphic(painted)).pixels, (std::vector<uint8_t>{5, 6, 7, 1, 2, 3}));
     EXPECT_FALSE(Graphic(BitmapEx(picture, Bitmap(Size(3, 1), 1))).IsTransparent());  // wrong size
     EXPECT_TRUE(Graphic().IsNone());
-}
-
-TEST(PictureConversionTest, QtImagesKeepPaletteDepthAndAlpha) {
-    QImage mono(9, 2, QImage::Format_Mono);
-    mono.setColorTable({qRgb(200, 0, 0), qRgb(0, 0, 200)});
-    mono.fill(0);
-    mono.setPixel(3, 1, 1);
-    const Graphic monoGraphic = filterhost::GraphicFromImage(mono);
-    EXPECT_EQ(monoGraphic.GetBitmapEx().GetBitmap().GetBitCount(), 1);
-    EXPECT_EQ(test::RgbOf(monoGraphic), test::RgbOf(mono));
-
-    QImage indexed(3, 1, QImage::Format_Indexed8);
-    indexed.setColorTable({qRgb(9, 9, 9), qRgb(1, 2, 3), qRgb(7, 7, 7)});
-    indexed.setPixel(0, 0, 2);
-    indexed.setPixel(1, 0, 0);
-    indexed.setPixel(2, 0, 1);
-    const Graphic indexedGraphic = filterhost::GraphicFromImage(indexed);
-    const Bitmap bitmap = indexedGraphic.GetBitmapEx().GetBitmap();
-    BitmapReadAccess* access = bitmap.AcquireReadAccess();
-    ASSERT_NE(access, nullptr);
-    EXPECT_EQ(access->GetBitCount(), 8);
-    EXPECT_EQ(access->GetPaletteEntryCount(), 3);
-    EXPECT_EQ(access->GetPaletteColor(1), BitmapColor(1, 2, 3));  // file order
-    EXPECT_EQ(access->GetPixel(0, 0).GetIndex(), 2);
-    bitmap.ReleaseAccess(access);
-
-    QImage alpha(2, 1, QImage::Format_ARGB32);
-    alpha.setPixel(0, 0, qRgba(10, 20, 30, 255));
-    alpha.setPixel(1, 0, qRgba(40, 50, 60, 0));
-    const Graphic alphaGraphic = filterhost::GraphicFromImage(alpha);
-    ASSERT_TRUE(alphaGraphic.IsTransparent());
-    const test::Rgb maskRgb = test::RgbOf(Graphic(alphaGraphic.GetBitmapEx().GetMask()));
-    EXPECT_EQ(maskRgb.pixels, (std::vector<uint8_t>{0, 0, 0, 255, 255, 255}));
-    const QImage back = filterhost::ImageFromGraphic(alphaGraphic);
-    EXPECT_EQ(qAlpha(back.pixel(1, 0)), 0);
-    EXPECT_EQ(back.pixel(0, 0), qRgba(10, 20, 30, 255));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // filterhost as a process: commands, options, exit statuses, messages and
 // atomic output.
 
-#include "testsupport.h"
+#include "qttestsupport.h"
 
 #include <QDir>
 #include <QFile>

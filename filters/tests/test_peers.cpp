@@ -3,7 +3,7 @@
 // read back by rasttopnm to the original pixels.
 
 #include "qtimage.h"
-#include "testsupport.h"
+#include "qttestsupport.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

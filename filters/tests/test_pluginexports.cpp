@@ -3,13 +3,12 @@
 
 #include "testsupport.h"
 
-#include <QFile>
-
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -17,7 +16,7 @@ namespace {
 
 const char* const kPlugins[] = {"rasread", "raswrite", "pcdread", "xpmwrite"};
 
-bool Built(const std::string& name) { return QFile::exists(QString(FILTER_PLUGIN_DIR "/lib%1.so").arg(name.c_str())); }
+bool Built(const std::string& name) { return std::filesystem::exists(FILTER_PLUGIN_DIR "/lib" + name + ".so"); }
 
 const char kDescription[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -68,12 +67,12 @@ TEST(PluginExportsTest, VersionRecordsAreNewEachCallWithTheProductStamps) {
         EXPECT_STREQ(first->update, "641");
         EXPECT_EQ(first->minor, 'z');
         EXPECT_STREQ(first->build, "7663");
-        EXPECT_STREQ(first->platform, "unxlngi4.pro");
+        EXPECT_STREQ(first->platform, test::kPlatformTag);
         // The record sits at fixed offsets.
         const char* base = reinterpret_cast<const char*>(first.get());
         EXPECT_EQ(std::strcmp(base + 40, "641"), 0);
         EXPECT_EQ(base[45], 'z');
-        EXPECT_EQ(std::strcmp(base + 51, "unxlngi4.pro"), 0);
+        EXPECT_EQ(std::strcmp(base + 51, test::kPlatformTag), 0);
     }
 }
 

@@ -2,8 +2,6 @@
 
 #include "testsupport.h"
 
-#include <QTemporaryDir>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -98,9 +96,9 @@ TEST(StreamTest, ABorrowedBufferIsReadOnly) {
 }
 
 TEST(StreamTest, FileStreamsWriteSeekAndReadLargeData) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.filePath("data.bin").toStdString();
+    test::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string path = dir.FilePath("data.bin");
     Bytes expected;
     {
         QxFileStream out(path, QxFileStream::Mode::Write);
@@ -127,7 +125,7 @@ TEST(StreamTest, FileStreamsWriteSeekAndReadLargeData) {
     in >> value;
     EXPECT_TRUE(in.IsEof());
 
-    QxFileStream missing(dir.filePath("missing").toStdString(), QxFileStream::Mode::Read);
+    QxFileStream missing(dir.FilePath("missing"), QxFileStream::Mode::Read);
     EXPECT_FALSE(missing.IsOpen());
     EXPECT_EQ(missing.GetOpenErrno(), ENOENT);
     EXPECT_NE(missing.GetError(), QXERRCODE_NONE);
@@ -146,13 +144,13 @@ protected:
 INSTANTIATE_TEST_SUITE_P(BufferedAndMapped, FileReadTest, ::testing::Bool());
 
 TEST_P(FileReadTest, SeeksAcrossRefillsAndFollowsAShrinkingFile) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.filePath("big.bin").toStdString();
+    test::TempDir dir;
+    ASSERT_TRUE(dir.IsValid());
+    const std::string path = dir.FilePath("big.bin");
     constexpr size_t kSize = (size_t{5} << 20) + 123;
     Bytes data(kSize);
     for (size_t i = 0; i < kSize; ++i) data[i] = static_cast<uint8_t>(i * 7 + (i >> 11));
-    test::WriteFile(QString::fromStdString(path), data);
+    test::WriteFile(path, data);
 
     QxFileStream in(path, QxFileStream::Mode::Read);
     ASSERT_TRUE(in.IsOpen());

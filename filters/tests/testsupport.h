@@ -1,14 +1,12 @@
 #pragma once
 
-// Shared helpers of the filter tests: RAS files built byte by byte, the built
-// plug-ins loaded by name, pictures compared as RGB rows, and processes run.
+// Shared helpers of the filter tests that need no Qt: RAS files built byte by
+// byte, the built plug-ins loaded by name, pictures compared as RGB rows, and
+// files in a temporary directory. The cross builds for big-endian machines run
+// the tests that use only these; qttestsupport.h adds what needs Qt.
 
 #include "pluginloader.h"
 #include "qxhost.h"
-
-#include <QImage>
-#include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <initializer_list>
@@ -18,6 +16,16 @@
 namespace test {
 
 using Bytes = std::vector<uint8_t>;
+
+/// The platform tag in the version records of the plug-ins built here: x86
+/// Linux, or the big-endian SPARC and PowerPC builds.
+#if defined(__sparc__)
+inline constexpr char kPlatformTag[] = "unxlngs4.pro";
+#elif defined(__powerpc__)
+inline constexpr char kPlatformTag[] = "unxlngppc4.pro";
+#else
+inline constexpr char kPlatformTag[] = "unxlngi4.pro";
+#endif
 
 /// Appends big-endian 32-bit values and raw bytes.
 struct ByteWriter {
@@ -63,7 +71,6 @@ struct Rgb {
     bool operator==(const Rgb&) const = default;
 };
 Rgb RgbOf(const Graphic& graphic);
-Rgb RgbOf(const QImage& image);
 
 /// A bitmap of the given bit count with a palette and pixels from `index(x, y)`
 /// (palette bitmaps) or `colour(x, y)` (24 bits).
@@ -71,21 +78,23 @@ Bitmap MakeIndexed(int width, int height, uint16_t bitCount, const std::vector<B
                    uint8_t (*index)(int x, int y));
 Bitmap MakeRgb(int width, int height, BitmapColor (*colour)(int x, int y));
 
-/// Result of running a program.
-struct RunResult {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-RunResult Run(const QString& program, const QStringList& arguments, const QByteArray& input = {});
-/// Runs a program with standard error on a pseudo-terminal in raw mode (no
-/// line-end translation), as a user at a terminal sees it; what it wrote there
-/// is in `err`, standard output is discarded.
-RunResult RunOnTerminal(const QString& program, const QStringList& arguments);
-/// Path of a peer program on PATH, empty when it is not installed.
-QString FindPeer(const QString& name);
+Bytes ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const Bytes& bytes);
 
-Bytes ReadFile(const QString& path);
-void WriteFile(const QString& path, const Bytes& bytes);
+/// A new empty directory under the system's temporary directory, removed with
+/// everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    bool IsValid() const { return !path_.empty(); }
+    const std::string& Path() const { return path_; }
+    std::string FilePath(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
 
 }  // namespace test

@@ -2,7 +2,7 @@
 // convert by file name extension, export, progress and refusal.
 
 #include "pcdpack.h"
-#include "testsupport.h"
+#include "qttestsupport.h"
 #include "xpmtext.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 // Writes bitmaps through the built xpmwrite plug-in and checks the XPM text.
 
-#include "peer.h"
+#include "picturedistance.h"
 #include "testsupport.h"
 #include "testphoto.h"
 #include "xpmtext.h"
@@ -287,7 +287,7 @@ TEST_F(XpmWriteTest, ExportsVersionAndDescription) {
     EXPECT_STREQ(record->update, "641");
     EXPECT_EQ(record->minor, 'z');
     EXPECT_STREQ(record->build, "7663");
-    EXPECT_STREQ(record->platform, "unxlngi4.pro");
+    EXPECT_STREQ(record->platform, test::kPlatformTag);
     delete record;
     EXPECT_STREQ(description(), qxhost::ComponentDescription());
 }
