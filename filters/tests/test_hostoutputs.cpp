@@ -3,7 +3,7 @@
 // interruptions, and the reasons it gives for refused input.
 
 #include "atomicfile.h"
-#include "testsupport.h"
+#include "qttestsupport.h"
 
 #include "scopedfilesizelimit.h"
 #include "specialfiles.h"
