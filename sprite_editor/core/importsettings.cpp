@@ -1,5 +1,7 @@
 #include "core/importsettings.h"
 
+#include <algorithm>
+
 namespace spritemason {
 
 ImportSettingsState::ImportSettingsState(bool depth256, QSize area)
@@ -111,6 +113,34 @@ ImportSettings ImportSettingsState::settings() const
     settings.startIndex = m_start;
     settings.colours = m_colours;
     return settings;
+}
+
+namespace {
+
+int clampPanAxis(int rendering, int control, int pan)
+{
+    return rendering > control ? std::clamp(pan, 0, rendering - control) : 0;
+}
+
+int originAxis(int rendering, int control, int pan)
+{
+    if (rendering <= control)
+        return (control - rendering) / 2;
+    return -clampPanAxis(rendering, control, pan);
+}
+
+} // namespace
+
+QPoint ClampPreviewPan(QSize rendering, QSize control, QPoint pan)
+{
+    return {clampPanAxis(rendering.width(), control.width(), pan.x()),
+            clampPanAxis(rendering.height(), control.height(), pan.y())};
+}
+
+QPoint PreviewOrigin(QSize rendering, QSize control, QPoint pan)
+{
+    return {originAxis(rendering.width(), control.width(), pan.x()),
+            originAxis(rendering.height(), control.height(), pan.y())};
 }
 
 } // namespace spritemason

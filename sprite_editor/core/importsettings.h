@@ -2,6 +2,7 @@
 
 #include "core/spriteimport.h"
 
+#include <QPoint>
 #include <QSize>
 #include <QString>
 
@@ -87,5 +88,14 @@ private:
     std::optional<QSize> m_pictureSize;
     std::optional<int> m_distinct;
 };
+
+// The preview control shows the rendering (W x H) in a fixed control: on an
+// axis where the rendering is smaller it is centred, where it is larger the
+// visible part starts at the pan offset, which a drag moves and which stays
+// within 0..(rendering side - control side) so that every pixel can be
+// brought into view.
+QPoint ClampPreviewPan(QSize rendering, QSize control, QPoint pan);
+// Where the rendering's top-left corner goes in the control.
+QPoint PreviewOrigin(QSize rendering, QSize control, QPoint pan);
 
 } // namespace spritemason

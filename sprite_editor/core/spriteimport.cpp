@@ -1,8 +1,10 @@
 #include "core/spriteimport.h"
 
+#include "core/spritearea.h"
 #include "core/spriteproject.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 
@@ -370,6 +372,32 @@ FileRequest PictureFileRequest()
         {QStringLiteral("All Files (*.*)"), {QStringLiteral("*")}},
     };
     return request;
+}
+
+std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Messages &messages, const AreaRectangle &rectangle,
+                                           bool depth256)
+{
+    // The rectangle was judged when it was drawn; a depth switched since then
+    // could leave it over a sprite of the other depth, or over half a block
+    // pair, so it is judged again before anything is asked.
+    const auto request = MakeImportRequest(rectangle.start, rectangle.end, depth256);
+    if (!request || depth256 != project.creationDepth256() || ImportRectangleCheck(project, rectangle, depth256) == 0)
+        return std::nullopt;
+
+    FileRequest files = PictureFileRequest();
+    files.startDirectory = QDir::homePath();
+    const auto path = messages.openFile(files);
+    if (!path)
+        return std::nullopt;
+    const PictureRead read = ReadPicture(*path);
+    if (read.fault != PictureFault::None) {
+        messages.show(PictureFaultMessage(read.fault, *path));
+        return std::nullopt;
+    }
+    const auto settings = messages.importSettings({read.picture, request->size(), depth256});
+    if (!settings)
+        return std::nullopt;
+    return ImportPicture(project, *request, read.picture, *settings);
 }
 
 QString ImportAreaSizeLabel(QSize area)

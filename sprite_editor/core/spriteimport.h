@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/colourreduction.h"
+#include "core/importchoice.h"
 #include "core/spritemessages.h"
 
 #include <QImage>
@@ -44,18 +45,6 @@ struct ImportRequest {
 // Nothing unless both are blocks of the grid, last lies at or right of and
 // below first, and (256 colours) first's column is even and last's odd.
 std::optional<ImportRequest> MakeImportRequest(int first, int last, bool depth256);
-
-enum class PlacementMode { Crop = 0, Scale = 1 };
-
-// What the settings dialog holds when Import is pressed.
-struct ImportSettings {
-    PlacementMode mode = PlacementMode::Crop;
-    bool keepAspect = false; // scale mode only
-    int offsetX = 0;         // crop mode: picture pixels from the left edge
-    int offsetY = 0;         // crop mode: picture pixels up from the bottom edge
-    int startIndex = 1;      // first palette index (within the bank in 16 colours)
-    int colours = 255;       // colours to use; clamped to what the start allows
-};
 
 // An inclusive range of a spin control.
 struct SpinRange {
@@ -178,6 +167,19 @@ Message PictureFaultMessage(PictureFault fault, const QString &path);
 // The file dialog of the import: ".bmp" by default, the picture types and
 // all files.
 FileRequest PictureFileRequest();
+
+struct AreaRectangle;
+
+// The import the window runs when an import rectangle is confirmed: asks for
+// a picture file (the dialog starts in the user's home directory), reads and
+// decodes it (a fault shows "File Error" or "File Format Error"), asks for
+// the settings with the picture, and on Import writes it into the project as
+// ImportPicture does. Nothing is written when a dialog is cancelled, the
+// picture cannot be read, or the rectangle is not one an import of this
+// depth may fill (a 256-colour rectangle of whole block pairs, no sprite of
+// the other depth inside).
+std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Messages &messages, const AreaRectangle &rectangle,
+                                           bool depth256);
 
 // The dialog's labels.
 QString ImportAreaSizeLabel(QSize area);                   // "Import Area Size: %dx%d"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/importchoice.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -9,10 +11,10 @@
 namespace spritemason {
 
 // Every modal interaction of spritemason (message boxes, questions, file
-// dialogs, the folder browser, the export settings) goes through this one
-// interface. The window library provides the Qt implementation; tests use
-// the scripted one of their support library, so no test ever waits on a real
-// dialog.
+// dialogs, the folder browser, the export and import settings) goes through
+// this one interface. The window library provides the Qt implementation;
+// tests use the scripted one of their support library, so no test ever waits
+// on a real dialog.
 
 enum class MessageIcon { None, Information, Warning, Exclamation, Question };
 enum class MessageButtons { Ok, YesNo, YesNoCancel };
@@ -38,6 +40,7 @@ struct FileRequest {
     QString defaultName;            // preset file name, may be empty
     std::vector<FileFilter> filters;
     bool confirmOverwrite = false;  // save dialogs: ask before replacing a file
+    QString startDirectory;         // empty: the user's home directory
 };
 
 // What the export dialog asks for; every export starts with these defaults.
@@ -64,6 +67,9 @@ public:
     virtual std::optional<QString> chooseFolder(const QString &title) = 0;
     // Shows the export dialog starting from the given values; nullopt when cancelled.
     virtual std::optional<ExportSettings> exportSettings(const ExportSettings &defaults) = 0;
+    // Shows the import settings dialog with its live preview; the chosen
+    // settings on Import, nullopt on Cancel.
+    virtual std::optional<ImportSettings> importSettings(const ImportDialogRequest &request) = 0;
     // Shows the about box; returns when it is closed.
     virtual void aboutBox() = 0;
     // Shows the quick help; returns when it is closed.

@@ -1,5 +1,7 @@
 #include "spritedialogs.h"
 
+#include "importdlg.h"
+
 #include "core/spritecexport.h"
 #include "core/spritewindow.h"
 
@@ -220,7 +222,8 @@ MessageAnswer QtMessages::show(const Message &message)
 
 std::optional<QString> QtMessages::fileDialog(const FileRequest &request, bool forSaving)
 {
-    QFileDialog dialog(m_parent, request.title, QDir::homePath());
+    QFileDialog dialog(m_parent, request.title,
+                       request.startDirectory.isEmpty() ? QDir::homePath() : request.startDirectory);
     dialog.setNameFilters(NameFilters(request));
     QString suffix = request.defaultExtension;
     if (suffix.startsWith(u'.'))
@@ -265,6 +268,13 @@ std::optional<ExportSettings> QtMessages::exportSettings(const ExportSettings &d
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.settings();
+}
+
+std::optional<ImportSettings> QtMessages::importSettings(const ImportDialogRequest &request)
+{
+    CImportSettingsDlg dialog(request, m_parent);
+    dialog.exec();
+    return dialog.answer();
 }
 
 void QtMessages::aboutBox()

@@ -72,8 +72,8 @@ private:
 };
 
 // Message boxes, file dialogs and the dialogs above, modal to the main
-// window. File dialogs and the folder browser start in the user's home
-// directory.
+// window. File dialogs start in the request's directory or the user's home
+// directory, the folder browser in the user's home directory.
 class QtMessages : public Messages {
 public:
     explicit QtMessages(QWidget *parent = nullptr) : m_parent(parent) {}
@@ -84,6 +84,7 @@ public:
     std::optional<QString> saveFile(const FileRequest &request) override;
     std::optional<QString> chooseFolder(const QString &title) override;
     std::optional<ExportSettings> exportSettings(const ExportSettings &defaults) override;
+    std::optional<ImportSettings> importSettings(const ImportDialogRequest &request) override;
     void aboutBox() override;
     void quickHelp() override;
 

@@ -5,6 +5,7 @@
 
 #include "core/spritecexport.h"
 #include "core/spritedrawing.h"
+#include "core/spriteimport.h"
 #include "core/spriteprojectfile.h"
 #include "core/spritewindow.h"
 
@@ -169,6 +170,7 @@ void CSpriteDlg::buildControls()
     m_area->callbacks.enterMode = [this](AreaMode mode) { EnterMode(mode); };
     m_area->callbacks.setStatusText = [this](const QString &text) { SetStatusText(text); };
     m_area->callbacks.screenChanged = [this](const QRect &rect) { m_areaView->update(rect); };
+    m_area->importEntry = [this](const AreaRectangle &rectangle, bool depth256) { Import(rectangle, depth256); };
 
     m_currentSprite = new CCurrentSpriteView(m_project, this);
     m_currentSprite->setObjectName(QStringLiteral("currentSprite"));
@@ -290,6 +292,16 @@ void CSpriteDlg::initialise()
 void CSpriteDlg::setImportEntry(ImportEntry entry)
 {
     m_area->importEntry = std::move(entry);
+}
+
+void CSpriteDlg::Import(const AreaRectangle &rectangle, bool depth256)
+{
+    // The write ends with SelectColour, whose notification refreshes the
+    // palette, the swatches, the colour editor, the current sprite and the
+    // area; the sprite labels follow the selected sprite, which may have
+    // moved to another bank.
+    if (ImportCommand(m_project, *m_messages, rectangle, depth256))
+        SelectionChanged(m_project.selectedSprite());
 }
 
 void CSpriteDlg::EnterMode(AreaMode mode)

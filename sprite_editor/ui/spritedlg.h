@@ -55,8 +55,11 @@ public:
     QAction *aboutAction() const { return m_aboutAction; }
 
     // The import entry run when an import rectangle is confirmed (the area
-    // then returns to select mode).
+    // then returns to select mode); Import unless another is set.
     void setImportEntry(ImportEntry entry);
+    // The picture import into a confirmed rectangle: picture file, settings
+    // dialog, and on Import the pixels and colours written into the project.
+    void Import(const AreaRectangle &rectangle, bool depth256);
 
     // Enters a mode: mode buttons, depth radios, the area's mode, the title.
     void EnterMode(AreaMode mode);

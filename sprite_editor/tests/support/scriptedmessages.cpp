@@ -48,4 +48,12 @@ std::optional<ExportSettings> ScriptedMessages::exportSettings(const ExportSetti
     return takeFront(settings, std::optional<ExportSettings>{});
 }
 
+std::optional<ImportSettings> ScriptedMessages::importSettings(const ImportDialogRequest &request)
+{
+    importRequests.push_back(request);
+    if (importDialog)
+        return importDialog(request);
+    return takeFront(importAnswers, std::optional<ImportSettings>{});
+}
+
 } // namespace spritemason

@@ -3,6 +3,7 @@
 #include "core/spritemessages.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,7 @@ public:
     std::vector<FileRequest> fileRequests;
     std::vector<QString> folderTitles;
     std::vector<ExportSettings> exportDefaults;
+    std::vector<ImportDialogRequest> importRequests;
     int aboutBoxes = 0;  // times the about box was asked for
     int quickHelps = 0;  // times the quick help was asked for
 
@@ -23,12 +25,18 @@ public:
     std::deque<std::optional<QString>> files;
     std::deque<std::optional<QString>> folders;
     std::deque<std::optional<ExportSettings>> settings;
+    std::deque<std::optional<ImportSettings>> importAnswers;
+    // When set, the import settings dialog is answered by this instead of
+    // importAnswers: a widget test opens the real dialog without exec(),
+    // drives its controls and returns what the dialog answered.
+    std::function<std::optional<ImportSettings>(const ImportDialogRequest &request)> importDialog;
 
     MessageAnswer show(const Message &message) override;
     std::optional<QString> openFile(const FileRequest &request) override;
     std::optional<QString> saveFile(const FileRequest &request) override;
     std::optional<QString> chooseFolder(const QString &title) override;
     std::optional<ExportSettings> exportSettings(const ExportSettings &defaults) override;
+    std::optional<ImportSettings> importSettings(const ImportDialogRequest &request) override;
     void aboutBox() override { ++aboutBoxes; }
     void quickHelp() override { ++quickHelps; }
 };
