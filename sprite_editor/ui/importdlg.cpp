@@ -34,14 +34,14 @@ std::optional<int> typedNumber(const QString &text)
     return static_cast<int>(std::clamp<qlonglong>(value, INT_MIN, INT_MAX));
 }
 
-// The edit of a pair shows the value the state holds. An emptied edit is
-// left empty while the user types in it, so that a new number can be
-// entered; leaving it (`finished`) writes the value back.
+// The edit of a pair shows the value the state holds. A text that is not
+// (yet) a number, such as nothing or a lone "-", is left while the user types
+// in it, so that a new number can be entered; leaving the edit (`finished`)
+// writes the value back.
 void showInEdit(QLineEdit *edit, int value, bool finished = false)
 {
-    if (edit->text().isEmpty() && !finished)
-        return;
-    if (typedNumber(edit->text()) != value)
+    const std::optional<int> typed = typedNumber(edit->text());
+    if ((typed && *typed != value) || (!typed && finished))
         edit->setText(QString::number(value));
 }
 

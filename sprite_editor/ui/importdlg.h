@@ -64,6 +64,7 @@ public:
     bool ensureRendered();
     bool isRendered() const { return m_rendered; }
     const ImportRendering &rendering() const { return m_rendering; }
+    const QImage &picture() const { return m_picture; }
     QPoint pan() const { return m_pan; }
     void resetPan();
 
