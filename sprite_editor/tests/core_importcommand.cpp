@@ -1,0 +1,154 @@
+#include "core/importsettings.h"
+#include "core/spritearea.h"
+#include "core/spriteimport.h"
+#include "core/spriteproject.h"
+
+#include "scriptedmessages.h"
+#include "testfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace spritemason;
+
+namespace {
+
+QByteArray tilesOf(const SpriteProject &project)
+{
+    return QByteArray(reinterpret_cast<const char *>(project.tileStore().data()), TileStoreBytes);
+}
+
+QImage gradient(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(8 * (x % 32), 8 * (y % 32), 120));
+    return image;
+}
+
+} // namespace
+
+TEST(ImportPreviewPlacement, CentresWhatFitsAndPansWhatDoesNot)
+{
+    struct Case {
+        QSize rendering;
+        QPoint pan;
+        QPoint clamped;
+        QPoint origin;
+    };
+    const QSize control(200, 200);
+    const Case cases[] = {
+        {{16, 8}, {0, 0}, {0, 0}, {92, 96}},
+        {{16, 8}, {30, 30}, {0, 0}, {92, 96}},          // a drag cannot move what fits
+        {{200, 200}, {5, 5}, {0, 0}, {0, 0}},           // exactly the control's size
+        {{256, 256}, {40, 30}, {40, 30}, {-40, -30}},
+        {{256, 256}, {100, -5}, {56, 0}, {-56, 0}},     // the last column and the first row reachable
+        {{256, 201}, {56, 1}, {56, 1}, {-56, -1}},
+        {{256, 8}, {20, 20}, {20, 0}, {-20, 96}},       // each axis on its own
+        {{128, 256}, {9, 300}, {0, 56}, {36, -56}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ClampPreviewPan(c.rendering, control, c.pan), c.clamped) << c.rendering.width() << "x"
+                                                                          << c.rendering.height();
+        EXPECT_EQ(PreviewOrigin(c.rendering, control, c.pan), c.origin) << c.rendering.width() << "x"
+                                                                       << c.rendering.height();
+    }
+}
+
+class ImportCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString picture(const QImage &image, const char *name)
+    {
+        const QString path = dir.filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+
+    QTemporaryDir dir;
+    SpriteProject project;
+    ScriptedMessages messages;
+};
+
+TEST_F(ImportCommandTest, AsksForTheFileThenTheSettingsThenWrites)
+{
+    const QImage image = gradient(48, 40);
+    messages.files = {picture(image, "g.bmp")};
+    ImportSettings chosen;
+    chosen.mode = PlacementMode::Scale;
+    chosen.startIndex = 2;
+    chosen.colours = 9;
+    messages.importAnswers = {chosen};
+
+    const auto outcome = ImportCommand(project, messages, {66, 101}, false);
+    ASSERT_TRUE(outcome);
+    ASSERT_EQ(messages.fileRequests.size(), 1u);
+    EXPECT_EQ(messages.fileRequests[0].startDirectory, QDir::homePath());
+    EXPECT_EQ(messages.fileRequests[0].filters.size(), PictureFileRequest().filters.size());
+    ASSERT_EQ(messages.importRequests.size(), 1u);
+    EXPECT_EQ(messages.importRequests[0].area, QSize(32, 16));
+    EXPECT_EQ(messages.importRequests[0].picture.size(), QSize(48, 40));
+    EXPECT_TRUE(messages.shown.empty());
+
+    // The same as the core's import with the chosen settings.
+    SpriteProject reference;
+    const auto expected = ImportPicture(reference, *MakeImportRequest(66, 101, false), image, chosen);
+    ASSERT_TRUE(expected);
+    EXPECT_EQ(outcome->written.entries, expected->written.entries);
+    EXPECT_EQ(tilesOf(project), tilesOf(reference));
+    EXPECT_EQ(project.palette(), reference.palette());
+}
+
+TEST_F(ImportCommandTest, CancelsFaultsAndRefusedRectanglesWriteNothing)
+{
+    project.CreateSprite(0, 0); // a 16-colour sprite at block 0
+    const QByteArray tiles = tilesOf(project);
+    const auto palette = project.palette();
+    const QString good = picture(gradient(8, 8), "g.png");
+    const QString text = dir.filePath("notes.txt");
+    ASSERT_TRUE(writeAll(text, "plain text\n"));
+
+    struct Case {
+        const char *what;
+        AreaRectangle rectangle;
+        bool depth256;
+        std::optional<QString> file;
+        bool asksForFile;
+        bool asksForSettings;
+        const char *message; // title, or nullptr for none
+    };
+    const Case cases[] = {
+        {"file dialog cancelled", {2, 2}, false, std::nullopt, true, false, nullptr},
+        {"settings cancelled", {2, 2}, false, good, true, true, nullptr},
+        {"text file", {2, 2}, false, text, true, false, "File Format Error"},
+        {"missing file", {2, 2}, false, dir.filePath("missing.gif"), true, false, "File Error"},
+        {"half a block pair", {3, 3}, true, good, false, false, nullptr},
+        {"over a sprite of the other depth", {0, 1}, true, good, false, false, nullptr},
+        {"a corner unset", {2, -1}, false, good, false, false, nullptr},
+    };
+    for (const Case &c : cases) {
+        ScriptedMessages asked;
+        asked.files = {c.file};
+        project.setCreationDepth256(c.depth256);
+        EXPECT_FALSE(ImportCommand(project, asked, c.rectangle, c.depth256)) << c.what;
+        EXPECT_EQ(asked.fileRequests.size(), c.asksForFile ? 1u : 0u) << c.what;
+        EXPECT_EQ(asked.importRequests.size(), c.asksForSettings ? 1u : 0u) << c.what;
+        ASSERT_EQ(asked.shown.size(), c.message ? 1u : 0u) << c.what;
+        if (c.message) {
+            EXPECT_EQ(asked.shown[0].title, c.message) << c.what;
+        }
+        EXPECT_EQ(tilesOf(project), tiles) << c.what;
+        EXPECT_EQ(project.palette(), palette) << c.what;
+    }
+
+    // A depth that is not the project's creation depth imports nothing.
+    project.setCreationDepth256(false);
+    messages.files = {good};
+    messages.importAnswers = {ImportSettings{}};
+    EXPECT_FALSE(ImportCommand(project, messages, {2, 3}, true));
+    EXPECT_TRUE(messages.fileRequests.empty());
+    EXPECT_EQ(tilesOf(project), tiles);
+}
