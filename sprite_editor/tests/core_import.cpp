@@ -3,6 +3,7 @@
 #include "core/spriteproject.h"
 
 #include "testfiles.h"
+#include "testpictures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,6 @@
 using namespace spritemason;
 
 namespace {
-
-QImage pictureOf(int width, int height, const std::function<QRgb(int, int)> &pixel)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, pixel(x, y) | 0xFF000000u);
-    return image;
-}
 
 // A picture whose every pixel tells where it came from (no pure black).
 QImage coordinatePicture(int width, int height)

@@ -5,6 +5,7 @@
 
 #include "scriptedmessages.h"
 #include "testfiles.h"
+#include "testpictures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,9 @@ using namespace spritemason;
 
 namespace {
 
-QByteArray tilesOf(const SpriteProject &project)
-{
-    return QByteArray(reinterpret_cast<const char *>(project.tileStore().data()), TileStoreBytes);
-}
-
 QImage gradient(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(8 * (x % 32), 8 * (y % 32), 120));
-    return image;
+    return pictureOf(width, height, [](int x, int y) { return qRgb(8 * (x % 32), 8 * (y % 32), 120); });
 }
 
 } // namespace

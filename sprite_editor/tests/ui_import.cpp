@@ -1,5 +1,6 @@
 #include "scriptedmessages.h"
 #include "testfiles.h"
+#include "testpictures.h"
 
 #include "core/spriteimport.h"
 #include "core/spriteproject.h"
@@ -28,15 +29,6 @@
 using namespace spritemason;
 
 namespace {
-
-QImage pictureOf(int width, int height, const std::function<QRgb(int, int)> &pixel)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, pixel(x, y) | 0xFF000000u);
-    return image;
-}
 
 // Every pixel a colour of its own (no pure black), 128 colours in 15 bits.
 QImage coordinatePicture(int width, int height)
@@ -101,11 +93,6 @@ int areaPixel16(const SpriteProject &project, int x, int y)
     const int block = (y / 8) * GridSide + x / 8;
     const int byte = project.tileStore()[static_cast<std::size_t>(block * BlockBytes + (y % 8) * 4 + (x % 8) / 2)];
     return x % 2 ? byte >> 4 : byte & 15;
-}
-
-QByteArray tilesOf(const SpriteProject &project)
-{
-    return QByteArray(reinterpret_cast<const char *>(project.tileStore().data()), TileStoreBytes);
 }
 
 } // namespace

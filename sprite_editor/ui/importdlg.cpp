@@ -1,5 +1,7 @@
 #include "importdlg.h"
 
+#include "placedcontrols.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -51,21 +53,7 @@ void showInSpin(CSpinArrows *spin, SpinRange range, int value)
     spin->setValue(value);
 }
 
-QGroupBox *groupBox(QWidget *parent, const char *name, const QString &title, QRect rect)
-{
-    auto *box = new QGroupBox(title, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(rect);
-    return box;
-}
 
-QLabel *label(QWidget *parent, const char *name, const QString &text, QRect rect)
-{
-    auto *shown = new QLabel(text, parent);
-    shown->setObjectName(QString::fromLatin1(name));
-    shown->setGeometry(rect);
-    return shown;
-}
 
 } // namespace
 
@@ -247,14 +235,9 @@ void CImportSettingsDlg::buildControls()
     m_keepAspect->setObjectName(QStringLiteral("keepAspectBox"));
     m_keepAspect->setGeometry(250, 147, 170, 20);
 
-    auto *importButton = new QPushButton(QStringLiteral("Import"), this);
-    importButton->setObjectName(QStringLiteral("importButton"));
-    importButton->setGeometry(260, 285, 75, 25);
+    auto *importButton = commandButton(this, "importButton", QStringLiteral("Import"), {260, 285, 75, 25});
     importButton->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancelButton"));
-    cancel->setGeometry(345, 285, 75, 25);
-    cancel->setAutoDefault(false);
+    auto *cancel = commandButton(this, "cancelButton", QStringLiteral("Cancel"), {345, 285, 75, 25});
 
     connect(m_crop, &QRadioButton::clicked, this, &CImportSettingsDlg::Crop);
     connect(m_scale, &QRadioButton::clicked, this, &CImportSettingsDlg::Scale);

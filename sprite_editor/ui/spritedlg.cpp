@@ -1,5 +1,6 @@
 #include "spritedlg.h"
 
+#include "placedcontrols.h"
 #include "spritedialogs.h"
 #include "spritewidgets.h"
 
@@ -47,31 +48,6 @@ const ModeButton ModeButtons[9] = {
     {AreaMode::TileImport, "Tile import", ":/spritemason/icons/tileimport.png", {9, 362, 42, 42}},
     {AreaMode::TileExport, "Tile export", ":/spritemason/icons/tileexport.png", {9, 407, 42, 42}},
 };
-
-QGroupBox *groupBox(QWidget *parent, const char *name, const QString &title, QRect rect)
-{
-    auto *box = new QGroupBox(title, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setGeometry(rect);
-    return box;
-}
-
-QLabel *label(QWidget *parent, const char *name, const QString &text, QRect rect)
-{
-    auto *shown = new QLabel(text, parent);
-    shown->setObjectName(QString::fromLatin1(name));
-    shown->setGeometry(rect);
-    return shown;
-}
-
-QPushButton *commandButton(QWidget *parent, const char *name, const QString &caption, QRect rect)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(rect);
-    button->setAutoDefault(false);
-    return button;
-}
 
 QRadioButton *radio(QWidget *parent, QButtonGroup *group, const char *name, const QString &caption, QRect rect)
 {
