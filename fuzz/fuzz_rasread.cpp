@@ -1,10 +1,8 @@
-// Feeds arbitrary bytes to rasread's import entry and walks the picture it
-// returns. Replay one file: ./fuzz_rasread crash-file
+// Feeds arbitrary bytes to rasread's reader, as the plug-in's import entry
+// does, and walks the picture it returns. Replay one file: ./fuzz_rasread crash-file
 
 #include "qxhost.h"
-
-extern "C" bool GraphicImport(QxStream& stream, Graphic& graphic, ProgressCallback callback, void* callerData,
-                              FilterConfigItem* configItem);
+#include "rasreader.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Small pictures keep each run fast; the cap logic is the same at 1 GiB.
@@ -15,7 +13,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QxMemoryStream stream(data, size);
     Graphic graphic;
-    if (!GraphicImport(stream, graphic, nullptr, nullptr, nullptr)) return 0;
+    RASReader reader;
+    if (!reader.ReadRAS(stream, graphic, nullptr, nullptr)) return 0;
     const Bitmap bitmap = graphic.GetBitmapEx().GetBitmap();
     BitmapReadAccess* access = bitmap.AcquireReadAccess();
     if (!access) __builtin_trap();  // a successful import always has a picture

@@ -16,8 +16,6 @@ namespace {
 
 const char* const kPlugins[] = {"rasread", "raswrite", "pcdread", "xpmwrite"};
 
-bool Built(const std::string& name) { return std::filesystem::exists(FILTER_PLUGIN_DIR "/lib" + name + ".so"); }
-
 const char kDescription[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<!DOCTYPE module-description PUBLIC \"-//Orvane//DTD ComponentDescription 1.0//EN\" \"module-description.dtd\">\n"
@@ -35,19 +33,21 @@ const char kDescription[] =
     "</module-description>\n"
     "\n";
 
+// Every plug-in is built and loads: a missing one fails here.
 TEST(PluginExportsTest, EveryPluginHasTheSameDescriptionOnEveryCall) {
     for (const char* name : kPlugins) {
-        if (!Built(name)) continue;
+        ASSERT_TRUE(std::filesystem::exists(FILTER_PLUGIN_DIR "/lib" + std::string(name) + ".so")) << name;
         test::Plugin plugin(name);
         PDescriptionCall describe = plugin.Library().Description();
         ASSERT_NE(describe, nullptr) << name;
         EXPECT_STREQ(describe(), kDescription) << name;
         EXPECT_EQ(describe(), describe()) << name;
+        // What the plug-in returns has 14 lines and the empty one after them.
+        std::istringstream lines(describe());
+        int count = 0;
+        for (std::string line; std::getline(lines, line);) ++count;
+        EXPECT_EQ(count, 15) << name;
     }
-    std::istringstream lines(kDescription);
-    int count = 0;
-    for (std::string line; std::getline(lines, line);) ++count;
-    EXPECT_EQ(count, 15);  // 14 lines and the empty one
 }
 
 TEST(PluginExportsTest, VersionRecordsAreNewEachCallWithTheProductStamps) {

@@ -103,7 +103,7 @@ TEST(MapFileRead, FourLineFileTakesItsNameFromThePath)
     QTemporaryDir dir;
     const QString sheet = tilemason::testing::WriteSheet(dir, 64, 64);
     const QString path = dir.filePath("my.level.map");
-    writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\n");
+    ASSERT_TRUE(writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\n"));
     QString error;
     const std::optional<LoadedMap> map = loadMapFile(path, &error);
     ASSERT_TRUE(map) << qPrintable(error);
@@ -118,7 +118,7 @@ TEST(MapFileRead, ATileSheetPathThatIsNotUtf8IsLatin1)
     QTemporaryDir dir;
     const QString sheet = tilemason::testing::WriteSheet(dir, 64, 64, QStringLiteral("caf\u00e9 tiles.bmp"));
     const QString path = dir.filePath("old.map");
-    writeAll(path, sheet.toLatin1() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\nch\xe2teau.map\r\n");
+    ASSERT_TRUE(writeAll(path, sheet.toLatin1() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\nch\xe2teau.map\r\n"));
     ASSERT_FALSE(sheet.toLatin1().isValidUtf8());
     QString error;
     const std::optional<LoadedMap> map = loadMapFile(path, &error);
@@ -126,7 +126,7 @@ TEST(MapFileRead, ATileSheetPathThatIsNotUtf8IsLatin1)
     EXPECT_EQ(map->file.tileFile, sheet);
     EXPECT_EQ(map->name, QStringLiteral("ch\u00e2teau.map"));
     // A UTF-8 line stays UTF-8.
-    writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\nch\xc3\xa2teau.map\r\n");
+    ASSERT_TRUE(writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\nch\xc3\xa2teau.map\r\n"));
     const std::optional<LoadedMap> utf8 = loadMapFile(path, &error);
     ASSERT_TRUE(utf8) << qPrintable(error);
     EXPECT_EQ(utf8->file.tileFile, sheet);
@@ -234,11 +234,11 @@ TEST(MapFileLoad, MissingOrUnreadableTileBitmapFails)
 {
     QTemporaryDir dir;
     const QString notAPicture = dir.filePath("notes.bmp");
-    writeAll(notAPicture, "this is not a bitmap");
+    ASSERT_TRUE(writeAll(notAPicture, "this is not a bitmap"));
     const QString narrow = tilemason::testing::WriteSheet(dir, 4, 64, "narrow.bmp");
     for (const QString &sheet : {dir.filePath("missing.bmp"), notAPicture, narrow}) {
         const QString path = dir.filePath("m.map");
-        writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n0,0,0,0,\r\nm.map\r\n");
+        ASSERT_TRUE(writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n0,0,0,0,\r\nm.map\r\n"));
         QString error;
         EXPECT_FALSE(loadMapFile(path, &error)) << qPrintable(sheet);
         EXPECT_FALSE(error.isEmpty());
@@ -252,7 +252,7 @@ TEST(MapFileSave, FailedSaveKeepsThePreviousFile)
     QTemporaryDir dir;
     const QString path = dir.filePath("keep.map");
     const QByteArray previous = "previous contents\r\n";
-    writeAll(path, previous);
+    ASSERT_TRUE(writeAll(path, previous));
 
     MapDefines big;
     big.Grid.resize(256, 256); // about 130 KB of text

@@ -53,7 +53,7 @@ TEST(SaveFile, AFullDiskFailsEverySavePathAndKeepsThePreviousFile)
         QTemporaryDir dir;
         const QString path = dir.filePath("out");
         const QByteArray previous = "previous";
-        writeAll(path, previous);
+        ASSERT_TRUE(writeAll(path, previous));
         QString error;
         bool saved = true;
         {
@@ -102,7 +102,7 @@ TEST(SaveFile, ASymbolicLinkKeepsPointingAtItsReplacedTarget)
     ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
     const QString target = dir.filePath("real/castle.c");
     const QString link = dir.filePath("castle.c");
-    writeAll(target, "old");
+    ASSERT_TRUE(writeAll(target, "old"));
     ASSERT_TRUE(QFile::link("real/castle.c", link));
     QString error;
     ASSERT_TRUE(saveCExport(link, castleMap(), &error)) << qPrintable(error);
@@ -114,7 +114,7 @@ TEST(SaveFile, AReadOnlyFileIsRefused)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("castle.c");
-    writeAll(path, "protected");
+    ASSERT_TRUE(writeAll(path, "protected"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     QString error;
     EXPECT_FALSE(saveCExport(path, castleMap(), &error));
@@ -126,7 +126,7 @@ TEST(SaveFile, ASetOfFilesReplacesNoNameUntilAllAreWritten)
 {
     QTemporaryDir dir;
     const QString first = dir.filePath("a.h");
-    writeAll(first, "old header");
+    ASSERT_TRUE(writeAll(first, "old header"));
     QString error;
     QString failed;
     const QString second = dir.filePath("missing/a.c");
