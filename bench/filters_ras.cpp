@@ -80,25 +80,25 @@ public:
     ~CountingStream() override { FlushBeforeClose(); }
     uint64_t Size() {
         Flush();
-        return size_;
+        return m_size;
     }
 
 protected:
     size_t DevRead(void*, size_t) override { return 0; }
     size_t DevWrite(const void*, size_t count) override {
-        position_ += count;
-        size_ = std::max(size_, position_);
+        m_position += count;
+        m_size = std::max(m_size, m_position);
         return count;
     }
     bool DevSeek(uint64_t position) override {
-        position_ = position;
+        m_position = position;
         return true;
     }
-    uint64_t DevSize() override { return size_; }
+    uint64_t DevSize() override { return m_size; }
 
 private:
-    uint64_t position_ = 0;
-    uint64_t size_ = 0;
+    uint64_t m_position = 0;
+    uint64_t m_size = 0;
 };
 
 int64_t PixelBytes(uint16_t bits) { return int64_t{kWidth} * kHeight * (bits / 8); }

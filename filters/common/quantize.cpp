@@ -118,11 +118,11 @@ bool Cut(Box& a, Box& b, const Moments& m) {
 // scans only its cell's short list.
 class NearestColour {
 public:
-    explicit NearestColour(const std::vector<Color>& palette) : cellStart_(kCells, -1) {
+    explicit NearestColour(const std::vector<Color>& palette) : m_cellStart(kCells, -1) {
         for (const Color& c : palette) {
-            r_.push_back(c.GetRed());
-            g_.push_back(c.GetGreen());
-            b_.push_back(c.GetBlue());
+            m_r.push_back(c.GetRed());
+            m_g.push_back(c.GetGreen());
+            m_b.push_back(c.GetBlue());
         }
     }
 
@@ -134,7 +134,7 @@ public:
         uint8_t bestIndex = list[0];
         for (int j = 0; j < n; ++j) {
             const int e = list[j];
-            const int dr = r_[e] - r, dg = g_[e] - g, db = b_[e] - b;
+            const int dr = m_r[e] - r, dg = m_g[e] - g, db = m_b[e] - b;
             const int d = dr * dr + dg * dg + db * db;
             if (d < best) {
                 best = d;
@@ -162,32 +162,32 @@ private:
     // Per cell: the number of entries less one, then the entry indexes.
     const uint8_t* Cell(int r, int g, int b) {
         const int cell = ((r >> kShift) * kLevels + (g >> kShift)) * kLevels + (b >> kShift);
-        if (cellStart_[cell] < 0) {
+        if (m_cellStart[cell] < 0) {
             const int lr = r & ~(kWidth - 1), lg = g & ~(kWidth - 1), lb = b & ~(kWidth - 1);
-            const int n = int(r_.size());
+            const int n = int(m_r.size());
             std::array<int, 256> nearest{};
             int bound = std::numeric_limits<int>::max();
             for (int i = 0; i < n; ++i) {
-                nearest[i] = AxisNear(r_[i], lr) + AxisNear(g_[i], lg) + AxisNear(b_[i], lb);
-                bound = std::min(bound, AxisFar(r_[i], lr) + AxisFar(g_[i], lg) + AxisFar(b_[i], lb));
+                nearest[i] = AxisNear(m_r[i], lr) + AxisNear(m_g[i], lg) + AxisNear(m_b[i], lb);
+                bound = std::min(bound, AxisFar(m_r[i], lr) + AxisFar(m_g[i], lg) + AxisFar(m_b[i], lb));
             }
-            cellStart_[cell] = int32_t(lists_.size());
-            const size_t countAt = lists_.size();
-            lists_.push_back(0);
+            m_cellStart[cell] = int32_t(m_lists.size());
+            const size_t countAt = m_lists.size();
+            m_lists.push_back(0);
             int count = 0;
             for (int i = 0; i < n; ++i)
                 if (nearest[i] <= bound) {
-                    lists_.push_back(uint8_t(i));
+                    m_lists.push_back(uint8_t(i));
                     ++count;
                 }
-            lists_[countAt] = uint8_t(count - 1);
+            m_lists[countAt] = uint8_t(count - 1);
         }
-        return &lists_[size_t(cellStart_[cell])];
+        return &m_lists[size_t(m_cellStart[cell])];
     }
 
-    std::vector<int> r_, g_, b_;
-    std::vector<int32_t> cellStart_;  // -1 until the cell is listed
-    std::vector<uint8_t> lists_;
+    std::vector<int> m_r, m_g, m_b;
+    std::vector<int32_t> m_cellStart;  // -1 until the cell is listed
+    std::vector<uint8_t> m_lists;
 };
 
 // Pixels of one 64-level histogram cell: their count and channel sums.

@@ -92,29 +92,29 @@ constexpr uint32_t kUsed = 0x01000000u;
 // colours, used to find the exact palette of a picture.
 class ExactColours {
 public:
-    explicit ExactColours(unsigned limit) : limit_(limit) {}
+    explicit ExactColours(unsigned limit) : m_limit(limit) {}
     // Index of `rgb`, adding it when new; -1 when it would be one too many.
     int Lookup(uint32_t rgb) {
         size_t slot = (rgb * 2654435761u) >> (32 - kTableBits);
-        while (keys_[slot]) {
-            if (keys_[slot] == (rgb | kUsed)) return values_[slot];
+        while (m_keys[slot]) {
+            if (m_keys[slot] == (rgb | kUsed)) return m_values[slot];
             slot = (slot + 1) & (kTable - 1);
         }
-        if (order_.size() >= limit_) return -1;
-        keys_[slot] = rgb | kUsed;
-        values_[slot] = static_cast<uint8_t>(order_.size());
-        order_.push_back(rgb);
-        return values_[slot];
+        if (m_order.size() >= m_limit) return -1;
+        m_keys[slot] = rgb | kUsed;
+        m_values[slot] = static_cast<uint8_t>(m_order.size());
+        m_order.push_back(rgb);
+        return m_values[slot];
     }
-    const std::vector<uint32_t>& Order() const { return order_; }
+    const std::vector<uint32_t>& Order() const { return m_order; }
 
 private:
     static constexpr int kTableBits = 10;
     static constexpr size_t kTable = size_t{1} << kTableBits;
-    unsigned limit_;
-    uint32_t keys_[kTable] = {};
-    uint8_t values_[kTable] = {};
-    std::vector<uint32_t> order_;
+    unsigned m_limit;
+    uint32_t m_keys[kTable] = {};
+    uint8_t m_values[kTable] = {};
+    std::vector<uint32_t> m_order;
 };
 
 bool MaskSet(const BitmapReadAccess& mask, int64_t row, int64_t column) {
@@ -142,8 +142,8 @@ using namespace qxhost;
 uint16_t BitmapPalette::GetBestIndex(const BitmapColor& color) const {
     uint16_t best = 0;
     uint32_t bestDistance = UINT32_MAX;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const BitmapColor& e = entries_[i];
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const BitmapColor& e = m_entries[i];
         const int dr = int{e.GetRed()} - color.GetRed();
         const int dg = int{e.GetGreen()} - color.GetGreen();
         const int db = int{e.GetBlue()} - color.GetBlue();
@@ -160,14 +160,14 @@ uint16_t BitmapPalette::GetBestIndex(const BitmapColor& color) const {
 // ------------------------------------------------------------ accesses
 
 BitmapReadAccess::BitmapReadAccess(BitmapData& data)
-    : data_(data),
-      pixels_(data.pixels),
-      palette_(&data.palette),
-      stride_(data.stride),
-      width_(data.width),
-      height_(data.height),
-      bitCount_(data.bitCount),
-      indexMask_(static_cast<uint8_t>(data.bitCount >= 8 ? 0xFF : (1u << data.bitCount) - 1u)) {}
+    : m_data(data),
+      m_pixels(data.pixels),
+      m_palette(&data.palette),
+      m_stride(data.stride),
+      m_width(data.width),
+      m_height(data.height),
+      m_bitCount(data.bitCount),
+      m_indexMask(static_cast<uint8_t>(data.bitCount >= 8 ? 0xFF : (1u << data.bitCount) - 1u)) {}
 
 BitmapReadAccess::~BitmapReadAccess() = default;
 
@@ -188,48 +188,48 @@ Bitmap::Bitmap(const Size& size, uint16_t bitCount, const BitmapPalette* palette
             return;
         }
     }
-    data_ = std::move(data);
+    m_data = std::move(data);
 }
 
-bool Bitmap::IsEmpty() const { return !data_; }
-Size Bitmap::GetSizePixel() const { return data_ ? Size(data_->width, data_->height) : Size(); }
-uint16_t Bitmap::GetBitCount() const { return data_ ? data_->bitCount : 0; }
+bool Bitmap::IsEmpty() const { return !m_data; }
+Size Bitmap::GetSizePixel() const { return m_data ? Size(m_data->width, m_data->height) : Size(); }
+uint16_t Bitmap::GetBitCount() const { return m_data ? m_data->bitCount : 0; }
 
 BitmapReadAccess* Bitmap::AcquireReadAccess() const {
-    if (!data_) return nullptr;
-    return new (std::nothrow) BitmapReadAccess(*data_);
+    if (!m_data) return nullptr;
+    return new (std::nothrow) BitmapReadAccess(*m_data);
 }
 
 BitmapWriteAccess* Bitmap::AcquireWriteAccess() {
-    if (!data_) return nullptr;
-    if (data_.use_count() > 1) {
+    if (!m_data) return nullptr;
+    if (m_data.use_count() > 1) {
         // Shared with another bitmap: write into a copy of our own.
-        auto copy = NewData(data_->width, data_->height, data_->bitCount);
+        auto copy = NewData(m_data->width, m_data->height, m_data->bitCount);
         if (!copy) return nullptr;
-        std::memcpy(copy->pixels, data_->pixels, data_->bytes);
+        std::memcpy(copy->pixels, m_data->pixels, m_data->bytes);
         try {
-            copy->palette = data_->palette;
+            copy->palette = m_data->palette;
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
-        data_ = std::move(copy);
+        m_data = std::move(copy);
     }
-    return new (std::nothrow) BitmapWriteAccess(*data_);
+    return new (std::nothrow) BitmapWriteAccess(*m_data);
 }
 
 void Bitmap::ReleaseAccess(BitmapReadAccess* access) const { delete access; }
 
 bool Bitmap::IsEqual(const Bitmap& other) const {
-    if (data_ == other.data_) return true;
-    if (!data_ || !other.data_) return false;
-    const BitmapData& a = *data_;
-    const BitmapData& b = *other.data_;
+    if (m_data == other.m_data) return true;
+    if (!m_data || !other.m_data) return false;
+    const BitmapData& a = *m_data;
+    const BitmapData& b = *other.m_data;
     return a.width == b.width && a.height == b.height && a.bitCount == b.bitCount && a.palette == b.palette &&
            std::memcmp(a.pixels, b.pixels, a.bytes) == 0;
 }
 
 bool Bitmap::Convert(BmpConversion conversion) {
-    if (!data_) return false;
+    if (!m_data) return false;
     uint16_t targetBits = 8;
     unsigned maxColours = 256;
     switch (conversion) {
@@ -238,7 +238,7 @@ bool Bitmap::Convert(BmpConversion conversion) {
     case BMP_CONVERSION_8BIT_TRANS: targetBits = 8; maxColours = 255; break;
     default: return false;
     }
-    const BitmapData& src = *data_;
+    const BitmapData& src = *m_data;
     const uint16_t entries = src.palette.GetEntryCount();
 
     // A palette bitmap whose palette fits keeps its palette and indexes.
@@ -253,7 +253,7 @@ bool Bitmap::Convert(BmpConversion conversion) {
             return false;
         }
         if (data->palette.GetEntryCount() > 256) data->palette.SetEntryCount(256);
-        data_ = std::move(data);
+        m_data = std::move(data);
         return true;
     }
 
@@ -302,12 +302,12 @@ bool Bitmap::Convert(BmpConversion conversion) {
     } else if (!QuantizeColours(rgb, width, height, rgbStride, maxColours, data->palette, data->pixels, width)) {
         return false;
     }
-    data_ = std::move(data);
+    m_data = std::move(data);
     return true;
 }
 
 bool Bitmap::Replace(const Bitmap& mask, const Color& color) {
-    if (!data_ || !mask.data_) return false;
+    if (!m_data || !mask.m_data) return false;
     BitmapReadAccess* maskAccess = mask.AcquireReadAccess();
     BitmapWriteAccess* access = maskAccess ? AcquireWriteAccess() : nullptr;
     if (!access) {
@@ -341,33 +341,33 @@ bool Bitmap::Replace(const Bitmap& mask, const Color& color) {
 // ------------------------------------------------------------ BitmapEx
 
 BitmapEx::BitmapEx() = default;
-BitmapEx::BitmapEx(const Bitmap& bitmap) : bitmap_(bitmap) {}
-BitmapEx::BitmapEx(const Bitmap& bitmap, const Bitmap& mask) : bitmap_(bitmap) {
-    if (!mask.IsEmpty() && mask.GetSizePixel() == bitmap.GetSizePixel()) mask_ = mask;
+BitmapEx::BitmapEx(const Bitmap& bitmap) : m_bitmap(bitmap) {}
+BitmapEx::BitmapEx(const Bitmap& bitmap, const Bitmap& mask) : m_bitmap(bitmap) {
+    if (!mask.IsEmpty() && mask.GetSizePixel() == bitmap.GetSizePixel()) m_mask = mask;
 }
 BitmapEx::BitmapEx(const BitmapEx&) = default;
 BitmapEx& BitmapEx::operator=(const BitmapEx&) = default;
 BitmapEx::~BitmapEx() = default;
 
 Bitmap BitmapEx::GetBitmap(const Color* transparentReplace) const {
-    Bitmap result = bitmap_;
-    if (transparentReplace && !mask_.IsEmpty()) result.Replace(mask_, *transparentReplace);
+    Bitmap result = m_bitmap;
+    if (transparentReplace && !m_mask.IsEmpty()) result.Replace(m_mask, *transparentReplace);
     return result;
 }
-Bitmap BitmapEx::GetMask() const { return mask_; }
-bool BitmapEx::IsTransparent() const { return !mask_.IsEmpty(); }
-bool BitmapEx::IsEmpty() const { return bitmap_.IsEmpty(); }
-Size BitmapEx::GetSizePixel() const { return bitmap_.GetSizePixel(); }
+Bitmap BitmapEx::GetMask() const { return m_mask; }
+bool BitmapEx::IsTransparent() const { return !m_mask.IsEmpty(); }
+bool BitmapEx::IsEmpty() const { return m_bitmap.IsEmpty(); }
+Size BitmapEx::GetSizePixel() const { return m_bitmap.GetSizePixel(); }
 
 // ------------------------------------------------------------ Graphic
 
 Graphic::Graphic() = default;
-Graphic::Graphic(const Bitmap& bitmap) : bitmapEx_(bitmap) {}
-Graphic::Graphic(const BitmapEx& bitmapEx) : bitmapEx_(bitmapEx) {}
+Graphic::Graphic(const Bitmap& bitmap) : m_bitmapEx(bitmap) {}
+Graphic::Graphic(const BitmapEx& bitmapEx) : m_bitmapEx(bitmapEx) {}
 Graphic::Graphic(const Graphic&) = default;
 Graphic& Graphic::operator=(const Graphic&) = default;
 Graphic::~Graphic() = default;
 
-bool Graphic::IsNone() const { return bitmapEx_.IsEmpty(); }
-BitmapEx Graphic::GetBitmapEx() const { return bitmapEx_; }
-bool Graphic::IsTransparent() const { return bitmapEx_.IsTransparent(); }
+bool Graphic::IsNone() const { return m_bitmapEx.IsEmpty(); }
+BitmapEx Graphic::GetBitmapEx() const { return m_bitmapEx; }
+bool Graphic::IsTransparent() const { return m_bitmapEx.IsTransparent(); }

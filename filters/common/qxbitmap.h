@@ -38,23 +38,23 @@ struct BitmapData;
 class QXHOST_API BitmapReadAccess {
 public:
     virtual ~BitmapReadAccess();
-    int64_t Width() const { return width_; }
-    int64_t Height() const { return height_; }
-    uint16_t GetBitCount() const { return bitCount_; }
+    int64_t Width() const { return m_width; }
+    int64_t Height() const { return m_height; }
+    uint16_t GetBitCount() const { return m_bitCount; }
 
     /// True when the palette has at least one entry.
-    bool HasPalette() const { return palette_->GetEntryCount() != 0; }
-    uint16_t GetPaletteEntryCount() const { return palette_->GetEntryCount(); }
+    bool HasPalette() const { return m_palette->GetEntryCount() != 0; }
+    uint16_t GetPaletteEntryCount() const { return m_palette->GetEntryCount(); }
     /// An index beyond the entry count reads as black.
-    const BitmapColor& GetPaletteColor(uint16_t index) const { return (*palette_)[index]; }
-    const BitmapPalette& GetPalette() const { return *palette_; }
-    uint16_t GetBestPaletteIndex(const BitmapColor& color) const { return palette_->GetBestIndex(color); }
+    const BitmapColor& GetPaletteColor(uint16_t index) const { return (*m_palette)[index]; }
+    const BitmapPalette& GetPalette() const { return *m_palette; }
+    uint16_t GetBestPaletteIndex(const BitmapColor& color) const { return m_palette->GetBestIndex(color); }
 
     /// A palette index for bit counts 1, 4 and 8, red/green/blue for 24.
     BitmapColor GetPixel(int64_t row, int64_t column) const {
-        if (!Inside(row, column)) return bitCount_ == 24 ? BitmapColor(0, 0, 0) : BitmapColor(uint8_t{0});
-        const uint8_t* p = pixels_ + static_cast<size_t>(row) * stride_;
-        if (bitCount_ == 24) {
+        if (!Inside(row, column)) return m_bitCount == 24 ? BitmapColor(0, 0, 0) : BitmapColor(uint8_t{0});
+        const uint8_t* p = m_pixels + static_cast<size_t>(row) * m_stride;
+        if (m_bitCount == 24) {
             p += static_cast<size_t>(column) * 3;
             return BitmapColor(p[0], p[1], p[2]);
         }
@@ -68,24 +68,24 @@ public:
     /// One row of the store: one index byte per pixel (1, 4, 8 bits) or red,
     /// green, blue per pixel (24 bits); null outside the bitmap.
     const uint8_t* GetScanline(int64_t row) const {
-        return row >= 0 && row < height_ ? pixels_ + static_cast<size_t>(row) * stride_ : nullptr;
+        return row >= 0 && row < m_height ? m_pixels + static_cast<size_t>(row) * m_stride : nullptr;
     }
 
 protected:
     explicit BitmapReadAccess(BitmapData& data);
     bool Inside(int64_t row, int64_t column) const {
-        return static_cast<uint64_t>(row) < static_cast<uint64_t>(height_) &&
-               static_cast<uint64_t>(column) < static_cast<uint64_t>(width_);
+        return static_cast<uint64_t>(row) < static_cast<uint64_t>(m_height) &&
+               static_cast<uint64_t>(column) < static_cast<uint64_t>(m_width);
     }
 
-    BitmapData& data_;
-    uint8_t* pixels_;
-    BitmapPalette* palette_;
-    size_t stride_;
-    int64_t width_;
-    int64_t height_;
-    uint16_t bitCount_;
-    uint8_t indexMask_;
+    BitmapData& m_data;
+    uint8_t* m_pixels;
+    BitmapPalette* m_palette;
+    size_t m_stride;
+    int64_t m_width;
+    int64_t m_height;
+    uint16_t m_bitCount;
+    uint8_t m_indexMask;
 
     friend class Bitmap;
 };
@@ -98,8 +98,8 @@ public:
     /// an index, that palette entry's colour.
     void SetPixel(int64_t row, int64_t column, const BitmapColor& color) {
         if (!Inside(row, column)) return;
-        uint8_t* p = pixels_ + static_cast<size_t>(row) * stride_;
-        if (bitCount_ == 24) {
+        uint8_t* p = m_pixels + static_cast<size_t>(row) * m_stride;
+        if (m_bitCount == 24) {
             const BitmapColor& c = color.IsIndex() ? GetPaletteColor(color.GetIndex()) : color;
             p += static_cast<size_t>(column) * 3;
             p[0] = c.GetRed();
@@ -107,14 +107,14 @@ public:
             p[2] = c.GetBlue();
         } else {
             const uint16_t index = color.IsIndex() ? color.GetIndex() : GetBestPaletteIndex(color);
-            p[column] = static_cast<uint8_t>(index) & indexMask_;
+            p[column] = static_cast<uint8_t>(index) & m_indexMask;
         }
     }
     /// Keeps the old entries that fit and fills new ones with black.
-    void SetPaletteEntryCount(uint16_t count) { palette_->SetEntryCount(count); }
-    void SetPaletteColor(uint16_t index, const BitmapColor& color) { palette_->SetEntry(index, color); }
+    void SetPaletteEntryCount(uint16_t count) { m_palette->SetEntryCount(count); }
+    void SetPaletteColor(uint16_t index, const BitmapColor& color) { m_palette->SetEntry(index, color); }
     uint8_t* GetScanline(int64_t row) {
-        return row >= 0 && row < height_ ? pixels_ + static_cast<size_t>(row) * stride_ : nullptr;
+        return row >= 0 && row < m_height ? m_pixels + static_cast<size_t>(row) * m_stride : nullptr;
     }
 
 private:
@@ -160,7 +160,7 @@ public:
     bool IsEqual(const Bitmap& other) const;
 
 private:
-    std::shared_ptr<BitmapData> data_;
+    std::shared_ptr<BitmapData> m_data;
 };
 
 /// A bitmap with an optional transparency mask.
@@ -185,8 +185,8 @@ public:
     Size GetSizePixel() const;
 
 private:
-    Bitmap bitmap_;
-    Bitmap mask_;
+    Bitmap m_bitmap;
+    Bitmap m_mask;
 };
 
 /// What the host hands to a filter: here always a bitmap picture or nothing.
@@ -205,5 +205,5 @@ public:
     bool IsTransparent() const;
 
 private:
-    BitmapEx bitmapEx_;
+    BitmapEx m_bitmapEx;
 };

@@ -67,11 +67,11 @@ const char* ComponentDescription() {
 }  // namespace qxhost
 
 int32_t FilterConfigItem::ReadInt32(const OUString& key, int32_t defaultValue) const {
-    const auto it = values_.find(key);
-    return it == values_.end() ? defaultValue : it->second;
+    const auto it = m_values.find(key);
+    return it == m_values.end() ? defaultValue : it->second;
 }
 
-void FilterConfigItem::WriteInt32(const OUString& key, int32_t value) { values_[key] = value; }
+void FilterConfigItem::WriteInt32(const OUString& key, int32_t value) { m_values[key] = value; }
 
 extern "C" void* QxMemAlloc(size_t bytes, uint16_t flags) {
     if (bytes == 0 || bytes > qxhost::GetBitmapByteCap()) return nullptr;

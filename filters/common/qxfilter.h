@@ -68,7 +68,7 @@ public:
     void WriteInt32(const OUString& key, int32_t value);
 
 private:
-    std::map<OUString, int32_t> values_;
+    std::map<OUString, int32_t> m_values;
 };
 
 /// Working memory for plug-ins. Flag bit 1 (the flags the plug-ins pass) asks

@@ -42,8 +42,8 @@ public:
     virtual ~QxStream();
 
     QxStream& operator>>(uint8_t& value) {
-        if (readPos_ < readEnd_)
-            value = *readPos_++;
+        if (m_readPos < m_readEnd)
+            value = *m_readPos++;
         else
             value = ReadByteSlow();
         return *this;
@@ -52,8 +52,8 @@ public:
     QxStream& operator>>(uint32_t& value);
 
     QxStream& operator<<(uint8_t value) {
-        if (writePos_ < writeEnd_)
-            *writePos_++ = value;
+        if (m_writePos < m_writeEnd)
+            *m_writePos++ = value;
         else
             WriteByteSlow(value);
         return *this;
@@ -83,18 +83,18 @@ public:
 
     /// The pending error; a warning (top bit set) is reported as QXERRCODE_NONE.
     QxErrCode GetError() const {
-        return (error_ & QXERRCODE_WARNING_MASK) ? QXERRCODE_NONE : error_;
+        return (m_error & QXERRCODE_WARNING_MASK) ? QXERRCODE_NONE : m_error;
     }
     /// The pending code as it was set, warnings included.
-    QxErrCode GetErrorCode() const { return error_; }
+    QxErrCode GetErrorCode() const { return m_error; }
     /// Sets `code` unless a real error is already pending (the first one wins).
     void SetError(QxErrCode code);
     void ResetError();
     /// True once a read has run past the end of the data.
-    bool IsEof() const { return eof_; }
+    bool IsEof() const { return m_eof; }
 
-    void SetNumberFormatInt(uint16_t format) { numberFormat_ = format; }
-    uint16_t GetNumberFormatInt() const { return numberFormat_; }
+    void SetNumberFormatInt(uint16_t format) { m_numberFormat = format; }
+    uint16_t GetNumberFormatInt() const { return m_numberFormat; }
 
     /// Hands buffered writes to the device; false when an error is pending.
     bool Flush();
@@ -132,22 +132,22 @@ private:
     void EnterWriteMode();
 
     static constexpr size_t kBufferSize = 64 * 1024;
-    std::vector<uint8_t> buffer_;
-    uint64_t bufferStart_ = 0;  // device position of buffer_[0]
-    // Read mode: [readBase_, readEnd_) holds the bytes from bufferStart_ on (in
-    // buffer_ or in the device's view), [readPos_, readEnd_) those not yet
-    // consumed, and the device stands at bufferStart_ + (readEnd_ - readBase_).
-    // Write mode: [buffer_,
-    // writePos_) is pending and the device stands at bufferStart_.
-    const uint8_t* readBase_ = nullptr;
-    const uint8_t* readPos_ = nullptr;
-    const uint8_t* readEnd_ = nullptr;
-    uint8_t* writePos_ = nullptr;
-    uint8_t* writeEnd_ = nullptr;
-    QxErrCode error_ = QXERRCODE_NONE;
-    uint16_t numberFormat_ = QX_NUMBERFORMAT_INT_LITTLEENDIAN;
-    bool eof_ = false;
-    bool atEnd_ = false;  // the device delivered nothing at the current position
+    std::vector<uint8_t> m_buffer;
+    uint64_t m_bufferStart = 0;  // device position of m_buffer[0]
+    // Read mode: [m_readBase, m_readEnd) holds the bytes from m_bufferStart on (in
+    // m_buffer or in the device's view), [m_readPos, m_readEnd) those not yet
+    // consumed, and the device stands at m_bufferStart + (m_readEnd - m_readBase).
+    // Write mode: [m_buffer,
+    // m_writePos) is pending and the device stands at m_bufferStart.
+    const uint8_t* m_readBase = nullptr;
+    const uint8_t* m_readPos = nullptr;
+    const uint8_t* m_readEnd = nullptr;
+    uint8_t* m_writePos = nullptr;
+    uint8_t* m_writeEnd = nullptr;
+    QxErrCode m_error = QXERRCODE_NONE;
+    uint16_t m_numberFormat = QX_NUMBERFORMAT_INT_LITTLEENDIAN;
+    bool m_eof = false;
+    bool m_atEnd = false;  // the device delivered nothing at the current position
 };
 
 /// A stream over memory: either its own growable buffer (read-write) or a
@@ -168,11 +168,11 @@ protected:
     uint64_t DevSize() override;
 
 private:
-    std::vector<uint8_t> own_;
-    const uint8_t* borrowed_ = nullptr;
-    size_t borrowedSize_ = 0;
-    bool readOnly_ = false;
-    uint64_t position_ = 0;
+    std::vector<uint8_t> m_own;
+    const uint8_t* m_borrowed = nullptr;
+    size_t m_borrowedSize = 0;
+    bool m_readOnly = false;
+    uint64_t m_position = 0;
 };
 
 /// A stream over a file. On request (UseMappedReads) a regular file opened for
@@ -189,17 +189,17 @@ public:
     explicit QxFileStream(int borrowedFd);
     ~QxFileStream() override;
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return m_fd >= 0; }
     /// Reads a regular file opened for reading through mapped windows from now
     /// on. Only for callers that handle SIGBUS: should another program cut the
     /// file short while a window is being read, the system raises it. Without
     /// this call the file is read with read(2) and a shrinking file simply ends.
-    void UseMappedReads() { viewable_ = mappable_; }
+    void UseMappedReads() { m_viewable = m_mappable; }
     /// errno of a failed open, 0 otherwise.
-    int GetOpenErrno() const { return openErrno_; }
+    int GetOpenErrno() const { return m_openErrno; }
     /// errno of the last failed write, 0 when none failed or the file took
     /// fewer bytes without one.
-    int GetWriteErrno() const { return writeErrno_; }
+    int GetWriteErrno() const { return m_writeErrno; }
     /// Flushes and closes; false when any write failed.
     bool Close();
 
@@ -213,12 +213,12 @@ protected:
 private:
     void ReleaseView();
 
-    int fd_ = -1;
-    bool mappable_ = false;
-    bool viewable_ = false;
-    void* view_ = nullptr;
-    size_t viewBytes_ = 0;
-    int openErrno_ = 0;
-    int writeErrno_ = 0;
-    bool ownsFd_ = true;
+    int m_fd = -1;
+    bool m_mappable = false;
+    bool m_viewable = false;
+    void* m_view = nullptr;
+    size_t m_viewBytes = 0;
+    int m_openErrno = 0;
+    int m_writeErrno = 0;
+    bool m_ownsFd = true;
 };

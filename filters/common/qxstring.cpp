@@ -3,7 +3,7 @@
 #include <cstring>
 
 StringCompare ByteString::CompareTo(const char* text, size_t length) const {
-    const char* mine = text_.c_str();
+    const char* mine = m_text.c_str();
     const char* theirs = text ? text : "";
     for (size_t i = 0; i < length; ++i) {
         const auto a = static_cast<unsigned char>(mine[i]);

@@ -38,14 +38,14 @@ public:
         sigset_t set;
         sigemptyset(&set);
         for (int signal : kCleanupSignals) sigaddset(&set, signal);
-        sigprocmask(SIG_BLOCK, &set, &previous_);
+        sigprocmask(SIG_BLOCK, &set, &m_previous);
     }
-    ~BlockedSignals() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    ~BlockedSignals() { sigprocmask(SIG_SETMASK, &m_previous, nullptr); }
     BlockedSignals(const BlockedSignals&) = delete;
     BlockedSignals& operator=(const BlockedSignals&) = delete;
 
 private:
-    sigset_t previous_;
+    sigset_t m_previous;
 };
 
 void RememberName(const std::string& name) {
@@ -153,7 +153,7 @@ bool IsDirectOutput(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
-AtomicFile::AtomicFile(std::string path, Temporary temporary) : path_(std::move(path)), temporary_(temporary) {}
+AtomicFile::AtomicFile(std::string path, Temporary temporary) : m_path(std::move(path)), m_temporary(temporary) {}
 
 AtomicFile::~AtomicFile() { Discard(); }
 
@@ -164,39 +164,39 @@ bool AtomicFile::Fail(int errnoValue) {
 }
 
 bool AtomicFile::Open() {
-    if (IsDirectOutput(path_)) return OpenDirect();
-    target_ = FollowLinks(path_);
+    if (IsDirectOutput(m_path)) return OpenDirect();
+    m_target = FollowLinks(m_path);
     struct stat st {};
     mode_t mode = NewFileMode();
-    if (::stat(target_.c_str(), &st) == 0) {
+    if (::stat(m_target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return Fail(EISDIR);
         // Root may write anything, so the permission bits decide: a file that
         // nobody may write is one the user protected.
-        if ((st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) {
-            error_ = "the file is read-only";
+        if ((st.st_mode & 0222) == 0 || ::access(m_target.c_str(), W_OK) != 0) {
+            m_error = "the file is read-only";
             return false;
         }
         // The new file gets the mode the existing target has.
         mode = st.st_mode & 07777;
     }
-    if (!OpenTemporary(DirectoryOf(target_))) return false;
-    fchmod(fd_, mode);
+    if (!OpenTemporary(DirectoryOf(m_target))) return false;
+    fchmod(m_fd, mode);
     return true;
 }
 
 bool AtomicFile::OpenTemporary(const std::string& directory) {
     // Linking an unnamed file needs /proc to name its descriptor.
-    if (temporary_ == Temporary::Unnamed && ::access("/proc/self/fd", X_OK) == 0) {
-        fd_ = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd_ >= 0) return true;
+    if (m_temporary == Temporary::Unnamed && ::access("/proc/self/fd", X_OK) == 0) {
+        m_fd = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (m_fd >= 0) return true;
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return Fail(errno);
     }
     BlockedSignals blocked;
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         const std::string name = CandidateName(directory, attempt);
-        fd_ = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd_ >= 0) {
-            tempPath_ = name;
+        m_fd = ::open(name.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (m_fd >= 0) {
+            m_tempPath = name;
             RememberName(name);
             return true;
         }
@@ -206,28 +206,28 @@ bool AtomicFile::OpenTemporary(const std::string& directory) {
 }
 
 bool AtomicFile::OpenDirect() {
-    direct_ = true;
+    m_direct = true;
     int device = STDOUT_FILENO;
-    ownsDevice_ = path_ != "-";
-    if (ownsDevice_) {
-        device = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    m_ownsDevice = m_path != "-";
+    if (m_ownsDevice) {
+        device = ::open(m_path.c_str(), O_WRONLY | O_CLOEXEC);
         if (device < 0) return Fail(errno);
     }
     // Writers seek back (the RAS length field), so an output that cannot seek
     // or does not start at its beginning gets the bytes once they are complete.
     const int flags = ::fcntl(device, F_GETFL);
     if (::lseek(device, 0, SEEK_CUR) == 0 && flags >= 0 && !(flags & O_APPEND)) {
-        fd_ = device;
+        m_fd = device;
         return true;
     }
-    deviceFd_ = device;
-    fd_ = OpenScratchFile();
-    if (fd_ < 0) return Fail(errno);
+    m_deviceFd = device;
+    m_fd = OpenScratchFile();
+    if (m_fd < 0) return Fail(errno);
     return true;
 }
 
 void AtomicFile::SetWriteError(int errnoValue) {
-    error_ = errnoValue ? std::strerror(errnoValue) : "write failed";
+    m_error = errnoValue ? std::strerror(errnoValue) : "write failed";
 }
 
 bool AtomicFile::WriteAll(const void* data, size_t size) {
@@ -242,7 +242,7 @@ bool AtomicFile::WriteAll(std::vector<iovec> pieces) {
             continue;
         }
         const int count = static_cast<int>(std::min<size_t>(pieces.size() - next, IOV_MAX));
-        const ssize_t n = ::writev(fd_, pieces.data() + next, count);
+        const ssize_t n = ::writev(m_fd, pieces.data() + next, count);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             SetWriteError(n < 0 ? errno : 0);
@@ -262,65 +262,65 @@ bool AtomicFile::WriteAll(std::vector<iovec> pieces) {
 }
 
 bool AtomicFile::CommitDirect() {
-    if (deviceFd_ >= 0) {
-        if (::lseek(fd_, 0, SEEK_SET) != 0) return Fail(errno);
+    if (m_deviceFd >= 0) {
+        if (::lseek(m_fd, 0, SEEK_SET) != 0) return Fail(errno);
         std::vector<char> buffer(size_t{1} << 18);
         for (;;) {
-            const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+            const ssize_t n = ::read(m_fd, buffer.data(), buffer.size());
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return Fail(errno);
             if (n == 0) break;
-            if (!WriteFully(deviceFd_, buffer.data(), static_cast<size_t>(n))) return Fail(errno);
+            if (!WriteFully(m_deviceFd, buffer.data(), static_cast<size_t>(n))) return Fail(errno);
         }
-        ::close(fd_);
-        fd_ = deviceFd_;
-        deviceFd_ = -1;
+        ::close(m_fd);
+        m_fd = m_deviceFd;
+        m_deviceFd = -1;
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (ownsDevice_ && ::close(fd) != 0) return Fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (m_ownsDevice && ::close(fd) != 0) return Fail(errno);
     return true;
 }
 
 bool AtomicFile::Commit() {
-    if (fd_ < 0) return false;
-    if (direct_) return CommitDirect();
+    if (m_fd < 0) return false;
+    if (m_direct) return CommitDirect();
     BlockedSignals blocked;
-    if (tempPath_.empty()) {
+    if (m_tempPath.empty()) {
         // An unnamed file gets a short name first (a file cannot be linked
         // over another), which the rename then moves to the target.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-        const std::string directory = DirectoryOf(target_);
-        for (unsigned attempt = 0; attempt < 100 && tempPath_.empty(); ++attempt) {
+        const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+        const std::string directory = DirectoryOf(m_target);
+        for (unsigned attempt = 0; attempt < 100 && m_tempPath.empty(); ++attempt) {
             const std::string name = CandidateName(directory, attempt);
             if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-                tempPath_ = name;
+                m_tempPath = name;
                 RememberName(name);
             } else if (errno != EEXIST) {
                 return Fail(errno);
             }
         }
-        if (tempPath_.empty()) return Fail(EEXIST);
+        if (m_tempPath.empty()) return Fail(EEXIST);
     }
-    const int closed = ::close(fd_);
-    fd_ = -1;
-    if (closed != 0 || std::rename(tempPath_.c_str(), target_.c_str()) != 0) return Fail(errno);
-    tempPath_.clear();
+    const int closed = ::close(m_fd);
+    m_fd = -1;
+    if (closed != 0 || std::rename(m_tempPath.c_str(), m_target.c_str()) != 0) return Fail(errno);
+    m_tempPath.clear();
     ForgetName();
     return true;
 }
 
 void AtomicFile::Discard() {
-    if (fd_ >= 0 && (!direct_ || ownsDevice_ || deviceFd_ >= 0)) ::close(fd_);
-    fd_ = -1;
-    if (deviceFd_ >= 0 && ownsDevice_) ::close(deviceFd_);
-    deviceFd_ = -1;
-    if (!tempPath_.empty()) {
+    if (m_fd >= 0 && (!m_direct || m_ownsDevice || m_deviceFd >= 0)) ::close(m_fd);
+    m_fd = -1;
+    if (m_deviceFd >= 0 && m_ownsDevice) ::close(m_deviceFd);
+    m_deviceFd = -1;
+    if (!m_tempPath.empty()) {
         BlockedSignals blocked;
-        ::unlink(tempPath_.c_str());
+        ::unlink(m_tempPath.c_str());
         ForgetName();
     }
-    tempPath_.clear();
+    m_tempPath.clear();
 }
 
 }  // namespace filterhost

@@ -144,49 +144,49 @@ public:
         return 0;
     }
     void Begin(const std::string& label) {
-        label_ = label;
-        shown_ = -1;
+        m_label = label;
+        m_shown = -1;
         Show(0);
     }
     // Moves the bar to at least `percent` at the end of a step of the host.
     void Advance(int percent) { Show(percent); }
     // Completes the bar on success or erases it; returns `status`.
     int End(int status) {
-        if (!enabled || shown_ < 0) return status;
+        if (!enabled || m_shown < 0) return status;
         if (status == kExitOk) {
             Show(100);
             std::fputc('\n', stderr);
         } else {
             Erase();
         }
-        shown_ = -1;
+        m_shown = -1;
         std::fflush(stderr);
         return status;
     }
     // Clears the line before another message; the next report draws it again.
     void Erase() {
-        if (!enabled || !drawn_) return;
-        std::fprintf(stderr, "\r%*s\r", static_cast<int>(label_.size()) + kWidth + 8, "");
-        drawn_ = false;
+        if (!enabled || !m_drawn) return;
+        std::fprintf(stderr, "\r%*s\r", static_cast<int>(m_label.size()) + kWidth + 8, "");
+        m_drawn = false;
     }
 
 private:
     static constexpr int kWidth = 40;
 
     void Show(int percent) {
-        if (!enabled || (percent <= shown_ && drawn_)) return;
-        if (percent > shown_) shown_ = percent;
+        if (!enabled || (percent <= m_shown && m_drawn)) return;
+        if (percent > m_shown) m_shown = percent;
         char bar[kWidth + 1];
-        for (int i = 0; i < kWidth; ++i) bar[i] = i < shown_ * kWidth / 100 ? '#' : '.';
+        for (int i = 0; i < kWidth; ++i) bar[i] = i < m_shown * kWidth / 100 ? '#' : '.';
         bar[kWidth] = '\0';
-        std::fprintf(stderr, "\r%s [%s] %3d%%", label_.c_str(), bar, shown_);
+        std::fprintf(stderr, "\r%s [%s] %3d%%", m_label.c_str(), bar, m_shown);
         std::fflush(stderr);
-        drawn_ = true;
+        m_drawn = true;
     }
 
-    std::string label_;
-    int shown_ = -1;
-    bool drawn_ = false;
+    std::string m_label;
+    int m_shown = -1;
+    bool m_drawn = false;
 };
 
 // The bar of the running command, erased before any message.
@@ -234,9 +234,9 @@ const ContentPlugin* ImporterByContent(const std::string& path) {
 
 class Host {
 public:
-    explicit Host(const Options& options) : options_(options), module_(SearchDirectories(options)) {
-        if (options_.hasResolution) config_.WriteInt32(OUString("Resolution"), options_.resolution);
-        progress_.enabled = options_.progress;
+    explicit Host(const Options& options) : m_options(options), m_module(SearchDirectories(options)) {
+        if (m_options.hasResolution) m_config.WriteInt32(OUString("Resolution"), m_options.resolution);
+        m_progress.enabled = m_options.progress;
     }
 
     int Info(const std::string& name) {
@@ -262,20 +262,20 @@ public:
 
     int Import(const std::string& name, const std::string& in, const std::string& out) {
         if (int status = CheckOutputType(out, false)) return status;
-        progress_.Begin(PluginBaseName(name));
+        m_progress.Begin(PluginBaseName(name));
         Graphic graphic;
-        if (int status = ImportWithPlugin(name, in, graphic)) return progress_.End(status);
-        progress_.Advance(50);
-        return progress_.End(WritePicture(graphic, out));
+        if (int status = ImportWithPlugin(name, in, graphic)) return m_progress.End(status);
+        m_progress.Advance(50);
+        return m_progress.End(WritePicture(graphic, out));
     }
 
     int Export(const std::string& name, const std::string& in, const std::string& out) {
         PluginLibrary plugin;
         if (!LoadPlugin(name, plugin, Role::Export)) return kExitFailed;
-        progress_.Begin(PluginBaseName(name));
+        m_progress.Begin(PluginBaseName(name));
         Graphic graphic;
-        if (int status = ReadPicture(in, graphic)) return progress_.End(status);
-        return progress_.End(ExportWithPlugin(plugin, name, graphic, out));
+        if (int status = ReadPicture(in, graphic)) return m_progress.End(status);
+        return m_progress.End(ExportWithPlugin(plugin, name, graphic, out));
     }
 
     int Convert(const std::string& in, const std::string& out) {
@@ -292,13 +292,13 @@ public:
             if (int status = CheckOutputType(out, true)) return status;
         PluginLibrary exportPlugin;
         if (exporter && !LoadPlugin(exporter, exportPlugin, Role::Export)) return kExitFailed;
-        progress_.Begin(BaseName(in));
+        m_progress.Begin(BaseName(in));
         Graphic graphic;
         if (int status = importer ? ImportWithPlugin(importer, in, graphic) : ReadPicture(in, graphic))
-            return progress_.End(status);
+            return m_progress.End(status);
         // An export plug-in reports the rest itself.
-        if (!exporter) progress_.Advance(50);
-        return progress_.End(exporter ? ExportWithPlugin(exportPlugin, exporter, graphic, out)
+        if (!exporter) m_progress.Advance(50);
+        return m_progress.End(exporter ? ExportWithPlugin(exportPlugin, exporter, graphic, out)
                                       : WritePicture(graphic, out));
     }
 
@@ -341,13 +341,13 @@ private:
         const std::string ext = OutputType(out);
         if (ext == "ppm") return kExitOk;
         std::string error;
-        const bool loaded = module_.Load(error);
+        const bool loaded = m_module.Load(error);
         if (!loaded && !ext.empty()) {
             Fail(out, "." + ext + " files need " + error);
             return kExitFailed;
         }
-        if (loaded && !ext.empty() && module_.CanWrite(ext)) return kExitOk;
-        std::vector<std::string> types = module_.WritableTypes();
+        if (loaded && !ext.empty() && m_module.CanWrite(ext)) return kExitOk;
+        std::vector<std::string> types = m_module.WritableTypes();
         types.push_back("ppm");
         if (withExportPlugins)
             for (const ExtensionPlugin& entry : kExportByExtension) types.push_back(entry.extension);
@@ -363,7 +363,7 @@ private:
 
     bool LoadPlugin(const std::string& name, PluginLibrary& plugin, Role role = Role::Any) {
         std::string error;
-        if (!plugin.Load(name, SearchDirectories(options_), error)) {
+        if (!plugin.Load(name, SearchDirectories(m_options), error)) {
             gProgress.Erase();
             std::fprintf(stderr, "filterhost: %s\n", error.c_str());
             return false;
@@ -390,8 +390,8 @@ private:
         }
         stream.UseMappedReads();  // OnBusError covers a file cut short meanwhile
         const uint64_t start = stream.Tell();
-        const bool ok = plugin.Import()(stream, graphic, &ProgressBar::Report, &progress_,
-                                        options_.hasResolution ? &config_ : nullptr);
+        const bool ok = plugin.Import()(stream, graphic, &ProgressBar::Report, &m_progress,
+                                        m_options.hasResolution ? &m_config : nullptr);
         if (!ok || graphic.IsNone()) {
             std::string reason;
             for (const PluginDiagnosis& entry : kDiagnoses)
@@ -415,8 +415,8 @@ private:
         QxErrCode error = QXERRCODE_NONE;
         {
             QxFileStream stream(file.Descriptor());
-            ok = plugin.Export()(stream, graphic, &ProgressBar::Report, &progress_,
-                                 options_.hasResolution ? &config_ : nullptr);
+            ok = plugin.Export()(stream, graphic, &ProgressBar::Report, &m_progress,
+                                 m_options.hasResolution ? &m_config : nullptr);
             stream.Flush();
             error = stream.GetError();
             if (error != QXERRCODE_NONE) file.SetWriteError(stream.GetWriteErrno());
@@ -438,7 +438,7 @@ private:
 
     int ReadPicture(const std::string& in, Graphic& graphic) {
         std::string error;
-        if (!ReadPictureFile(in, module_, graphic, error)) {
+        if (!ReadPictureFile(in, m_module, graphic, error)) {
             Fail(in, error);
             return kExitFailed;
         }
@@ -447,17 +447,17 @@ private:
 
     int WritePicture(const Graphic& graphic, const std::string& out) {
         std::string error;
-        if (!WritePictureFile(graphic, out, module_, error)) {
+        if (!WritePictureFile(graphic, out, m_module, error)) {
             Fail(out, error);
             return kExitFailed;
         }
         return kExitOk;
     }
 
-    Options options_;
-    PictureModule module_;
-    FilterConfigItem config_;
-    ProgressBar& progress_ = gProgress;
+    Options m_options;
+    PictureModule m_module;
+    FilterConfigItem m_config;
+    ProgressBar& m_progress = gProgress;
 };
 
 bool ParseInt32(const std::string& text, int32_t& value) {

@@ -40,7 +40,7 @@ inline constexpr const char* kPictureModuleFile = "libfilterhost_qtimage.so";
 /// ends (Qt does not expect to be unloaded).
 class PictureModule {
 public:
-    explicit PictureModule(std::vector<std::string> directories) : directories_(std::move(directories)) {}
+    explicit PictureModule(std::vector<std::string> directories) : m_directories(std::move(directories)) {}
 
     /// False with `error` ("the picture module libfilterhost_qtimage.so, which
     /// was not found in ...") when the module is missing or cannot be loaded.
@@ -53,13 +53,13 @@ public:
     std::vector<std::string> WritableTypes();
 
 private:
-    std::vector<std::string> directories_;
-    bool tried_ = false;
-    std::string loadError_;
-    PFilterhostReadPicture read_ = nullptr;
-    PFilterhostWritePicture write_ = nullptr;
-    PFilterhostCanWritePicture canWrite_ = nullptr;
-    PFilterhostWritablePictureTypes writableTypes_ = nullptr;
+    std::vector<std::string> m_directories;
+    bool m_tried = false;
+    std::string m_loadError;
+    PFilterhostReadPicture m_read = nullptr;
+    PFilterhostWritePicture m_write = nullptr;
+    PFilterhostCanWritePicture m_canWrite = nullptr;
+    PFilterhostWritablePictureTypes m_writableTypes = nullptr;
 };
 
 }  // namespace filterhost

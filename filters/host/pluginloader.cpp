@@ -8,7 +8,7 @@
 namespace filterhost {
 
 PluginLibrary::~PluginLibrary() {
-    if (handle_) dlclose(handle_);
+    if (m_handle) dlclose(m_handle);
 }
 
 bool PluginLibrary::Load(const std::string& name, const std::vector<std::string>& directories, std::string& error) {
@@ -24,24 +24,24 @@ bool PluginLibrary::Load(const std::string& name, const std::vector<std::string>
             lastError = "not found";
             continue;
         }
-        handle_ = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle_) {
-            path_ = candidate;
+        m_handle = dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (m_handle) {
+            m_path = candidate;
             break;
         }
         const char* message = dlerror();
         lastError = message ? message : "cannot load";
     }
-    if (!handle_) {
+    if (!m_handle) {
         error = "plug-in " + name + ": " + lastError;
         return false;
     }
-    import_ = reinterpret_cast<PFilterImportCall>(dlsym(handle_, "GraphicImport"));
-    export_ = reinterpret_cast<PFilterExportCall>(dlsym(handle_, "GraphicExport"));
-    version_ = reinterpret_cast<PVersionInfoCall>(dlsym(handle_, "GetVersionInfo"));
-    description_ = reinterpret_cast<PDescriptionCall>(dlsym(handle_, "component_getDescriptionFunc"));
-    if (!version_ || !description_ || (!import_ && !export_)) {
-        error = "plug-in " + name + " (" + path_ + "): not a filter plug-in";
+    m_import = reinterpret_cast<PFilterImportCall>(dlsym(m_handle, "GraphicImport"));
+    m_export = reinterpret_cast<PFilterExportCall>(dlsym(m_handle, "GraphicExport"));
+    m_version = reinterpret_cast<PVersionInfoCall>(dlsym(m_handle, "GetVersionInfo"));
+    m_description = reinterpret_cast<PDescriptionCall>(dlsym(m_handle, "component_getDescriptionFunc"));
+    if (!m_version || !m_description || (!m_import && !m_export)) {
+        error = "plug-in " + name + " (" + m_path + "): not a filter plug-in";
         return false;
     }
     return true;

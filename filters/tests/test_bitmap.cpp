@@ -16,11 +16,11 @@ using test::MakeRgb;
 // Restores the process-wide cap after a test lowers it.
 class CapGuard {
 public:
-    explicit CapGuard(uint64_t cap) : saved_(qxhost::GetBitmapByteCap()) { qxhost::SetBitmapByteCap(cap); }
-    ~CapGuard() { qxhost::SetBitmapByteCap(saved_); }
+    explicit CapGuard(uint64_t cap) : m_saved(qxhost::GetBitmapByteCap()) { qxhost::SetBitmapByteCap(cap); }
+    ~CapGuard() { qxhost::SetBitmapByteCap(m_saved); }
 
 private:
-    uint64_t saved_;
+    uint64_t m_saved;
 };
 
 struct SizeCase {

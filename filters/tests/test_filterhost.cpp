@@ -18,8 +18,8 @@ using test::RasHeader;
 
 class FilterHostTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
     static test::RunResult Host(const QStringList& arguments) {
         return test::Run(FILTERHOST_EXE, QStringList{"--no-progress"} + arguments);
     }
@@ -40,7 +40,7 @@ protected:
         return rgb;
     }
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(FilterHostTest, InfoShowsTheVersionRecordAndDescription) {
@@ -156,7 +156,7 @@ TEST_F(FilterHostTest, RefusedFilesExitWithOneAndAClearLineAndNoOutput) {
         EXPECT_TRUE(r.err.contains(c.message)) << c.name << ": " << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << c.name;
     }
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), int(std::size(cases)));  // no leftovers
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), int(std::size(cases)));  // no leftovers
 }
 
 TEST_F(FilterHostTest, AFailedConversionLeavesAnExistingOutputAlone) {
@@ -257,7 +257,7 @@ TEST_F(FilterHostTest, AnUnsupportedOutputTypeListsTheSupportedOnes) {
         EXPECT_TRUE(r.err.contains("supported output types: ")) << err;
         for (const char* type : {"bmp", "png", "ppm", "jpg"}) EXPECT_TRUE(r.err.contains(type)) << type << err;
         EXPECT_EQ(r.err.contains("ras,") || r.err.contains(", ras\n"), c.plugins) << err;
-        EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files) == QStringList{"in.ras"}) << err;
+        EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files) == QStringList{"in.ras"}) << err;
     }
 }
 

@@ -30,8 +30,8 @@ using test::RasHeader;
 
 class HostOutputs : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
     static test::RunResult Host(const QStringList& arguments, const QByteArray& input = {}) {
         return test::Run(FILTERHOST_EXE, QStringList{"--no-progress"} + arguments, input);
     }
@@ -83,9 +83,9 @@ protected:
         }
         return file;
     }
-    QStringList Files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    QStringList Files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 // Every kind of output, on a disk that takes only 16 bytes: exit status 1, a
@@ -184,7 +184,7 @@ TEST_F(HostOutputs, StandardOutputFifosAndDevicesAreWrittenDirectly) {
 
 TEST_F(HostOutputs, ASymbolicLinkKeepsPointingAtItsReplacedTarget) {
     const QString ras = SmallRas();
-    ASSERT_TRUE(QDir(dir_.path()).mkdir("real"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("real"));
     test::WriteFile(Path("real/picture.ppm"), {'o', 'l', 'd'});
     ASSERT_TRUE(QFile::link("real/picture.ppm", Path("link.ppm")));
     ASSERT_TRUE(QFile::link("real/new.ppm", Path("dangling.ppm")));

@@ -19,11 +19,11 @@ using test::Bytes;
 class PeerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
+        ASSERT_TRUE(m_dir.isValid());
         for (const char* peer : {"pnmtorast", "rasttopnm", "convert"})
             if (test::FindPeer(peer).isEmpty()) GTEST_SKIP() << peer << " is not installed (tools/setup installs it)";
     }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
 
     // rasttopnm's reading of a RAS file.
     test::Rgb NetpbmPixels(const QString& ras) {
@@ -33,13 +33,13 @@ protected:
     }
     test::Rgb RasreadPixels(const QString& ras) {
         Graphic graphic;
-        EXPECT_TRUE(rasread_.Import(test::ReadFile(ras), graphic)) << ras.toStdString();
+        EXPECT_TRUE(m_rasread.Import(test::ReadFile(ras), graphic)) << ras.toStdString();
         return test::RgbOf(graphic);
     }
 
-    QTemporaryDir dir_;
-    test::Plugin rasread_{"rasread"};
-    test::Plugin raswrite_{"raswrite"};
+    QTemporaryDir m_dir;
+    test::Plugin m_rasread{"rasread"};
+    test::Plugin m_raswrite{"raswrite"};
 };
 
 // Test pictures: noise, long runs of one value, 0x80 bytes, odd widths.
@@ -138,7 +138,7 @@ TEST_F(PeerTest, RasttopnmReadsWhatRaswriteWrites) {
         const uint16_t bits = c.colours == 2 ? 1 : c.colours <= 256 ? 8 : 24;
         ASSERT_EQ(graphic.GetBitmapEx().GetBitmap().GetBitCount(), bits) << c.name;
         Bytes file;
-        ASSERT_TRUE(raswrite_.Export(graphic, file)) << c.name;
+        ASSERT_TRUE(m_raswrite.Export(graphic, file)) << c.name;
         const QString ras = Path("ours.ras");
         test::WriteFile(ras, file);
         EXPECT_EQ(NetpbmPixels(ras), test::RgbOf(image)) << c.name;

@@ -17,8 +17,8 @@ namespace {
 
 class PcdXpmHostTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
     static test::RunResult Host(const QStringList& arguments) { return test::Run(FILTERHOST_EXE, arguments); }
 
     // Upper half luma 100 (grey 136), lower half black, in every picture.
@@ -37,7 +37,7 @@ protected:
         return Path(name);
     }
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(PcdXpmHostTest, ImportReadsTheConfiguredResolution) {

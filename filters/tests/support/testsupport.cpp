@@ -20,21 +20,21 @@ Bytes RasHeader(uint32_t width, uint32_t height, uint32_t depth, uint32_t type, 
 
 Plugin::Plugin(const std::string& name) {
     std::string error;
-    if (!library_.Load(name, {FILTER_PLUGIN_DIR}, error)) ADD_FAILURE() << error;
+    if (!m_library.Load(name, {FILTER_PLUGIN_DIR}, error)) ADD_FAILURE() << error;
 }
 
 bool Plugin::Import(const Bytes& file, Graphic& graphic, ProgressCallback callback, void* data) {
-    if (!library_.Import()) return false;
+    if (!m_library.Import()) return false;
     QxMemoryStream stream(file.data(), file.size());
-    return library_.Import()(stream, graphic, callback, data, nullptr);
+    return m_library.Import()(stream, graphic, callback, data, nullptr);
 }
 
 bool Plugin::Export(const Graphic& graphic, Bytes& out, ProgressCallback callback, void* data,
                     QxMemoryStream* stream) {
-    if (!library_.Export()) return false;
+    if (!m_library.Export()) return false;
     QxMemoryStream own;
     QxMemoryStream& target = stream ? *stream : own;
-    const bool ok = library_.Export()(target, graphic, callback, data, nullptr);
+    const bool ok = m_library.Export()(target, graphic, callback, data, nullptr);
     out = target.GetData();
     return ok;
 }
@@ -96,15 +96,15 @@ TempDir::TempDir() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/filters_tests.XXXXXX";
     if (::mkdtemp(pattern.data()))
-        path_ = pattern;
+        m_path = pattern;
     else
         ADD_FAILURE() << "cannot create a directory like " << pattern;
 }
 
 TempDir::~TempDir() {
-    if (path_.empty()) return;
+    if (m_path.empty()) return;
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(m_path, ignored);
 }
 
 }  // namespace test

@@ -57,10 +57,10 @@ public:
     /// its state afterwards.
     bool Export(const Graphic& graphic, Bytes& out, ProgressCallback callback = nullptr, void* data = nullptr,
                 QxMemoryStream* stream = nullptr);
-    filterhost::PluginLibrary& Library() { return library_; }
+    filterhost::PluginLibrary& Library() { return m_library; }
 
 private:
-    filterhost::PluginLibrary library_;
+    filterhost::PluginLibrary m_library;
 };
 
 /// The graphic's picture as RGB rows (palette resolved, black beyond it).
@@ -89,12 +89,12 @@ public:
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    bool IsValid() const { return !path_.empty(); }
-    const std::string& Path() const { return path_; }
-    std::string FilePath(const std::string& name) const { return path_ + "/" + name; }
+    bool IsValid() const { return !m_path.empty(); }
+    const std::string& Path() const { return m_path; }
+    std::string FilePath(const std::string& name) const { return m_path + "/" + name; }
 
 private:
-    std::string path_;
+    std::string m_path;
 };
 
 }  // namespace test
