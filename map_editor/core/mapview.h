@@ -65,7 +65,7 @@ public:
 private:
     void markDirty(const QRect &rect) { Dirty = Dirty.united(rect); }
 
-    MapDefines &d;
+    MapDefines &m_state;
     const QImage &m_preview;
 };
 

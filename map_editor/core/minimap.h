@@ -41,7 +41,7 @@ public:
 private:
     void scrollTo(double px, double py);
 
-    MapDefines &d;
+    MapDefines &m_state;
     const MapView &m_view;
 };
 

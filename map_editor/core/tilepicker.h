@@ -40,8 +40,8 @@ public:
     QString toolText;          // the current tool's label
     bool PickerDirty = true;  // pickerImage or previewImage changed since shown
 
-    int offX() const { return horizontalScroll.Value * d.TileSize; }
-    int offY() const { return verticalScroll.Value * d.TileSize; }
+    int offX() const { return horizontalScroll.Value * m_state.TileSize; }
+    int offY() const { return verticalScroll.Value * m_state.TileSize; }
 
     // The window's load: nothing picked, block select Off, picker drawn.
     void Load();
@@ -72,7 +72,7 @@ private:
     };
     Stretch stretchBlock(double x, double y);
 
-    MapDefines &d;
+    MapDefines &m_state;
     Dialogs &m_dialogs;
 };
 
