@@ -61,9 +61,10 @@ TEST_F(InstalledDesktopFiles, EntriesPassDesktopFileValidate)
         EXPECT_TRUE(text.contains("\nCategories=Graphics;2DGraphics;Development;\n"));
         EXPECT_TRUE(text.contains("\nGenericName="));
     }
-    EXPECT_TRUE(testsupport::readAll(share("applications/tilemason.desktop")).contains("\nMimeType=text/x-tilemason-map;\n"));
     EXPECT_TRUE(
-        testsupport::readAll(share("applications/spritemason.desktop")).contains("\nMimeType=application/x-spritemason-project;\n"));
+        testsupport::readAll(share("applications/tilemason.desktop")).contains("\nMimeType=text/x-tilemason-map;\n"));
+    EXPECT_TRUE(testsupport::readAll(share("applications/spritemason.desktop"))
+                    .contains("\nMimeType=application/x-spritemason-project;\n"));
 }
 
 TEST_F(InstalledDesktopFiles, IconsAreInTheHicolorThemeAtEverySize)
