@@ -95,10 +95,10 @@ bool MapView::ChangeValue()
     if (!m_state.ScrollRequest && !m_state.ViewChanged)
         return false;
     const std::optional<QPoint> request = std::exchange(m_state.ScrollRequest, std::nullopt);
-    const bool movedX = settleAxis(horizontalScroll, ScrollRangeMax(m_state.MaxX(), m_state.Zoom, ClientWidth), m_state.ScrollX,
-                                   request ? std::optional<int>(request->x()) : std::nullopt);
-    const bool movedY = settleAxis(verticalScroll, ScrollRangeMax(m_state.MaxY(), m_state.Zoom, ClientHeight), m_state.ScrollY,
-                                   request ? std::optional<int>(request->y()) : std::nullopt);
+    const bool movedX = settleAxis(horizontalScroll, ScrollRangeMax(m_state.MaxX(), m_state.Zoom, ClientWidth),
+                                   m_state.ScrollX, request ? std::optional<int>(request->x()) : std::nullopt);
+    const bool movedY = settleAxis(verticalScroll, ScrollRangeMax(m_state.MaxY(), m_state.Zoom, ClientHeight),
+                                   m_state.ScrollY, request ? std::optional<int>(request->y()) : std::nullopt);
     if (movedX || movedY)
         RedrawMap();
     m_state.ViewChanged = false;

@@ -39,8 +39,10 @@ void MiniMap::PlaceRectangle()
     // the client area less the scroll bars, rounded up to whole cells.
     const int cell = 8 * m_state.Zoom;
     const QPoint scroll = m_state.ScrollRequest.value_or(QPoint(m_state.ScrollX, m_state.ScrollY));
-    const int columns = std::clamp((MapView::ViewWidth + cell - 1) / cell, 1, std::max(1, m_state.MaxX() + 1 - scroll.x()));
-    const int rows = std::clamp((MapView::ViewHeight + cell - 1) / cell, 1, std::max(1, m_state.MaxY() + 1 - scroll.y()));
+    const int columns
+        = std::clamp((MapView::ViewWidth + cell - 1) / cell, 1, std::max(1, m_state.MaxX() + 1 - scroll.x()));
+    const int rows
+        = std::clamp((MapView::ViewHeight + cell - 1) / cell, 1, std::max(1, m_state.MaxY() + 1 - scroll.y()));
     viewRect = QRect(2 * scroll.x(), 2 * scroll.y(), 2 * columns, 2 * rows);
     ImageDirty = true;
 }

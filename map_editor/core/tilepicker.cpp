@@ -24,10 +24,8 @@ int divide(double value, int step)
 } // namespace
 
 TilePicker::TilePicker(MapDefines &state, Dialogs &dialogs)
-    : pickerImage(Width, Height, QImage::Format_RGB32),
-      previewImage(PreviewSide, PreviewSide, QImage::Format_RGB32),
-      m_state(state),
-      m_dialogs(dialogs)
+    : pickerImage(Width, Height, QImage::Format_RGB32), previewImage(PreviewSide, PreviewSide, QImage::Format_RGB32),
+      m_state(state), m_dialogs(dialogs)
 {
     pickerImage.fill(Background);
     previewImage.fill(Background);
@@ -74,7 +72,8 @@ void TilePicker::updateblit(Qt::MouseButtons button, Qt::KeyboardModifiers, doub
     m_state.SelSrcX = checked(double(offX()) + sx);
     m_state.SelSrcY = checked(double(offY()) + sy);
     Outline.moveTo(sx, sy);
-    m_state.CurrentTile = checked(double(m_state.SelSrcY / 8) * TilesPerRow(m_state.SheetWidth, 8) + m_state.SelSrcX / 8);
+    m_state.CurrentTile
+        = checked(double(m_state.SelSrcY / 8) * TilesPerRow(m_state.SheetWidth, 8) + m_state.SelSrcX / 8);
     pickedTileText = QString::number(m_state.CurrentTile);
     m_state.SelectedTile = m_state.CurrentTile;
     LastPickX = static_cast<float>(x);

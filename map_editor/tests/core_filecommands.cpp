@@ -21,9 +21,6 @@ using namespace tilemason;
 
 namespace {
 
-
-
-
 class FileCommands : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,7 +66,10 @@ protected:
 
 TEST_F(FileCommands, EveryCommandThatNeedsTilesRefusesWithoutThem)
 {
-    struct Case { void (*command)(Editor &); const char *message; };
+    struct Case {
+        void (*command)(Editor &);
+        const char *message;
+    };
     const Case cases[] = {
         {SaveMap, "Load a TileSet First"},
         {ExportC, "At Least Load a Tileset first!!"},
@@ -185,7 +185,10 @@ TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
     const QString textSheet = dir.filePath("notes.bmp");
     ASSERT_TRUE(writeAll(textSheet, "not a picture"));
 
-    struct Case { const char *what; QByteArray bytes; };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
     const QByteArray head = sheet.toUtf8() + "\r\n";
     const Case cases[] = {
         {"empty", QByteArray()},

@@ -14,12 +14,7 @@
 
 using namespace tilemason;
 
-namespace {
-
-
-
-
-} // namespace
+namespace {} // namespace
 
 TEST(MapFileFormat, WritesTheFiveLines)
 {
@@ -40,7 +35,11 @@ TEST(MapFileFormat, SizeLinesKeepTheSignPosition)
 
 TEST(MapFileNames, SplitAtEitherSeparator)
 {
-    struct Case { const char *path; const char *file; const char *name; };
+    struct Case {
+        const char *path;
+        const char *file;
+        const char *name;
+    };
     const Case cases[] = {
         {"/home/u/my.level.map", "my.level.map", "my"},
         {"C:\\maps\\castle.map", "castle.map", "castle"},
@@ -135,11 +134,14 @@ TEST(MapFileRead, ATileSheetPathThatIsNotUtf8IsLatin1)
 
 TEST(MapFileRead, TileListTolerances)
 {
-    struct Case { const char *list; std::vector<int> tiles; };
+    struct Case {
+        const char *list;
+        std::vector<int> tiles;
+    };
     const Case cases[] = {
         {"5,7,6,-1,", {5, 7, 6, -1}},
-        {"5,7,", {5, 7, 0, 0}},          // short, final comma: the rest is tile 0
-        {"5,7", {5, 7, 7, 7}},           // short, no final comma: the last entry repeats
+        {"5,7,", {5, 7, 0, 0}},           // short, final comma: the rest is tile 0
+        {"5,7", {5, 7, 7, 7}},            // short, no final comma: the last entry repeats
         {"5,7,6,-1,9,9,", {5, 7, 6, -1}}, // long: the rest is ignored
         {"", {0, 0, 0, 0}},
         {"2.5,3.5,x,1e1", {2, 4, 0, 10}}, // halves to even, no number is 0, exponents
@@ -179,7 +181,10 @@ TEST(MapFileRead, SizeLinesWithoutSpacesOrWithOtherLineEnds)
 
 TEST(MapFileRead, RefusesBadFiles)
 {
-    struct Case { const char *what; QByteArray bytes; };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"empty", QByteArray()},
         {"binary", QByteArray("\x00\xff\xfe\x01\x80\x90\r\n\x00\x00\x07", 11)},
@@ -214,13 +219,14 @@ TEST(MapFileRead, LargestGridIsAccepted)
 
 TEST(MapFileRead, RefusesTilesThatLeaveTheSixteenBitRange)
 {
-    struct Case { const char *list; int sheetWidth; };
+    struct Case {
+        const char *list;
+        int sheetWidth;
+    };
     const Case cases[] = {
-        {"40000,", 256},   // the tile number itself
-        {"-32769,", 256},
-        {"1e9", 256},
-        {"5000,", 8},      // one tile a row: its top edge would be 40000 pixels down
-        {"0,", 7},         // a sheet narrower than one tile numbers nothing
+        {"40000,", 256},                              // the tile number itself
+        {"-32769,", 256}, {"1e9", 256}, {"5000,", 8}, // one tile a row: its top edge would be 40000 pixels down
+        {"0,", 7},                                    // a sheet narrower than one tile numbers nothing
     };
     for (const Case &c : cases) {
         MapFileData data;

@@ -38,9 +38,13 @@ QImage smallView()
 // Every way the map core writes a file, each with a few hundred bytes: less
 // than a write buffer holds, so a failure shows only when the bytes are flushed.
 const SavePath savePaths[] = {
-    {"map file", [](const QString &path, QString *error) { return saveMapFile(path, castleMap("tiles.bmp"), "castle.map", error); }},
+    {"map file",
+     [](const QString &path, QString *error) {
+         return saveMapFile(path, castleMap("tiles.bmp"), "castle.map", error);
+     }},
     {"Export to C", [](const QString &path, QString *error) { return saveCExport(path, castleMap(), error); }},
-    {"Export to Bitmap", [](const QString &path, QString *error) { return saveBitmapExport(path, smallView(), error); }},
+    {"Export to Bitmap",
+     [](const QString &path, QString *error) { return saveBitmapExport(path, smallView(), error); }},
     {"bytes", [](const QString &path, QString *error) { return saveBytes(path, QByteArray(300, 'x'), error); }},
     {"picture", [](const QString &path, QString *error) { return saveImage(path, smallView(), "PNG", error); }},
 };

@@ -47,8 +47,8 @@ Shown shown(Start &start)
     QCoreApplication::processEvents();
     start.settle();
     const MapDefines &d = start.state();
-    return {start.windowTitle(), d.MapName, d.TileFile, d.MaxX(), d.MaxY(), d.SelectedTile, tilesColumnMajor(d.Grid),
-            start.viewImage()};
+    return {start.windowTitle(),      d.MapName,        d.TileFile, d.MaxX(), d.MaxY(), d.SelectedTile,
+            tilesColumnMajor(d.Grid), start.viewImage()};
 }
 
 } // namespace
