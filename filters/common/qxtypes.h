@@ -11,13 +11,14 @@ public:
     constexpr Color() = default;
     constexpr explicit Color(uint32_t rgb) : m_value(rgb & 0x00FFFFFFu) {}
     constexpr Color(uint8_t red, uint8_t green, uint8_t blue)
-        : m_value((uint32_t{red} << 16) | (uint32_t{green} << 8) | blue) {}
+        : m_value((uint32_t{red} << 16) | (uint32_t{green} << 8) | blue)
+    {}
 
     constexpr uint8_t GetRed() const { return static_cast<uint8_t>(m_value >> 16); }
     constexpr uint8_t GetGreen() const { return static_cast<uint8_t>(m_value >> 8); }
     constexpr uint8_t GetBlue() const { return static_cast<uint8_t>(m_value); }
     constexpr uint32_t GetColor() const { return m_value; }
-    constexpr bool operator==(const Color&) const = default;
+    constexpr bool operator==(const Color &) const = default;
 
 private:
     uint32_t m_value = 0;
@@ -30,7 +31,7 @@ public:
     constexpr Size(int64_t width, int64_t height) : m_width(width), m_height(height) {}
     constexpr int64_t Width() const { return m_width; }
     constexpr int64_t Height() const { return m_height; }
-    constexpr bool operator==(const Size&) const = default;
+    constexpr bool operator==(const Size &) const = default;
 
 private:
     int64_t m_width = 0;
@@ -44,8 +45,9 @@ public:
     constexpr BitmapColor(uint8_t red, uint8_t green, uint8_t blue) : m_red(red), m_green(green), m_blue(blue) {}
     /// A palette index.
     constexpr explicit BitmapColor(uint8_t index) : m_index(index), m_isIndex(true) {}
-    constexpr explicit BitmapColor(const Color& color)
-        : m_red(color.GetRed()), m_green(color.GetGreen()), m_blue(color.GetBlue()) {}
+    constexpr explicit BitmapColor(const Color &color)
+        : m_red(color.GetRed()), m_green(color.GetGreen()), m_blue(color.GetBlue())
+    {}
 
     constexpr uint8_t GetRed() const { return m_red; }
     constexpr uint8_t GetGreen() const { return m_green; }
@@ -55,9 +57,13 @@ public:
     constexpr void SetRed(uint8_t v) { m_red = v; }
     constexpr void SetGreen(uint8_t v) { m_green = v; }
     constexpr void SetBlue(uint8_t v) { m_blue = v; }
-    constexpr void SetIndex(uint8_t v) { m_index = v; m_isIndex = true; }
+    constexpr void SetIndex(uint8_t v)
+    {
+        m_index = v;
+        m_isIndex = true;
+    }
     constexpr Color GetColor() const { return Color(m_red, m_green, m_blue); }
-    constexpr bool operator==(const BitmapColor&) const = default;
+    constexpr bool operator==(const BitmapColor &) const = default;
 
 private:
     uint8_t m_red = 0;
@@ -77,18 +83,21 @@ public:
     /// Keeps the old entries that fit and fills new ones with black.
     void SetEntryCount(uint16_t count) { m_entries.resize(count); }
     /// An index beyond the entry count reads as black.
-    const BitmapColor& operator[](uint16_t index) const {
+    const BitmapColor &operator[](uint16_t index) const
+    {
         static constexpr BitmapColor kBlack{0, 0, 0};
         return index < m_entries.size() ? m_entries[index] : kBlack;
     }
     /// Writing beyond the entry count is ignored.
-    void SetEntry(uint16_t index, const BitmapColor& color) {
-        if (index < m_entries.size()) m_entries[index] = BitmapColor(color.GetRed(), color.GetGreen(), color.GetBlue());
+    void SetEntry(uint16_t index, const BitmapColor &color)
+    {
+        if (index < m_entries.size())
+            m_entries[index] = BitmapColor(color.GetRed(), color.GetGreen(), color.GetBlue());
     }
     /// The index of the nearest colour (squared distance in RGB; the first of
     /// equal ones); 0 for an empty palette.
-    uint16_t GetBestIndex(const BitmapColor& color) const;
-    bool operator==(const BitmapPalette&) const = default;
+    uint16_t GetBestIndex(const BitmapColor &color) const;
+    bool operator==(const BitmapPalette &) const = default;
 
 private:
     std::vector<BitmapColor> m_entries;

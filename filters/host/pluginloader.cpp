@@ -7,19 +7,23 @@
 
 namespace filterhost {
 
-PluginLibrary::~PluginLibrary() {
-    if (m_handle) dlclose(m_handle);
+PluginLibrary::~PluginLibrary()
+{
+    if (m_handle)
+        dlclose(m_handle);
 }
 
-bool PluginLibrary::Load(const std::string& name, const std::vector<std::string>& directories, std::string& error) {
+bool PluginLibrary::Load(const std::string &name, const std::vector<std::string> &directories, std::string &error)
+{
     std::vector<std::string> candidates;
     if (name.find('/') != std::string::npos) {
         candidates.push_back(name);
     } else {
-        for (const std::string& dir : directories) candidates.push_back(dir + "/lib" + name + ".so");
+        for (const std::string &dir : directories)
+            candidates.push_back(dir + "/lib" + name + ".so");
     }
     std::string lastError = "no plug-in directory";
-    for (const std::string& candidate : candidates) {
+    for (const std::string &candidate : candidates) {
         if (access(candidate.c_str(), F_OK) != 0) {
             lastError = "not found";
             continue;
@@ -29,7 +33,7 @@ bool PluginLibrary::Load(const std::string& name, const std::vector<std::string>
             m_path = candidate;
             break;
         }
-        const char* message = dlerror();
+        const char *message = dlerror();
         lastError = message ? message : "cannot load";
     }
     if (!m_handle) {
@@ -47,14 +51,16 @@ bool PluginLibrary::Load(const std::string& name, const std::vector<std::string>
     return true;
 }
 
-std::vector<std::string> DefaultPluginDirectories() {
+std::vector<std::string> DefaultPluginDirectories()
+{
     std::vector<std::string> dirs;
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
     if (n > 0) {
         std::string exe(self, static_cast<size_t>(n));
         const size_t slash = exe.rfind('/');
-        if (slash != std::string::npos) dirs.push_back(exe.substr(0, slash) + "/../lib");
+        if (slash != std::string::npos)
+            dirs.push_back(exe.substr(0, slash) + "/../lib");
     }
 #ifdef FILTERHOST_BUILD_PLUGIN_DIR
     dirs.emplace_back(FILTERHOST_BUILD_PLUGIN_DIR);
@@ -62,4 +68,4 @@ std::vector<std::string> DefaultPluginDirectories() {
     return dirs;
 }
 
-}  // namespace filterhost
+} // namespace filterhost

@@ -13,15 +13,15 @@ class PluginLibrary {
 public:
     PluginLibrary() = default;
     ~PluginLibrary();
-    PluginLibrary(const PluginLibrary&) = delete;
-    PluginLibrary& operator=(const PluginLibrary&) = delete;
+    PluginLibrary(const PluginLibrary &) = delete;
+    PluginLibrary &operator=(const PluginLibrary &) = delete;
 
     /// `name` is a plug-in name ("rasread", looked up as librasread.so in each of
     /// `directories` in turn) or a path to a library file (it contains a '/').
     /// On failure returns false with `error` set.
-    bool Load(const std::string& name, const std::vector<std::string>& directories, std::string& error);
+    bool Load(const std::string &name, const std::vector<std::string> &directories, std::string &error);
 
-    const std::string& Path() const { return m_path; }
+    const std::string &Path() const { return m_path; }
     /// Null when the library does not have that export.
     PFilterImportCall Import() const { return m_import; }
     PFilterExportCall Export() const { return m_export; }
@@ -29,7 +29,7 @@ public:
     PDescriptionCall Description() const { return m_description; }
 
 private:
-    void* m_handle = nullptr;
+    void *m_handle = nullptr;
     std::string m_path;
     PFilterImportCall m_import = nullptr;
     PFilterExportCall m_export = nullptr;
@@ -41,4 +41,4 @@ private:
 /// the running executable, then the build tree's library directory.
 std::vector<std::string> DefaultPluginDirectories();
 
-}  // namespace filterhost
+} // namespace filterhost

@@ -9,7 +9,9 @@
 namespace {
 
 // Where each of the three smallest pictures lies in the image pack, and its size.
-struct Resolution { uint32_t width, height, offset; };
+struct Resolution {
+    uint32_t width, height, offset;
+};
 constexpr Resolution kResolutions[3] = {
     {192, 128, 8192},
     {384, 256, 47104},
@@ -21,9 +23,12 @@ constexpr uint32_t kOrientationPos = 194635;
 
 // PhotoYCC to RGB with 16 fraction bits; the shift rounds towards minus
 // infinity, which the constant 32768 turns into rounding to nearest.
-inline uint8_t clampByte(int32_t v) { return uint8_t(std::clamp(v, 0, 255)); }
+inline uint8_t clampByte(int32_t v)
+{
+    return uint8_t(std::clamp(v, 0, 255));
+}
 
-inline void ycc(int32_t y, int32_t c1, int32_t c2, uint8_t* pRGB)
+inline void ycc(int32_t y, int32_t c1, int32_t c2, uint8_t *pRGB)
 {
     c1 -= 156;
     c2 -= 137;
@@ -35,13 +40,13 @@ inline void ycc(int32_t y, int32_t c1, int32_t c2, uint8_t* pRGB)
 
 // A buffer from the host's memory service that goes back to it by itself.
 struct HostFree {
-    void operator()(uint8_t* p) const { QxMemFree(p); }
+    void operator()(uint8_t *p) const { QxMemFree(p); }
 };
 using HostBuffer = std::unique_ptr<uint8_t, HostFree>;
 
 HostBuffer hostBuffer(uint32_t bytes)
 {
-    return HostBuffer(static_cast<uint8_t*>(QxMemAlloc(bytes, 1)));
+    return HostBuffer(static_cast<uint8_t *>(QxMemAlloc(bytes, 1)));
 }
 
 // The stored lines of one row pair: two luma lines and the pair's two chroma
@@ -51,8 +56,7 @@ struct RowPair {
     explicit RowPair(uint32_t width)
         : luma0(hostBuffer(width)), luma1(hostBuffer(width)), cb(hostBuffer(width / 2 + 1)),
           cr(hostBuffer(width / 2 + 1))
-    {
-    }
+    {}
     bool IsValid() const { return luma0 && luma1 && cb && cr; }
 
     HostBuffer luma0, luma1, cb, cr;
@@ -60,7 +64,7 @@ struct RowPair {
 
 } // namespace
 
-bool PCDReader::ReadExact(void* pBuffer, uint32_t nCount)
+bool PCDReader::ReadExact(void *pBuffer, uint32_t nCount)
 {
     // A short read leaves the rest of the buffer stale, so it fails the read
     // just like an error reported by the stream. The result tells whether the
@@ -71,8 +75,8 @@ bool PCDReader::ReadExact(void* pBuffer, uint32_t nCount)
     return bFilled;
 }
 
-bool PCDReader::ReadPCD(QxStream& rStream, Graphic& rGraphic, ProgressCallback pCb,
-                        void* pData, FilterConfigItem* pConfigItem)
+bool PCDReader::ReadPCD(QxStream &rStream, Graphic &rGraphic, ProgressCallback pCb, void *pData,
+                        FilterConfigItem *pConfigItem)
 {
     m_status = true;
     m_callback = pCb;
@@ -86,8 +90,7 @@ bool PCDReader::ReadPCD(QxStream& rStream, Graphic& rGraphic, ProgressCallback p
     ReadOrientation();
 
     m_resolution = 2;
-    if (pConfigItem)
-    {
+    if (pConfigItem) {
         const int32_t nResolution = pConfigItem->ReadInt32(String("Resolution"), 2);
         if (nResolution == 1)
             m_resolution = 1;
@@ -101,13 +104,10 @@ bool PCDReader::ReadPCD(QxStream& rStream, Graphic& rGraphic, ProgressCallback p
     if (!m_status)
         return false;
 
-    if (m_orientation == 1 || m_orientation == 3)
-    {
+    if (m_orientation == 1 || m_orientation == 3) {
         m_bmpWidth = m_height;
         m_bmpHeight = m_width;
-    }
-    else
-    {
+    } else {
         m_bmpWidth = m_width;
         m_bmpHeight = m_height;
     }
@@ -126,11 +126,9 @@ bool PCDReader::ReadPCD(QxStream& rStream, Graphic& rGraphic, ProgressCallback p
 
 void PCDReader::MayCallback(uint32_t nPercent)
 {
-    if (nPercent >= m_lastPercent + 3)
-    {
+    if (nPercent >= m_lastPercent + 3) {
         m_lastPercent = nPercent;
-        if (m_callback && nPercent <= 100 && m_status)
-        {
+        if (m_callback && nPercent <= 100 && m_status) {
             if (m_callback(m_callerData, uint16_t(nPercent)) == 1)
                 m_status = false;
         }
@@ -182,66 +180,69 @@ void PCDReader::ReadImage(uint32_t nMinPercent, uint32_t nMaxPercent)
 
     if (!current.IsValid() || !next.IsValid())
         m_status = false;
-    else
-    {
+    else {
         m_stream->Seek(m_imagePos);
         readPair();
     }
 
-    for (uint32_t nPair = 0; m_status && nPair < nPairs; ++nPair)
-    {
+    for (uint32_t nPair = 0; m_status && nPair < nPairs; ++nPair) {
         std::swap(current, next);
-        const uint8_t* pL0 = current.luma0.get();
-        const uint8_t* pL1 = current.luma1.get();
-        const uint8_t* pCb = current.cb.get();
-        const uint8_t* pCr = current.cr.get();
-        uint8_t* pCbN = next.cb.get();
-        uint8_t* pCrN = next.cr.get();
+        const uint8_t *pL0 = current.luma0.get();
+        const uint8_t *pL1 = current.luma1.get();
+        const uint8_t *pCb = current.cb.get();
+        const uint8_t *pCr = current.cr.get();
+        uint8_t *pCbN = next.cb.get();
+        uint8_t *pCrN = next.cr.get();
 
         bool bNextFilled = true;
         if (nPair < nPairs - 1)
             bNextFilled = readPair();
-        else
-        {
+        else {
             std::memcpy(pCbN, pCb, nW2 + 1);
             std::memcpy(pCrN, pCr, nW2 + 1);
         }
         // A short read of the next pair leaves its buffers incomplete; the
         // current pair is still whole and is placed before the read stops,
         // its lower line then keeping its own chroma as in the last pair.
-        const uint8_t* pCbBelow = bNextFilled ? pCbN : pCb;
-        const uint8_t* pCrBelow = bNextFilled ? pCrN : pCr;
+        const uint8_t *pCbBelow = bNextFilled ? pCbN : pCb;
+        const uint8_t *pCrBelow = bNextFilled ? pCrN : pCr;
 
-        for (uint32_t nLine = 0; nLine < 2; ++nLine)
-        {
+        for (uint32_t nLine = 0; nLine < 2; ++nLine) {
             const uint32_t nY = 2 * nPair + nLine;
-            const uint8_t* pLuma = nLine == 0 ? pL0 : pL1;
+            const uint8_t *pLuma = nLine == 0 ? pL0 : pL1;
 
             // Where stored column 0 of this line lands, and how far apart
             // neighbouring stored columns land in the bitmap.
-            uint8_t* pFirst;
+            uint8_t *pFirst;
             ptrdiff_t nStep;
-            switch (m_orientation)
-            {
-            case 0: pFirst = m_access->GetScanline(nY); nStep = 3; break;
-            case 1: pFirst = m_access->GetScanline(m_width - 1) + 3 * nY; nStep = -nStride; break;
-            case 2: pFirst = m_access->GetScanline(m_height - 1 - nY) + 3 * (m_width - 1); nStep = -3; break;
-            default: pFirst = m_access->GetScanline(0) + 3 * (m_height - 1 - nY); nStep = nStride; break;
+            switch (m_orientation) {
+            case 0:
+                pFirst = m_access->GetScanline(nY);
+                nStep = 3;
+                break;
+            case 1:
+                pFirst = m_access->GetScanline(m_width - 1) + 3 * nY;
+                nStep = -nStride;
+                break;
+            case 2:
+                pFirst = m_access->GetScanline(m_height - 1 - nY) + 3 * (m_width - 1);
+                nStep = -3;
+                break;
+            default:
+                pFirst = m_access->GetScanline(0) + 3 * (m_height - 1 - nY);
+                nStep = nStride;
+                break;
             }
             auto put = [&](uint32_t nX, int32_t nCb, int32_t nCr) {
-                uint8_t* p = pFirst + ptrdiff_t(nX) * nStep;
+                uint8_t *p = pFirst + ptrdiff_t(nX) * nStep;
                 ycc(pLuma[nX], nCb, nCr, p);
             };
 
-            for (uint32_t k = 0; k < nW2; ++k)
-            {
-                if (nLine == 0)
-                {
+            for (uint32_t k = 0; k < nW2; ++k) {
+                if (nLine == 0) {
                     put(2 * k, pCb[k], pCr[k]);
                     put(2 * k + 1, (pCb[k] + pCb[k + 1]) / 2, (pCr[k] + pCr[k + 1]) / 2);
-                }
-                else
-                {
+                } else {
                     put(2 * k, (pCb[k] + pCbBelow[k]) / 2, (pCr[k] + pCrBelow[k]) / 2);
                     put(2 * k + 1, (pCb[k] + pCb[k + 1] + pCbBelow[k] + pCbBelow[k + 1]) / 4,
                         (pCr[k] + pCr[k + 1] + pCrBelow[k] + pCrBelow[k + 1]) / 4);

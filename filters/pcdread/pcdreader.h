@@ -9,23 +9,22 @@
 ///
 /// The object lives for one call on the entry's stack; ReadPCD starts from the
 /// state the constructor gives.
-class PCDReader
-{
+class PCDReader {
 public:
     PCDReader() = default;
-    PCDReader(const PCDReader&) = delete;
-    PCDReader& operator=(const PCDReader&) = delete;
+    PCDReader(const PCDReader &) = delete;
+    PCDReader &operator=(const PCDReader &) = delete;
 
-    bool ReadPCD(QxStream& rStream, Graphic& rGraphic, ProgressCallback pCallback,
-                 void* pCallerData, FilterConfigItem* pConfigItem);
+    bool ReadPCD(QxStream &rStream, Graphic &rGraphic, ProgressCallback pCallback, void *pCallerData,
+                 FilterConfigItem *pConfigItem);
 
 private:
     bool m_status = true;
     ProgressCallback m_callback = nullptr;
-    void* m_callerData = nullptr;
+    void *m_callerData = nullptr;
     uint32_t m_lastPercent = 0;
-    QxStream* m_stream = nullptr;
-    BitmapWriteAccess* m_access = nullptr;
+    QxStream *m_stream = nullptr;
+    BitmapWriteAccess *m_access = nullptr;
     uint8_t m_orientation = 0;
     int32_t m_resolution = 2;
     uint32_t m_width = 0;
@@ -38,5 +37,5 @@ private:
     void ReadOrientation();
     void ReadImage(uint32_t nMinPercent, uint32_t nMaxPercent);
     void MayCallback(uint32_t nPercent);
-    bool ReadExact(void* pBuffer, uint32_t nCount);
+    bool ReadExact(void *pBuffer, uint32_t nCount);
 };
