@@ -31,12 +31,17 @@ TEST(DebianPackage, UnpacksAndRunsFromItsOwnRoot)
     ASSERT_EQ(unpack.status, 0) << unpack.err.constData();
     const QString bin = root + "/usr/bin/";
     for (const char *file :
-         {"usr/bin/filterhost", "usr/bin/mason", "usr/bin/tilemason", "usr/lib/libqxhost.so", "usr/lib/librasread.so",
+         {"usr/bin/filterhost", "usr/bin/mason", "usr/lib/libqxhost.so", "usr/lib/librasread.so",
           "usr/lib/libraswrite.so", "usr/lib/libpcdread.so", "usr/lib/libxpmwrite.so",
           "usr/lib/libfilterhost_qtimage.so", "usr/share/applications/tilemason.desktop",
           "usr/share/applications/spritemason.desktop", "usr/share/icons/hicolor/scalable/apps/spritemason.svg",
           "usr/share/icons/hicolor/48x48/apps/tilemason.png", "usr/share/mime/packages/mason.xml"})
         EXPECT_TRUE(QFile::exists(root + "/" + file)) << file;
+    // The editors' programs are packaged where the tree builds them (not in
+    // the sanitizer build, which leaves the windows out).
+    if (MASON_EDITORS_BUILT) {
+        EXPECT_TRUE(QFile::exists(root + "/usr/bin/tilemason"));
+    }
 
     // filterhost takes the packaged plug-ins from ../lib beside itself.
     const ProgramRun info = runProgram(bin + "filterhost", {"info", "rasread"});
