@@ -18,12 +18,13 @@ constexpr int kHeight = 3000;
 
 // A photo-like picture: smooth gradients with a little noise, so runs are rare
 // as in real photographs. The 8-bit one is its palette version (a grey ramp).
-Bitmap Photo(uint16_t bits) {
+Bitmap Photo(uint16_t bits)
+{
     Bitmap bitmap(Size(kWidth, kHeight), bits);
-    BitmapWriteAccess* access = bitmap.AcquireWriteAccess();
+    BitmapWriteAccess *access = bitmap.AcquireWriteAccess();
     std::minstd_rand random(1);
     for (int y = 0; y < kHeight; ++y) {
-        uint8_t* row = access->GetScanline(y);
+        uint8_t *row = access->GetScanline(y);
         for (int x = 0; x < kWidth; ++x) {
             const int noise = static_cast<int>(random() % 5) - 2;
             if (bits == 24) {
@@ -39,7 +40,8 @@ Bitmap Photo(uint16_t bits) {
     return bitmap;
 }
 
-std::vector<uint8_t> Encode(const Bitmap& bitmap) {
+std::vector<uint8_t> Encode(const Bitmap &bitmap)
+{
     QxMemoryStream stream;
     RASWriter writer;
     writer.WriteRAS(Graphic(bitmap), stream, nullptr, nullptr, nullptr);
@@ -47,17 +49,18 @@ std::vector<uint8_t> Encode(const Bitmap& bitmap) {
 }
 
 // The same picture as a standard (type 1) file, written here byte by byte.
-std::vector<uint8_t> Standard(const Bitmap& bitmap) {
+std::vector<uint8_t> Standard(const Bitmap &bitmap)
+{
     QxMemoryStream stream;
     stream.SetNumberFormatInt(QX_NUMBERFORMAT_INT_BIGENDIAN);
-    BitmapReadAccess* access = bitmap.AcquireReadAccess();
+    BitmapReadAccess *access = bitmap.AcquireReadAccess();
     const uint32_t bits = access->GetBitCount();
     const uint32_t rowBytes = ((kWidth * bits + 15) / 16) * 2;
-    stream << uint32_t{0x59A66A95} << uint32_t{kWidth} << uint32_t{kHeight} << bits << rowBytes * kHeight
-           << uint32_t{1} << uint32_t{0} << uint32_t{0};
+    stream << uint32_t{0x59A66A95} << uint32_t{kWidth} << uint32_t{kHeight} << bits << rowBytes * kHeight << uint32_t{1}
+           << uint32_t{0} << uint32_t{0};
     std::vector<uint8_t> row(rowBytes, 0);
     for (int y = 0; y < kHeight; ++y) {
-        const uint8_t* in = access->GetScanline(y);
+        const uint8_t *in = access->GetScanline(y);
         for (int x = 0; x < kWidth; ++x) {
             if (bits == 24) {
                 row[3 * x] = in[3 * x + 2];
@@ -78,64 +81,92 @@ std::vector<uint8_t> Standard(const Bitmap& bitmap) {
 class CountingStream final : public QxStream {
 public:
     ~CountingStream() override { FlushBeforeClose(); }
-    uint64_t Size() {
+    uint64_t Size()
+    {
         Flush();
-        return size_;
+        return m_size;
     }
 
 protected:
-    size_t DevRead(void*, size_t) override { return 0; }
-    size_t DevWrite(const void*, size_t count) override {
-        position_ += count;
-        size_ = std::max(size_, position_);
+    size_t DevRead(void *, size_t) override { return 0; }
+    size_t DevWrite(const void *, size_t count) override
+    {
+        m_position += count;
+        m_size = std::max(m_size, m_position);
         return count;
     }
-    bool DevSeek(uint64_t position) override {
-        position_ = position;
+    bool DevSeek(uint64_t position) override
+    {
+        m_position = position;
         return true;
     }
-    uint64_t DevSize() override { return size_; }
+    uint64_t DevSize() override { return m_size; }
 
 private:
-    uint64_t position_ = 0;
-    uint64_t size_ = 0;
+    uint64_t m_position = 0;
+    uint64_t m_size = 0;
 };
 
-int64_t PixelBytes(uint16_t bits) { return int64_t{kWidth} * kHeight * (bits / 8); }
+int64_t PixelBytes(uint16_t bits)
+{
+    return int64_t{kWidth} * kHeight * (bits / 8);
+}
 
-void Decode(benchmark::State& state, uint16_t bits, bool runLength) {
+void Decode(benchmark::State &state, uint16_t bits, bool runLength)
+{
     const Bitmap photo = Photo(bits);
     const std::vector<uint8_t> file = runLength ? Encode(photo) : Standard(photo);
     for (auto _ : state) {
         QxMemoryStream stream(file.data(), file.size());
         Graphic graphic;
         RASReader reader;
-        if (!reader.ReadRAS(stream, graphic, nullptr, nullptr)) state.SkipWithError("decode failed");
+        if (!reader.ReadRAS(stream, graphic, nullptr, nullptr))
+            state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(graphic);
     }
     state.SetBytesProcessed(state.iterations() * PixelBytes(bits));
     state.counters["file_MB"] = double(file.size()) / 1e6;
 }
 
-void EncodeBench(benchmark::State& state, uint16_t bits) {
+void EncodeBench(benchmark::State &state, uint16_t bits)
+{
     const Graphic photo{Photo(bits)};
     size_t size = 0;
     for (auto _ : state) {
         CountingStream stream;
         RASWriter writer;
-        if (!writer.WriteRAS(photo, stream, nullptr, nullptr, nullptr)) state.SkipWithError("encode failed");
+        if (!writer.WriteRAS(photo, stream, nullptr, nullptr, nullptr))
+            state.SkipWithError("encode failed");
         size = stream.Size();
     }
     state.SetBytesProcessed(state.iterations() * PixelBytes(bits));
     state.counters["file_MB"] = double(size) / 1e6;
 }
 
-void BM_RasDecode24RunLength(benchmark::State& state) { Decode(state, 24, true); }
-void BM_RasDecode24Standard(benchmark::State& state) { Decode(state, 24, false); }
-void BM_RasDecode8RunLength(benchmark::State& state) { Decode(state, 8, true); }
-void BM_RasDecode8Standard(benchmark::State& state) { Decode(state, 8, false); }
-void BM_RasEncode24(benchmark::State& state) { EncodeBench(state, 24); }
-void BM_RasEncode8(benchmark::State& state) { EncodeBench(state, 8); }
+void BM_RasDecode24RunLength(benchmark::State &state)
+{
+    Decode(state, 24, true);
+}
+void BM_RasDecode24Standard(benchmark::State &state)
+{
+    Decode(state, 24, false);
+}
+void BM_RasDecode8RunLength(benchmark::State &state)
+{
+    Decode(state, 8, true);
+}
+void BM_RasDecode8Standard(benchmark::State &state)
+{
+    Decode(state, 8, false);
+}
+void BM_RasEncode24(benchmark::State &state)
+{
+    EncodeBench(state, 24);
+}
+void BM_RasEncode8(benchmark::State &state)
+{
+    EncodeBench(state, 8);
+}
 
 BENCHMARK(BM_RasDecode24RunLength)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasDecode24Standard)->Unit(benchmark::kMillisecond);
@@ -144,4 +175,4 @@ BENCHMARK(BM_RasDecode8Standard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasEncode24)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RasEncode8)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

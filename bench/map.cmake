@@ -1,5 +1,3 @@
 # Map editor drawing: full view redraw, picker, painting and mini map.
-if(TARGET map_core)
-  add_executable(bench_map ${CMAKE_CURRENT_LIST_DIR}/map_drawing.cpp)
-  target_link_libraries(bench_map PRIVATE map_core map_test_support benchmark::benchmark Qt6::Gui)
-endif()
+add_executable(bench_map ${CMAKE_CURRENT_LIST_DIR}/map_drawing.cpp)
+target_link_libraries(bench_map PRIVATE map_core map_test_support benchmark::benchmark Qt6::Gui)

@@ -15,9 +15,10 @@
 
 namespace {
 
-filterhost::PluginLibrary& Plugin(const char* name) {
+filterhost::PluginLibrary &Plugin(const char *name)
+{
     static filterhost::PluginLibrary pcdread, xpmwrite;
-    filterhost::PluginLibrary& library = std::string(name) == "pcdread" ? pcdread : xpmwrite;
+    filterhost::PluginLibrary &library = std::string(name) == "pcdread" ? pcdread : xpmwrite;
     if (library.Path().empty()) {
         std::string error;
         if (!library.Load(name, {FILTER_PLUGIN_DIR}, error)) {
@@ -29,7 +30,8 @@ filterhost::PluginLibrary& Plugin(const char* name) {
 }
 
 // A pack with photo-like content in all three pictures.
-const std::string& Pack() {
+const std::string &Pack()
+{
     static const std::string pack = [] {
         pcdpack::Content content;
         content.luma = [](uint32_t x, uint32_t y) { return uint8_t((x * 7 + y * 3 + (x * y) % 13) & 0xFF); };
@@ -40,24 +42,27 @@ const std::string& Pack() {
     return pack;
 }
 
-void BM_PcdDecode(benchmark::State& state) {
+void BM_PcdDecode(benchmark::State &state)
+{
     const PFilterImportCall import = Plugin("pcdread").Import();
-    const std::string& pack = Pack();
+    const std::string &pack = Pack();
     FilterConfigItem config;
     config.WriteInt32("Resolution", int32_t(state.range(0)));
     for (auto _ : state) {
         QxMemoryStream stream(pack.data(), pack.size());
         Graphic graphic;
-        if (!import(stream, graphic, nullptr, nullptr, &config)) state.SkipWithError("import failed");
+        if (!import(stream, graphic, nullptr, nullptr, &config))
+            state.SkipWithError("import failed");
         benchmark::DoNotOptimize(graphic);
     }
-    const pcdpack::Plane& plane = pcdpack::kPlanes[state.range(0)];
+    const pcdpack::Plane &plane = pcdpack::kPlanes[state.range(0)];
     state.SetLabel(std::to_string(plane.width) + "x" + std::to_string(plane.height));
     state.SetItemsProcessed(state.iterations() * int64_t(plane.width) * plane.height);
 }
 BENCHMARK(BM_PcdDecode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-void BM_XpmEncode8Bit(benchmark::State& state) {
+void BM_XpmEncode8Bit(benchmark::State &state)
+{
     const PFilterExportCall exportEntry = Plugin("xpmwrite").Export();
     Bitmap picture = testphoto::Make(1024, 768);
     picture.Convert(BMP_CONVERSION_8BIT_COLORS);
@@ -65,7 +70,8 @@ void BM_XpmEncode8Bit(benchmark::State& state) {
     size_t bytes = 0;
     for (auto _ : state) {
         QxMemoryStream stream;
-        if (!exportEntry(stream, graphic, nullptr, nullptr, nullptr)) state.SkipWithError("export failed");
+        if (!exportEntry(stream, graphic, nullptr, nullptr, nullptr))
+            state.SkipWithError("export failed");
         bytes = stream.GetData().size();
     }
     state.SetBytesProcessed(state.iterations() * int64_t(bytes));
@@ -74,14 +80,16 @@ BENCHMARK(BM_XpmEncode8Bit)->Unit(benchmark::kMillisecond);
 
 // Bitmap::Convert with code 6 on a 1024 x 768 photo: the exact-colour test
 // that fails on a photo, then the quantizer.
-void BM_ConvertPhotoTo256Colours(benchmark::State& state) {
+void BM_ConvertPhotoTo256Colours(benchmark::State &state)
+{
     const Bitmap photo = testphoto::Make(1024, 768);
     for (auto _ : state) {
         Bitmap reduced = photo;
-        if (!reduced.Convert(BMP_CONVERSION_8BIT_COLORS)) state.SkipWithError("convert failed");
+        if (!reduced.Convert(BMP_CONVERSION_8BIT_COLORS))
+            state.SkipWithError("convert failed");
         benchmark::DoNotOptimize(reduced);
     }
 }
 BENCHMARK(BM_ConvertPhotoTo256Colours)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

@@ -28,8 +28,9 @@ QImage photoLike(int side)
         for (int x = 0; x < side; ++x) {
             const double u = double(x) / side, v = double(y) / side;
             auto channel = [&](double value) { return std::clamp(int(value + grain(random)), 1, 255); };
-            image.setPixel(x, y, qRgb(channel(60 + 150 * u + 30 * std::sin(9 * v)), channel(90 + 120 * v * u),
-                                      channel(200 - 140 * v + 25 * std::cos(7 * u))));
+            image.setPixel(x, y,
+                           qRgb(channel(60 + 150 * u + 30 * std::sin(9 * v)), channel(90 + 120 * v * u),
+                                channel(200 - 140 * v + 25 * std::cos(7 * u))));
         }
     }
     return image;
@@ -65,15 +66,14 @@ ColourHistogram histogramOf(const Area &area)
     return HistogramOf(PlacePicture(area.make(64), {64, 64}, ImportSettings{}));
 }
 
-template <bool literal>
-void BM_Reduction(benchmark::State &state)
+template <bool literal> void BM_Reduction(benchmark::State &state)
 {
     const Area &area = kAreas[state.range(0)];
     const ColourHistogram histogram = histogramOf(area);
     int radius = 0, distinct = 0;
     for (auto _ : state) {
-        const ColourReduction reduction =
-            literal ? testing::LiteralReduceColours(histogram, area.slotCount) : ReduceColours(histogram, area.slotCount);
+        const ColourReduction reduction = literal ? testing::LiteralReduceColours(histogram, area.slotCount)
+                                                  : ReduceColours(histogram, area.slotCount);
         radius = reduction.radius;
         distinct = reduction.distinct;
         benchmark::DoNotOptimize(reduction.map.data());

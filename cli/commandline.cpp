@@ -40,7 +40,7 @@ std::optional<int> CommandLine::parse(const QStringList &args, qsizetype positio
     }
     if (parser.positionalArguments().size() != positionals) {
         return usageError(parser.positionalArguments().size() < positionals ? QStringLiteral("missing argument")
-                                                                             : QStringLiteral("too many arguments"));
+                                                                            : QStringLiteral("too many arguments"));
     }
     return std::nullopt;
 }

@@ -13,16 +13,17 @@ namespace {
 
 void usage(FILE *to)
 {
-    std::fputs("usage: mason COMMAND [ARGS]    (mason COMMAND --help describes one command)\n"
-               "       mason -h | --help | --version\n"
-               "  map-to-c MAP [-o OUT.c]          write a map as a C array (tile size 8; -o - for standard output)\n"
-               "  sprite-new OUT.velk              write the start-up sprite project (- for standard output)\n"
-               "  sprite-to-c PROJECT [--name NAME] [--folder DIR] [--no-comments]\n"
-               "                                   write NAME.h and NAME.c (2D mapping)\n"
-               "  sprite-info PROJECT              list the defined sprites\n"
-               "  sprite-import PROJECT PICTURE --area FIRST:LAST [options]\n"
-               "                                   import a picture into a block rectangle\n",
-               to);
+    std::fputs(
+        "usage: mason COMMAND [ARGS]    (mason COMMAND --help describes one command)\n"
+        "       mason -h | --help | --version\n"
+        "  map-to-c MAP [-o OUT.c]          write a map as a C array (tile size 8; -o - for standard output)\n"
+        "  sprite-new OUT.velk              write the start-up sprite project (- for standard output)\n"
+        "  sprite-to-c PROJECT [--name NAME] [--folder DIR] [--no-comments]\n"
+        "                                   write NAME.h and NAME.c (2D mapping)\n"
+        "  sprite-info PROJECT              list the defined sprites\n"
+        "  sprite-import PROJECT PICTURE --area FIRST:LAST [options]\n"
+        "                                   import a picture into a block rectangle\n",
+        to);
 }
 
 } // namespace

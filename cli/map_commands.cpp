@@ -1,5 +1,5 @@
-#include "commands.h"
 #include "commandline.h"
+#include "commands.h"
 
 #include "core/cexport.h"
 #include "core/mapfile.h"
@@ -43,7 +43,8 @@ int runMapToC(const QStringList &args)
         // the map whatever the map file says.
         const QString base = tilemason::exportFileBaseName(state.MapName);
         if (base.isEmpty()) {
-            std::fprintf(stderr, "mason: %s: the map name \"%s\" leaves no file name for the output; give one with -o\n",
+            std::fprintf(stderr,
+                         "mason: %s: the map name \"%s\" leaves no file name for the output; give one with -o\n",
                          qPrintable(mapPath), qPrintable(state.MapName));
             return 1;
         }

@@ -1,10 +1,10 @@
-#include "commands.h"
 #include "commandline.h"
+#include "commands.h"
 
 #include "core/spritecexport.h"
 #include "core/spritemessages.h"
-#include "core/spriteprojectfile.h"
 #include "core/spriteproject.h"
+#include "core/spriteprojectfile.h"
 
 #include <cstdio>
 
@@ -17,7 +17,8 @@ namespace {
 // The argument every sprite command takes.
 void addProjectArgument(CommandLine &commandLine, const char *name)
 {
-    commandLine.parser.addPositionalArgument(QString::fromUtf8(name), QStringLiteral("The sprite project file (.velk)."));
+    commandLine.parser.addPositionalArgument(QString::fromUtf8(name),
+                                             QStringLiteral("The sprite project file (.velk)."));
 }
 
 // Loads PROJECT or explains on stderr why it is not a usable project.

@@ -21,23 +21,23 @@ namespace mason {
 
 namespace {
 
-const char kUsage[] =
-    "usage: mason sprite-import PROJECT PICTURE --area FIRST:LAST [--depth 16|256] [--bank B]\n"
-    "         [--start S] [--colours N] [--scale [--keep-aspect]] [--x X] [--y Y]\n"
-    "         [--overwrite] [-o OUT.velk] [--preview OUT.png]\n"
-    "  --area FIRST:LAST  top-left and bottom-right block (0..1023; row = index / 32,\n"
-    "                     column = index % 32); 256 colours take whole block pairs\n"
-    "  --depth 16|256     colour depth of the import (default 16)\n"
-    "  --bank B           selected palette bank 0..15 (default 0; 16 colours only)\n"
-    "  --start S          first palette index, 1..15 or 1..255 (default 1)\n"
-    "  --colours N        colours to use, 1..16-S or 1..256-S (default the largest)\n"
-    "  --scale            scale the picture to the area (default: crop)\n"
-    "  --keep-aspect      with --scale: keep the picture's aspect ratio\n"
-    "  --x X, --y Y       crop offsets in picture pixels, from the left and up from\n"
-    "                     the bottom, 0..picture side - area side (default 0)\n"
-    "  --overwrite        import over defined sprites of the same depth\n"
-    "  -o OUT.velk        write the result there (default: PROJECT itself)\n"
-    "  --preview OUT.png  also write the preview picture\n";
+const char kUsage[]
+    = "usage: mason sprite-import PROJECT PICTURE --area FIRST:LAST [--depth 16|256] [--bank B]\n"
+      "         [--start S] [--colours N] [--scale [--keep-aspect]] [--x X] [--y Y]\n"
+      "         [--overwrite] [-o OUT.velk] [--preview OUT.png]\n"
+      "  --area FIRST:LAST  top-left and bottom-right block (0..1023; row = index / 32,\n"
+      "                     column = index % 32); 256 colours take whole block pairs\n"
+      "  --depth 16|256     colour depth of the import (default 16)\n"
+      "  --bank B           selected palette bank 0..15 (default 0; 16 colours only)\n"
+      "  --start S          first palette index, 1..15 or 1..255 (default 1)\n"
+      "  --colours N        colours to use, 1..16-S or 1..256-S (default the largest)\n"
+      "  --scale            scale the picture to the area (default: crop)\n"
+      "  --keep-aspect      with --scale: keep the picture's aspect ratio\n"
+      "  --x X, --y Y       crop offsets in picture pixels, from the left and up from\n"
+      "                     the bottom, 0..picture side - area side (default 0)\n"
+      "  --overwrite        import over defined sprites of the same depth\n"
+      "  -o OUT.velk        write the result there (default: PROJECT itself)\n"
+      "  --preview OUT.png  also write the preview picture\n";
 
 int usageError(const QString &why)
 {
@@ -162,10 +162,14 @@ std::optional<QString> parse(const QStringList &args, Options &options)
         return QStringLiteral("--area %1:%2 is not a rectangle of the grid from top-left to bottom-right%3")
             .arg(*options.first)
             .arg(*options.last)
-            .arg(depth256 ? QStringLiteral(" of whole block pairs (FIRST on an even column, LAST on an odd one)") : QString());
+            .arg(depth256 ? QStringLiteral(" of whole block pairs (FIRST on an even column, LAST on an odd one)")
+                          : QString());
     const SpinRange starts = StartIndexRange(depth256);
     if (options.start && *options.start != starts.clamp(*options.start))
-        return QStringLiteral("--start takes %1..%2 with %3 colours").arg(starts.minimum).arg(starts.maximum).arg(options.depth);
+        return QStringLiteral("--start takes %1..%2 with %3 colours")
+            .arg(starts.minimum)
+            .arg(starts.maximum)
+            .arg(options.depth);
     const SpinRange counts = ColourCountRange(depth256, options.start.value_or(1));
     if (options.colours && *options.colours != counts.clamp(*options.colours))
         return QStringLiteral("--colours takes %1..%2 here").arg(counts.minimum).arg(counts.maximum);

@@ -17,15 +17,15 @@ constexpr size_t kPackSize = 196608 + 768 * 512 * 3 / 2;
 
 struct Cancel {
     uint16_t at;
-    static uint8_t Callback(void* data, uint16_t percent) {
-        return percent >= static_cast<Cancel*>(data)->at ? 1 : 0;
-    }
+    static uint8_t Callback(void *data, uint16_t percent) { return percent >= static_cast<Cancel *>(data)->at ? 1 : 0; }
 };
 
-}  // namespace
+} // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 6) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 6)
+        return 0;
     const uint8_t steer = data[0];
     const uint8_t orientation = data[1];
     const size_t length = (size_t(data[2]) << 16 | size_t(data[3]) << 8 | data[4]) % (kPackSize + 4096);
@@ -39,9 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         file.assign(data, data + size);
     } else {
         file.resize(length);
-        for (size_t i = 0; size && i < length; ++i) file[i] = data[i % size];
-        if ((steer & 0x40) == 0 && length >= 2048 + 7) std::memcpy(&file[2048], "PCD_IPI", 7);
-        if (length > 194635) file[194635] = orientation;
+        for (size_t i = 0; size && i < length; ++i)
+            file[i] = data[i % size];
+        if ((steer & 0x40) == 0 && length >= 2048 + 7)
+            std::memcpy(&file[2048], "PCD_IPI", 7);
+        if (length > 194635)
+            file[194635] = orientation;
     }
 
     QxMemoryStream stream(file.data(), file.size());

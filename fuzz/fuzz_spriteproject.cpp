@@ -37,7 +37,7 @@ static void exercise(const QByteArray &bytes)
         if (!info.valid)
             continue;
         for (int y = -1; y <= info.height; ++y)
-                for (int x = -1; x <= info.width; ++x) {
+            for (int x = -1; x <= info.width; ++x) {
                 const int colour = project.GetSpritePixel(sprite, x, y);
                 const bool inside = x >= 0 && y >= 0 && x < info.width && y < info.height;
                 if (inside ? colour < 0 || colour > 0x7FFF : colour != -1)

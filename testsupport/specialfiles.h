@@ -17,8 +17,7 @@ namespace testsupport {
 /// the program replace the FIFO by a file instead, takeBytes() is empty.
 class FifoCatcher {
 public:
-    explicit FifoCatcher(const QString &path)
-        : m_path(path)
+    explicit FifoCatcher(const QString &path) : m_path(path)
     {
         const QByteArray name = QFile::encodeName(path);
         if (::mkfifo(name.constData(), 0600) == 0)

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "filecontents.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+
+using testsupport::readAll;
+using testsupport::writeAll;
 
 // Runs the built mason as its own process, as a build script would.
 struct MasonRun {
@@ -28,16 +33,4 @@ inline MasonRun runMason(const QStringList &args, const QString &workingDirector
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
-}
-
-inline QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }

@@ -55,10 +55,12 @@ TEST(MasonHelp, EveryCommandHasItsOwnHelp)
         {{"map-to-c", "missing.map", "-h"}, "usage: mason map-to-c MAP [-o OUT.c]", "MAP"},
         {{"sprite-new", "--help"}, "usage: mason sprite-new OUT.velk", "OUT.velk"},
         {{"sprite-to-c", "x.velk", "--help", "--no-comments"},
-         "usage: mason sprite-to-c PROJECT [--name NAME] [--folder DIR] [--no-comments]", "--name <NAME>"},
+         "usage: mason sprite-to-c PROJECT [--name NAME] [--folder DIR] [--no-comments]",
+         "--name <NAME>"},
         {{"sprite-info", "-h"}, "usage: mason sprite-info PROJECT", "PROJECT"},
         {{"sprite-import", "x.velk", "--area", "0:0", "--help"},
-         "usage: mason sprite-import PROJECT PICTURE --area FIRST:LAST [--depth 16|256] [--bank B]", "--keep-aspect"},
+         "usage: mason sprite-import PROJECT PICTURE --area FIRST:LAST [--depth 16|256] [--bank B]",
+         "--keep-aspect"},
     };
     for (const auto &c : cases) {
         const MasonRun run = runMason(c.args, dir.path());

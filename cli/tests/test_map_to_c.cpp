@@ -82,7 +82,11 @@ TEST_F(MapToC, WritesWhatExportToCWrites)
 
 TEST_F(MapToC, DefaultOutputIsTheArrayNameBesideTheMap)
 {
-    struct Case { const char *file; const char *name; const char *output; };
+    struct Case {
+        const char *file;
+        const char *name;
+        const char *output;
+    };
     const Case cases[] = {
         {"castle.map", "CASTLE.MAP", "CASTLE.c"},
         {"my.level.map", nullptr, "my.c"}, // four-line file: the name comes from the path
@@ -108,7 +112,8 @@ TEST_F(MapToC, DefaultOutputIsTheArrayNameBesideTheMap)
 TEST_F(MapToC, UnreadableMapOrTileBitmapFailsWithStatusOne)
 {
     const QString noSheet = dir.filePath("nosheet.map");
-    ASSERT_TRUE(writeAll(noSheet, dir.filePath("missing.bmp").toUtf8() + "\r\n 1 \r\n 1 \r\n0,0,0,0,\r\nnosheet.map\r\n"));
+    ASSERT_TRUE(
+        writeAll(noSheet, dir.filePath("missing.bmp").toUtf8() + "\r\n 1 \r\n 1 \r\n0,0,0,0,\r\nnosheet.map\r\n"));
     const QString garbage = dir.filePath("garbage.map");
     ASSERT_TRUE(writeAll(garbage, QByteArray("\x00\x01\x02\xff", 4)));
     const QString huge = dir.filePath("huge.map");
@@ -145,7 +150,10 @@ TEST_F(MapToC, UsageErrorsGiveStatusTwo)
 // nothing usable is refused.
 TEST_F(MapToC, TheMapNameOnlyNamesAFileBesideTheMap)
 {
-    struct Case { QString name; const char *output; };
+    struct Case {
+        QString name;
+        const char *output;
+    };
     const Case cases[] = {
         {"../victim/important.map", "important.c"},
         {dir.filePath("elsewhere/anywhere.map"), "anywhere.c"}, // an absolute name
@@ -229,7 +237,8 @@ TEST_F(MapToC, SpecialOutputsAreWrittenNotReplaced)
     EXPECT_TRUE(run.err.contains("read-only")) << run.err.constData();
     EXPECT_EQ(readAll(dir.filePath("readonly.c")), "protected");
 
-    if (!testsupport::makeMemoryDevice(dir.filePath("null"), 3) || !testsupport::makeMemoryDevice(dir.filePath("full"), 7))
+    if (!testsupport::makeMemoryDevice(dir.filePath("null"), 3)
+        || !testsupport::makeMemoryDevice(dir.filePath("full"), 7))
         GTEST_SKIP() << "making device nodes needs root";
     run = mason({map, "-o", dir.filePath("null")}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();

@@ -27,12 +27,12 @@ SpriteProject sampleProject()
 {
     SpriteProject p;
     p.SelectColour(0x37);
-    p.CreateSprite(2, 2 + 33);        // 0: 16x16, bank 3
+    p.CreateSprite(2, 2 + 33); // 0: 16x16, bank 3
     p.setCreationDepth256(true);
-    p.CreateSprite(100, 100 + 239);   // 1: 64x64 256 colours
+    p.CreateSprite(100, 100 + 239); // 1: 64x64 256 colours
     p.setCreationDepth256(false);
-    p.CreateSprite(40, 40 + 1);       // 2: 16x8 (deleted below)
-    p.CreateSprite(600, 600 + 227);   // 3: 32x64
+    p.CreateSprite(40, 40 + 1);     // 2: 16x8 (deleted below)
+    p.CreateSprite(600, 600 + 227); // 3: 32x64
     p.SetSpritePixel(1, 10, 20, 0xEE);
     p.SetSpritePixel(0, 3, 3, 5);
     p.SelectSprite(2);
@@ -84,7 +84,8 @@ TEST_F(SpriteCommands, ToCWritesExactlyWhatExportWrites)
 TEST_F(SpriteCommands, ToCWritesIntoTheChosenFolder)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
-    const MasonRun run = mason({"sprite-to-c", "--folder", dir.filePath("out"), project, "--name", "s"}, QDir::tempPath());
+    const MasonRun run
+        = mason({"sprite-to-c", "--folder", dir.filePath("out"), project, "--name", "s"}, QDir::tempPath());
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files), (QStringList{"s.c", "s.h"}));
     EXPECT_TRUE(run.out.contains(dir.filePath("out/s.c").toUtf8()));
@@ -94,9 +95,10 @@ TEST_F(SpriteCommands, InfoListsTheDefinedSprites)
 {
     const MasonRun run = mason({"sprite-info", project}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
-    EXPECT_EQ(run.out, "sprite 0: size 16x16, depth 16, tile base 2, bank 3, blocks used 4\n"
-                       "sprite 1: size 64x64, depth 256, tile base 100, bank 0, blocks used 128\n"
-                       "sprite 3: size 32x64, depth 16, tile base 600, bank 3, blocks used 32\n");
+    EXPECT_EQ(run.out,
+              "sprite 0: size 16x16, depth 16, tile base 2, bank 3, blocks used 4\n"
+              "sprite 1: size 64x64, depth 256, tile base 100, bank 0, blocks used 128\n"
+              "sprite 3: size 32x64, depth 16, tile base 600, bank 3, blocks used 32\n");
     const MasonRun fresh = mason({"sprite-new", "f.velk"}, dir.path());
     ASSERT_EQ(fresh.status, 0);
     const MasonRun empty = mason({"sprite-info", "f.velk"}, dir.path());

@@ -33,7 +33,8 @@ QImage samplePicture(int width, int height)
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, x == 0 || y == 0 ? qRgb(0, 0, 0) : qRgb(x * 255 / width, y * 255 / height, (x * y) % 256));
+            image.setPixel(x, y,
+                           x == 0 || y == 0 ? qRgb(0, 0, 0) : qRgb(x * 255 / width, y * 255 / height, (x * y) % 256));
     return image;
 }
 
@@ -62,7 +63,8 @@ struct Expected {
     QImage preview;
 };
 
-Expected editorImport(int first, int last, bool depth256, int bank, const ImportSettings &settings, const QImage &picture)
+Expected editorImport(int first, int last, bool depth256, int bank, const ImportSettings &settings,
+                      const QImage &picture)
 {
     SpriteProject p = startProject();
     p.setCreationDepth256(depth256);
@@ -87,17 +89,38 @@ TEST_F(SpriteImportCommand, WritesWhatTheEditorsImportWrites)
         ImportSettings settings;
     };
     auto settings = [](PlacementMode mode, bool keep, int x, int y, int start, int colours) {
-        return ImportSettings{.mode = mode, .keepAspect = keep, .offsetX = x, .offsetY = y, .startIndex = start, .colours = colours};
+        return ImportSettings{
+            .mode = mode, .keepAspect = keep, .offsetX = x, .offsetY = y, .startIndex = start, .colours = colours};
     };
     const Case cases[] = {
         {"defaults", {"--area", "300:365"}, 300, 365, false, 0, settings(PlacementMode::Crop, false, 0, 0, 1, 15)},
-        {"crop offsets", {"--area", "300:333", "--x", "54", "--y", "9", "--start", "4"}, 300, 333, false, 0,
+        {"crop offsets",
+         {"--area", "300:333", "--x", "54", "--y", "9", "--start", "4"},
+         300,
+         333,
+         false,
+         0,
          settings(PlacementMode::Crop, false, 54, 9, 4, 12)},
-        {"256 colours", {"--area", "302:401", "--depth", "256", "--start", "200", "--colours", "20", "--bank", "9"},
-         302, 401, true, 9, settings(PlacementMode::Crop, false, 0, 0, 200, 20)},
-        {"scale keeping the aspect", {"--area", "300:367", "--scale", "--keep-aspect", "--colours", "7"}, 300, 367,
-         false, 0, settings(PlacementMode::Scale, true, 0, 0, 1, 7)},
-        {"bank 5 over sprite 0", {"--area", "1:98", "--bank", "5", "--overwrite", "--scale"}, 1, 98, false, 5,
+        {"256 colours",
+         {"--area", "302:401", "--depth", "256", "--start", "200", "--colours", "20", "--bank", "9"},
+         302,
+         401,
+         true,
+         9,
+         settings(PlacementMode::Crop, false, 0, 0, 200, 20)},
+        {"scale keeping the aspect",
+         {"--area", "300:367", "--scale", "--keep-aspect", "--colours", "7"},
+         300,
+         367,
+         false,
+         0,
+         settings(PlacementMode::Scale, true, 0, 0, 1, 7)},
+        {"bank 5 over sprite 0",
+         {"--area", "1:98", "--bank", "5", "--overwrite", "--scale"},
+         1,
+         98,
+         false,
+         5,
          settings(PlacementMode::Scale, false, 0, 0, 1, 15)},
     };
     const QImage picture = samplePicture(70, 50);
@@ -105,7 +128,8 @@ TEST_F(SpriteImportCommand, WritesWhatTheEditorsImportWrites)
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(writeAll(project, original));
         const Expected expected = editorImport(c.first, c.last, c.depth256, c.bank, c.settings, picture);
-        const MasonRun run = runMason(QStringList{"sprite-import", "sample.velk", "picture.png"} + c.options, dir.path());
+        const MasonRun run
+            = runMason(QStringList{"sprite-import", "sample.velk", "picture.png"} + c.options, dir.path());
         EXPECT_EQ(run.status, 0) << run.err.constData();
         EXPECT_EQ(run.out, expected.line);
         EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();
@@ -116,7 +140,9 @@ TEST_F(SpriteImportCommand, WritesWhatTheEditorsImportWrites)
     // Sprite 0 really moved to bank 5 in that case.
     ASSERT_TRUE(writeAll(project, original));
     ASSERT_EQ(runMason({"sprite-import", "sample.velk", "picture.png", "--area", "1:98", "--bank", "5", "--overwrite"},
-                       dir.path()).status, 0);
+                       dir.path())
+                  .status,
+              0);
     SpriteProject loaded;
     ASSERT_TRUE(LoadProjectFile(loaded, project));
     EXPECT_EQ(loaded.entry(0).paletteBank, 5);
@@ -145,8 +171,9 @@ TEST_F(SpriteImportCommand, RefusalsExitWithOneAndTouchNothing)
 {
     ASSERT_TRUE(writeAll(dir.filePath("notes.txt"), "not a picture\n"));
     ASSERT_TRUE(writeAll(dir.filePath("short.velk"), original.left(100)));
-    QByteArray huge = QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200007530000075300802000000e9456fed"
-                                          "0000000c49444154789c6360a03d00000064000186643c35");
+    QByteArray huge = QByteArray::fromHex(
+        "89504e470d0a1a0a0000000d4948445200007530000075300802000000e9456fed"
+        "0000000c49444154789c6360a03d00000064000186643c35");
     ASSERT_TRUE(writeAll(dir.filePath("huge.png"), huge));
     ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
     struct Case {
@@ -161,7 +188,9 @@ TEST_F(SpriteImportCommand, RefusalsExitWithOneAndTouchNothing)
         {{"sample.velk", "notes.txt", "--area", "300:300"}, "notes.txt", "not a BMP, JPEG, GIF or PNG"},
         {{"sample.velk", "huge.png", "--area", "300:300"}, "huge.png", "30000x30000"},
         {{"sample.velk", "picture.png", "--area", "0:0"}, "sample.velk", "--overwrite"},
-        {{"sample.velk", "picture.png", "--area", "0:1", "--depth", "256", "--overwrite"}, "sample.velk", "other colour depth"},
+        {{"sample.velk", "picture.png", "--area", "0:1", "--depth", "256", "--overwrite"},
+         "sample.velk",
+         "other colour depth"},
         {{"sample.velk", "picture.png", "--area", "200:200", "--overwrite"}, "sample.velk", "other colour depth"},
         {{"sample.velk", "picture.png", "--area", "300:300", "-o", "no/such/dir/out.velk"}, "out.velk", "cannot write"},
         {{"sample.velk", "picture.png", "--area", "300:300", "-o", "folder"}, "folder", "cannot write"},
@@ -189,7 +218,7 @@ TEST_F(SpriteImportCommand, UsageErrorsExitWithTwo)
         {"sample.velk", "picture.png", "--area"},
         {"sample.velk", "picture.png", "--area", "300"},
         {"sample.velk", "picture.png", "--area", "300:x"},
-        {"sample.velk", "picture.png", "--area", "333:300"},       // last left of and above first
+        {"sample.velk", "picture.png", "--area", "333:300"}, // last left of and above first
         {"sample.velk", "picture.png", "--area", "301:300"},
         {"sample.velk", "picture.png", "--area", "0:1024"},
         {"sample.velk", "picture.png", "--area", "301:334", "--depth", "256"}, // odd first column
@@ -209,9 +238,9 @@ TEST_F(SpriteImportCommand, UsageErrorsExitWithTwo)
         {"sample.velk", "picture.png", "--area", "300:300", "--scale", "--x", "1"},
         {"sample.velk", "picture.png", "--area", "300:300", "--scale", "--y", "0"},
         {"sample.velk", "picture.png", "--area", "300:300", "--x", "-1"},
-        {"sample.velk", "picture.png", "--area", "300:300", "--x", "63"},   // 70 - 8 = 62 at most
-        {"sample.velk", "picture.png", "--area", "300:300", "--y", "43"},   // 50 - 8 = 42 at most
-        {"sample.velk", "picture.png", "--area", "300:334", "--y", "35"},   // 50 - 16 = 34 at most
+        {"sample.velk", "picture.png", "--area", "300:300", "--x", "63"}, // 70 - 8 = 62 at most
+        {"sample.velk", "picture.png", "--area", "300:300", "--y", "43"}, // 50 - 8 = 42 at most
+        {"sample.velk", "picture.png", "--area", "300:334", "--y", "35"}, // 50 - 16 = 34 at most
         {"sample.velk", "picture.png", "--area", "300:300", "--colour", "3"},
         {"sample.velk", "picture.png", "--area", "300:300", "-o"},
     };
@@ -227,5 +256,7 @@ TEST_F(SpriteImportCommand, UsageErrorsExitWithTwo)
 
     // The crop range's edge itself is accepted.
     EXPECT_EQ(runMason({"sprite-import", "sample.velk", "picture.png", "--area", "300:300", "--x", "62", "--y", "42"},
-                       dir.path()).status, 0);
+                       dir.path())
+                  .status,
+              0);
 }

@@ -1,6 +1,7 @@
 // What `cmake --install` puts on the desktop: the editors' entries, their
 // icons in the hicolor theme and the MIME package, checked with the tools the
 // desktop itself uses (desktop-file-validate, xmllint, update-mime-database).
+#include "filecontents.h"
 #include "installrun.h"
 
 #include <QDir>
@@ -39,12 +40,6 @@ protected:
 };
 QTemporaryDir *InstalledDesktopFiles::prefix = nullptr;
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 TEST_F(InstalledDesktopFiles, EntriesPassDesktopFileValidate)
@@ -60,15 +55,16 @@ TEST_F(InstalledDesktopFiles, EntriesPassDesktopFileValidate)
         for (const QByteArray &line : (run.out + run.err).split('\n'))
             EXPECT_TRUE(line.isEmpty() || line.contains(": hint: ")) << line.constData();
 
-        const QByteArray text = readFile(entry);
+        const QByteArray text = testsupport::readAll(entry);
         EXPECT_TRUE(text.contains("\nExec=" + QByteArray(program) + " %f\n")) << text.constData();
         EXPECT_TRUE(text.contains("\nIcon=" + QByteArray(program) + "\n"));
         EXPECT_TRUE(text.contains("\nCategories=Graphics;2DGraphics;Development;\n"));
         EXPECT_TRUE(text.contains("\nGenericName="));
     }
-    EXPECT_TRUE(readFile(share("applications/tilemason.desktop")).contains("\nMimeType=text/x-tilemason-map;\n"));
     EXPECT_TRUE(
-        readFile(share("applications/spritemason.desktop")).contains("\nMimeType=application/x-spritemason-project;\n"));
+        testsupport::readAll(share("applications/tilemason.desktop")).contains("\nMimeType=text/x-tilemason-map;\n"));
+    EXPECT_TRUE(testsupport::readAll(share("applications/spritemason.desktop"))
+                    .contains("\nMimeType=application/x-spritemason-project;\n"));
 }
 
 TEST_F(InstalledDesktopFiles, IconsAreInTheHicolorThemeAtEverySize)
@@ -121,11 +117,11 @@ TEST_F(InstalledDesktopFiles, SharedMimeInfoAcceptsThePackage)
     const ProgramRun update = runProgram(UPDATE_MIME_DATABASE, {share("mime")});
     // It only notes that the temporary directory is not in XDG_DATA_DIRS.
     ASSERT_EQ(update.status, 0) << update.err.constData();
-    const QByteArray globs = readFile(share("mime/globs2"));
+    const QByteArray globs = testsupport::readAll(share("mime/globs2"));
     EXPECT_TRUE(globs.contains("\n50:application/x-spritemason-project:*.velk\n")) << globs.constData();
     EXPECT_TRUE(globs.contains("\n10:text/x-tilemason-map:*.map\n")) << globs.constData();
-    EXPECT_TRUE(readFile(share("mime/subclasses")).contains("text/x-tilemason-map text/plain\n"));
-    const QByteArray magic = readFile(share("mime/magic"));
+    EXPECT_TRUE(testsupport::readAll(share("mime/subclasses")).contains("text/x-tilemason-map text/plain\n"));
+    const QByteArray magic = testsupport::readAll(share("mime/magic"));
     // A rule is ">offset=", the value's length in two bytes, then the value.
     static const char rule[] = "[60:application/x-spritemason-project]\n>0=\0\x13VELK Sprite Project";
     EXPECT_TRUE(magic.contains(QByteArray(rule, sizeof rule - 1))) << magic.toHex().constData();

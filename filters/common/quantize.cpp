@@ -16,10 +16,13 @@
 namespace qxhost {
 namespace {
 
-constexpr int kSide = 33;  // 32 levels per channel and a zero border for the prefix sums
+constexpr int kSide = 33; // 32 levels per channel and a zero border for the prefix sums
 constexpr int kRefinePasses = 6;
 
-inline int At(int r, int g, int b) { return (r * kSide + g) * kSide + b; }
+inline int At(int r, int g, int b)
+{
+    return (r * kSide + g) * kSide + b;
+}
 
 struct Moments {
     std::vector<int64_t> w, r, g, b;
@@ -27,19 +30,19 @@ struct Moments {
 };
 
 struct Box {
-    int r0, r1, g0, g1, b0, b1;  // exclusive lower, inclusive upper bounds
+    int r0, r1, g0, g1, b0, b1; // exclusive lower, inclusive upper bounds
     double variance;
 };
 
-template <class V>
-auto Volume(const Box& c, const V& m) {
-    return m[At(c.r1, c.g1, c.b1)] - m[At(c.r1, c.g1, c.b0)] - m[At(c.r1, c.g0, c.b1)] + m[At(c.r1, c.g0, c.b0)] -
-           m[At(c.r0, c.g1, c.b1)] + m[At(c.r0, c.g1, c.b0)] + m[At(c.r0, c.g0, c.b1)] - m[At(c.r0, c.g0, c.b0)];
+template <class V> auto Volume(const Box &c, const V &m)
+{
+    return m[At(c.r1, c.g1, c.b1)] - m[At(c.r1, c.g1, c.b0)] - m[At(c.r1, c.g0, c.b1)] + m[At(c.r1, c.g0, c.b0)]
+        - m[At(c.r0, c.g1, c.b1)] + m[At(c.r0, c.g1, c.b0)] + m[At(c.r0, c.g0, c.b1)] - m[At(c.r0, c.g0, c.b0)];
 }
 
 // The part of Volume that does not depend on the cut position along `axis`.
-template <class V>
-auto Bottom(const Box& c, int axis, const V& m) {
+template <class V> auto Bottom(const Box &c, int axis, const V &m)
+{
     switch (axis) {
     case 0:
         return -m[At(c.r0, c.g1, c.b1)] + m[At(c.r0, c.g1, c.b0)] + m[At(c.r0, c.g0, c.b1)] - m[At(c.r0, c.g0, c.b0)];
@@ -50,28 +53,28 @@ auto Bottom(const Box& c, int axis, const V& m) {
     }
 }
 
-template <class V>
-auto Top(const Box& c, int axis, int pos, const V& m) {
+template <class V> auto Top(const Box &c, int axis, int pos, const V &m)
+{
     switch (axis) {
-    case 0:
-        return m[At(pos, c.g1, c.b1)] - m[At(pos, c.g1, c.b0)] - m[At(pos, c.g0, c.b1)] + m[At(pos, c.g0, c.b0)];
-    case 1:
-        return m[At(c.r1, pos, c.b1)] - m[At(c.r1, pos, c.b0)] - m[At(c.r0, pos, c.b1)] + m[At(c.r0, pos, c.b0)];
-    default:
-        return m[At(c.r1, c.g1, pos)] - m[At(c.r1, c.g0, pos)] - m[At(c.r0, c.g1, pos)] + m[At(c.r0, c.g0, pos)];
+    case 0: return m[At(pos, c.g1, c.b1)] - m[At(pos, c.g1, c.b0)] - m[At(pos, c.g0, c.b1)] + m[At(pos, c.g0, c.b0)];
+    case 1: return m[At(c.r1, pos, c.b1)] - m[At(c.r1, pos, c.b0)] - m[At(c.r0, pos, c.b1)] + m[At(c.r0, pos, c.b0)];
+    default: return m[At(c.r1, c.g1, pos)] - m[At(c.r1, c.g0, pos)] - m[At(c.r0, c.g1, pos)] + m[At(c.r0, c.g0, pos)];
     }
 }
 
-double Variance(const Box& c, const Moments& m) {
+double Variance(const Box &c, const Moments &m)
+{
     const double w = double(Volume(c, m.w));
-    if (w <= 0) return 0;
+    if (w <= 0)
+        return 0;
     const double r = double(Volume(c, m.r)), g = double(Volume(c, m.g)), b = double(Volume(c, m.b));
     return Volume(c, m.m2) - (r * r + g * g + b * b) / w;
 }
 
 // Splits `a` where the two halves' summed squared error is smallest; false when
 // no plane divides its pixels.
-bool Cut(Box& a, Box& b, const Moments& m) {
+bool Cut(Box &a, Box &b, const Moments &m)
+{
     const int64_t wr = Volume(a, m.r), wg = Volume(a, m.g), wb = Volume(a, m.b), ww = Volume(a, m.w);
     double best = 0;
     int bestAxis = -1, bestPos = 0;
@@ -82,13 +85,14 @@ bool Cut(Box& a, Box& b, const Moments& m) {
         const int64_t bw = Bottom(a, axis, m.w);
         for (int pos = lo + 1; pos < hi; ++pos) {
             const int64_t hw = bw + Top(a, axis, pos, m.w);
-            if (hw == 0 || hw == ww) continue;
+            if (hw == 0 || hw == ww)
+                continue;
             const double hr = double(br + Top(a, axis, pos, m.r));
             const double hg = double(bg + Top(a, axis, pos, m.g));
             const double hb = double(bb + Top(a, axis, pos, m.b));
             const double or_ = double(wr) - hr, og = double(wg) - hg, ob = double(wb) - hb;
-            const double score =
-                (hr * hr + hg * hg + hb * hb) / double(hw) + (or_ * or_ + og * og + ob * ob) / double(ww - hw);
+            const double score
+                = (hr * hr + hg * hg + hb * hb) / double(hw) + (or_ * or_ + og * og + ob * ob) / double(ww - hw);
             if (score > best) {
                 best = score;
                 bestAxis = axis;
@@ -96,7 +100,8 @@ bool Cut(Box& a, Box& b, const Moments& m) {
             }
         }
     }
-    if (bestAxis < 0) return false;
+    if (bestAxis < 0)
+        return false;
     b = a;
     if (bestAxis == 0) {
         a.r1 = bestPos;
@@ -118,23 +123,25 @@ bool Cut(Box& a, Box& b, const Moments& m) {
 // scans only its cell's short list.
 class NearestColour {
 public:
-    explicit NearestColour(const std::vector<Color>& palette) : cellStart_(kCells, -1) {
-        for (const Color& c : palette) {
-            r_.push_back(c.GetRed());
-            g_.push_back(c.GetGreen());
-            b_.push_back(c.GetBlue());
+    explicit NearestColour(const std::vector<Color> &palette) : m_cellStart(kCells, -1)
+    {
+        for (const Color &c : palette) {
+            m_r.push_back(c.GetRed());
+            m_g.push_back(c.GetGreen());
+            m_b.push_back(c.GetBlue());
         }
     }
 
-    uint8_t Find(int r, int g, int b) {
-        const uint8_t* list = Cell(r, g, b);
+    uint8_t Find(int r, int g, int b)
+    {
+        const uint8_t *list = Cell(r, g, b);
         const int n = int(list[0]) + 1;
         ++list;
         int best = std::numeric_limits<int>::max();
         uint8_t bestIndex = list[0];
         for (int j = 0; j < n; ++j) {
             const int e = list[j];
-            const int dr = r_[e] - r, dg = g_[e] - g, db = b_[e] - b;
+            const int dr = m_r[e] - r, dg = m_g[e] - g, db = m_b[e] - b;
             const int d = dr * dr + dg * dg + db * db;
             if (d < best) {
                 best = d;
@@ -150,44 +157,47 @@ private:
     static constexpr int kLevels = 256 >> kShift;
     static constexpr int kCells = kLevels * kLevels * kLevels;
 
-    static int AxisNear(int v, int lo) {
+    static int AxisNear(int v, int lo)
+    {
         const int d = std::max(lo - v, 0) + std::max(v - (lo + kWidth - 1), 0);
         return d * d;
     }
-    static int AxisFar(int v, int lo) {
+    static int AxisFar(int v, int lo)
+    {
         const int d = std::max(std::abs(v - lo), std::abs(v - (lo + kWidth - 1)));
         return d * d;
     }
 
     // Per cell: the number of entries less one, then the entry indexes.
-    const uint8_t* Cell(int r, int g, int b) {
+    const uint8_t *Cell(int r, int g, int b)
+    {
         const int cell = ((r >> kShift) * kLevels + (g >> kShift)) * kLevels + (b >> kShift);
-        if (cellStart_[cell] < 0) {
+        if (m_cellStart[cell] < 0) {
             const int lr = r & ~(kWidth - 1), lg = g & ~(kWidth - 1), lb = b & ~(kWidth - 1);
-            const int n = int(r_.size());
+            const int n = int(m_r.size());
             std::array<int, 256> nearest{};
             int bound = std::numeric_limits<int>::max();
             for (int i = 0; i < n; ++i) {
-                nearest[i] = AxisNear(r_[i], lr) + AxisNear(g_[i], lg) + AxisNear(b_[i], lb);
-                bound = std::min(bound, AxisFar(r_[i], lr) + AxisFar(g_[i], lg) + AxisFar(b_[i], lb));
+                nearest[i] = AxisNear(m_r[i], lr) + AxisNear(m_g[i], lg) + AxisNear(m_b[i], lb);
+                bound = std::min(bound, AxisFar(m_r[i], lr) + AxisFar(m_g[i], lg) + AxisFar(m_b[i], lb));
             }
-            cellStart_[cell] = int32_t(lists_.size());
-            const size_t countAt = lists_.size();
-            lists_.push_back(0);
+            m_cellStart[cell] = int32_t(m_lists.size());
+            const size_t countAt = m_lists.size();
+            m_lists.push_back(0);
             int count = 0;
             for (int i = 0; i < n; ++i)
                 if (nearest[i] <= bound) {
-                    lists_.push_back(uint8_t(i));
+                    m_lists.push_back(uint8_t(i));
                     ++count;
                 }
-            lists_[countAt] = uint8_t(count - 1);
+            m_lists[countAt] = uint8_t(count - 1);
         }
-        return &lists_[size_t(cellStart_[cell])];
+        return &m_lists[size_t(m_cellStart[cell])];
     }
 
-    std::vector<int> r_, g_, b_;
-    std::vector<int32_t> cellStart_;  // -1 until the cell is listed
-    std::vector<uint8_t> lists_;
+    std::vector<int> m_r, m_g, m_b;
+    std::vector<int32_t> m_cellStart; // -1 until the cell is listed
+    std::vector<uint8_t> m_lists;
 };
 
 // Pixels of one 64-level histogram cell: their count and channel sums.
@@ -197,8 +207,9 @@ struct Cluster {
 };
 
 // The palette: Wu's split, then the k-means rounds.
-void Reduce(const uint8_t* rgb, size_t width, size_t height, size_t rgbStride, unsigned maxColours,
-            std::vector<Color>& palette) {
+void Reduce(const uint8_t *rgb, size_t width, size_t height, size_t rgbStride, unsigned maxColours,
+            std::vector<Color> &palette)
+{
     Moments m;
     const size_t cells = size_t(kSide) * kSide * kSide;
     m.w.assign(cells, 0);
@@ -208,7 +219,7 @@ void Reduce(const uint8_t* rgb, size_t width, size_t height, size_t rgbStride, u
     m.m2.assign(cells, 0);
     std::vector<Cluster> fine(size_t(1) << 18);
     for (size_t y = 0; y < height; ++y) {
-        const uint8_t* p = rgb + y * rgbStride;
+        const uint8_t *p = rgb + y * rgbStride;
         for (size_t x = 0; x < width; ++x, p += 3) {
             const int r = p[0], g = p[1], b = p[2];
             const int k = At((r >> 3) + 1, (g >> 3) + 1, (b >> 3) + 1);
@@ -217,7 +228,7 @@ void Reduce(const uint8_t* rgb, size_t width, size_t height, size_t rgbStride, u
             m.g[k] += g;
             m.b[k] += b;
             m.m2[k] += double(r * r + g * g + b * b);
-            Cluster& c = fine[size_t(((r >> 2) << 12) | ((g >> 2) << 6) | (b >> 2))];
+            Cluster &c = fine[size_t(((r >> 2) << 12) | ((g >> 2) << 6) | (b >> 2))];
             c.r += r;
             c.g += g;
             c.b += b;
@@ -267,7 +278,8 @@ void Reduce(const uint8_t* rgb, size_t width, size_t height, size_t rgbStride, u
                 largest = boxes[i].variance;
                 pick = i;
             }
-        if (pick == boxes.size()) break;
+        if (pick == boxes.size())
+            break;
         Box a = boxes[pick], b{};
         if (!Cut(a, b, m)) {
             boxes[pick].variance = 0;
@@ -279,7 +291,7 @@ void Reduce(const uint8_t* rgb, size_t width, size_t height, size_t rgbStride, u
         boxes.push_back(b);
     }
     auto mean = [](uint64_t sum, uint64_t n) { return uint8_t(std::min<uint64_t>((sum + n / 2) / n, 255)); };
-    for (const Box& box : boxes) {
+    for (const Box &box : boxes) {
         const int64_t w = Volume(box, m.w);
         if (w > 0)
             palette.emplace_back(mean(uint64_t(Volume(box, m.r)), uint64_t(w)),
@@ -289,7 +301,7 @@ void Reduce(const uint8_t* rgb, size_t width, size_t height, size_t rgbStride, u
 
     std::vector<Cluster> points;
     std::vector<std::array<uint8_t, 3>> centres;
-    for (const Cluster& c : fine)
+    for (const Cluster &c : fine)
         if (c.n) {
             points.push_back(c);
             centres.push_back({mean(c.r, c.n), mean(c.g, c.n), mean(c.b, c.n)});
@@ -298,21 +310,23 @@ void Reduce(const uint8_t* rgb, size_t width, size_t height, size_t rgbStride, u
         NearestColour nearest(palette);
         std::vector<Cluster> sums(palette.size());
         for (size_t i = 0; i < points.size(); ++i) {
-            Cluster& s = sums[nearest.Find(centres[i][0], centres[i][1], centres[i][2])];
+            Cluster &s = sums[nearest.Find(centres[i][0], centres[i][1], centres[i][2])];
             s.r += points[i].r;
             s.g += points[i].g;
             s.b += points[i].b;
             s.n += points[i].n;
         }
         for (size_t k = 0; k < palette.size(); ++k)
-            if (sums[k].n) palette[k] = Color(mean(sums[k].r, sums[k].n), mean(sums[k].g, sums[k].n), mean(sums[k].b, sums[k].n));
+            if (sums[k].n)
+                palette[k] = Color(mean(sums[k].r, sums[k].n), mean(sums[k].g, sums[k].n), mean(sums[k].b, sums[k].n));
     }
 }
 
-}  // namespace
+} // namespace
 
-bool QuantizeColours(const uint8_t* rgb, size_t width, size_t height, size_t rgbStride, unsigned maxColours,
-                     BitmapPalette& palette, uint8_t* indexes, size_t indexStride) {
+bool QuantizeColours(const uint8_t *rgb, size_t width, size_t height, size_t rgbStride, unsigned maxColours,
+                     BitmapPalette &palette, uint8_t *indexes, size_t indexStride)
+{
     maxColours = std::clamp(maxColours, 1u, 256u);
     if (!rgb || !indexes || width == 0 || height == 0) {
         palette.SetEntryCount(1);
@@ -322,19 +336,22 @@ bool QuantizeColours(const uint8_t* rgb, size_t width, size_t height, size_t rgb
     try {
         std::vector<Color> colours;
         Reduce(rgb, width, height, rgbStride, maxColours, colours);
-        if (colours.empty()) colours.emplace_back(0, 0, 0);
+        if (colours.empty())
+            colours.emplace_back(0, 0, 0);
         palette.SetEntryCount(uint16_t(colours.size()));
-        for (size_t i = 0; i < colours.size(); ++i) palette.SetEntry(uint16_t(i), BitmapColor(colours[i]));
+        for (size_t i = 0; i < colours.size(); ++i)
+            palette.SetEntry(uint16_t(i), BitmapColor(colours[i]));
         NearestColour nearest(colours);
         for (size_t y = 0; y < height; ++y) {
-            const uint8_t* p = rgb + y * rgbStride;
-            uint8_t* out = indexes + y * indexStride;
-            for (size_t x = 0; x < width; ++x, p += 3) out[x] = nearest.Find(p[0], p[1], p[2]);
+            const uint8_t *p = rgb + y * rgbStride;
+            uint8_t *out = indexes + y * indexStride;
+            for (size_t x = 0; x < width; ++x, p += 3)
+                out[x] = nearest.Find(p[0], p[1], p[2]);
         }
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         return false;
     }
     return true;
 }
 
-}  // namespace qxhost
+} // namespace qxhost

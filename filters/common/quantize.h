@@ -17,8 +17,7 @@ namespace qxhost {
 /// this only for pictures with more distinct colours than `maxColours` (it
 /// builds exact palettes itself), but any picture is handled. Returns false,
 /// leaving the outputs unspecified, when working memory cannot be had.
-QXHOST_API bool QuantizeColours(const uint8_t* rgb, size_t width, size_t height, size_t rgbStride,
-                                unsigned maxColours, BitmapPalette& palette, uint8_t* indexes,
-                                size_t indexStride);
+QXHOST_API bool QuantizeColours(const uint8_t *rgb, size_t width, size_t height, size_t rgbStride, unsigned maxColours,
+                                BitmapPalette &palette, uint8_t *indexes, size_t indexStride);
 
-}  // namespace qxhost
+} // namespace qxhost

@@ -1,7 +1,7 @@
 #include "qxbitmap.h"
 
-#include "qxchecked.h"
 #include "quantize.h"
+#include "qxchecked.h"
 
 #include <sys/mman.h>
 
@@ -15,24 +15,29 @@ namespace {
 // a 36 MB picture then costs tens instead of thousands of page faults.
 constexpr size_t kMapThreshold = size_t{4} << 20;
 
-uint8_t* AllocateStore(size_t bytes) {
-    if (bytes < kMapThreshold) return static_cast<uint8_t*>(std::calloc(bytes, 1));
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) return nullptr;
+uint8_t *AllocateStore(size_t bytes)
+{
+    if (bytes < kMapThreshold)
+        return static_cast<uint8_t *>(std::calloc(bytes, 1));
+    void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
 #ifdef MADV_HUGEPAGE
     madvise(p, bytes, MADV_HUGEPAGE);
 #endif
-    return static_cast<uint8_t*>(p);
+    return static_cast<uint8_t *>(p);
 }
 
-void FreeStore(uint8_t* pixels, size_t bytes) {
-    if (!pixels) return;
+void FreeStore(uint8_t *pixels, size_t bytes)
+{
+    if (!pixels)
+        return;
     if (bytes < kMapThreshold)
         std::free(pixels);
     else
         munmap(pixels, bytes);
 }
-}  // namespace
+} // namespace
 
 struct BitmapData {
     int64_t width = 0;
@@ -40,12 +45,12 @@ struct BitmapData {
     uint16_t bitCount = 0;
     size_t stride = 0;
     size_t bytes = 0;
-    uint8_t* pixels = nullptr;
+    uint8_t *pixels = nullptr;
     BitmapPalette palette;
 
     BitmapData() = default;
-    BitmapData(const BitmapData&) = delete;
-    BitmapData& operator=(const BitmapData&) = delete;
+    BitmapData(const BitmapData &) = delete;
+    BitmapData &operator=(const BitmapData &) = delete;
     ~BitmapData() { FreeStore(pixels, bytes); }
 };
 
@@ -55,18 +60,20 @@ std::atomic<uint64_t> g_byteCap{uint64_t{1} << 30};
 
 // A bitmap store of the given size, zero-filled; null over the cap or when
 // memory runs out.
-std::shared_ptr<BitmapData> NewData(int64_t width, int64_t height, uint16_t bitCount) {
+std::shared_ptr<BitmapData> NewData(int64_t width, int64_t height, uint16_t bitCount)
+{
     uint64_t bytes = 0;
     if (!BitmapStoreBytes(width, height, bitCount, bytes) || bytes > GetBitmapByteCap() || bytes > SIZE_MAX)
         return nullptr;
     std::shared_ptr<BitmapData> data;
     try {
         data = std::make_shared<BitmapData>();
-    } catch (const std::bad_alloc&) {
+    } catch (const std::bad_alloc &) {
         return nullptr;
     }
     data->pixels = AllocateStore(static_cast<size_t>(bytes));
-    if (!data->pixels) return nullptr;
+    if (!data->pixels)
+        return nullptr;
     data->bytes = static_cast<size_t>(bytes);
     data->width = width;
     data->height = height;
@@ -75,7 +82,8 @@ std::shared_ptr<BitmapData> NewData(int64_t width, int64_t height, uint16_t bitC
     return data;
 }
 
-BitmapPalette GreyPalette(uint16_t bitCount) {
+BitmapPalette GreyPalette(uint16_t bitCount)
+{
     const uint16_t n = static_cast<uint16_t>(1u << bitCount);
     BitmapPalette palette(n);
     for (uint16_t i = 0; i < n; ++i) {
@@ -92,58 +100,72 @@ constexpr uint32_t kUsed = 0x01000000u;
 // colours, used to find the exact palette of a picture.
 class ExactColours {
 public:
-    explicit ExactColours(unsigned limit) : limit_(limit) {}
+    explicit ExactColours(unsigned limit) : m_limit(limit) {}
     // Index of `rgb`, adding it when new; -1 when it would be one too many.
-    int Lookup(uint32_t rgb) {
+    int Lookup(uint32_t rgb)
+    {
         size_t slot = (rgb * 2654435761u) >> (32 - kTableBits);
-        while (keys_[slot]) {
-            if (keys_[slot] == (rgb | kUsed)) return values_[slot];
+        while (m_keys[slot]) {
+            if (m_keys[slot] == (rgb | kUsed))
+                return m_values[slot];
             slot = (slot + 1) & (kTable - 1);
         }
-        if (order_.size() >= limit_) return -1;
-        keys_[slot] = rgb | kUsed;
-        values_[slot] = static_cast<uint8_t>(order_.size());
-        order_.push_back(rgb);
-        return values_[slot];
+        if (m_order.size() >= m_limit)
+            return -1;
+        m_keys[slot] = rgb | kUsed;
+        m_values[slot] = static_cast<uint8_t>(m_order.size());
+        m_order.push_back(rgb);
+        return m_values[slot];
     }
-    const std::vector<uint32_t>& Order() const { return order_; }
+    const std::vector<uint32_t> &Order() const { return m_order; }
 
 private:
     static constexpr int kTableBits = 10;
     static constexpr size_t kTable = size_t{1} << kTableBits;
-    unsigned limit_;
-    uint32_t keys_[kTable] = {};
-    uint8_t values_[kTable] = {};
-    std::vector<uint32_t> order_;
+    unsigned m_limit;
+    uint32_t m_keys[kTable] = {};
+    uint8_t m_values[kTable] = {};
+    std::vector<uint32_t> m_order;
 };
 
-bool MaskSet(const BitmapReadAccess& mask, int64_t row, int64_t column) {
+bool MaskSet(const BitmapReadAccess &mask, int64_t row, int64_t column)
+{
     const BitmapColor c = mask.GetPixel(row, column);
     return c.IsIndex() ? c.GetIndex() != 0 : (c.GetRed() | c.GetGreen() | c.GetBlue()) != 0;
 }
 
-}  // namespace
+} // namespace
 
-uint64_t GetBitmapByteCap() { return g_byteCap.load(); }
-void SetBitmapByteCap(uint64_t bytes) { g_byteCap.store(bytes); }
+uint64_t GetBitmapByteCap()
+{
+    return g_byteCap.load();
+}
+void SetBitmapByteCap(uint64_t bytes)
+{
+    g_byteCap.store(bytes);
+}
 
-bool BitmapStoreBytes(int64_t width, int64_t height, uint16_t bitCount, uint64_t& bytes) {
-    if (width <= 0 || height <= 0) return false;
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) return false;
+bool BitmapStoreBytes(int64_t width, int64_t height, uint16_t bitCount, uint64_t &bytes)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24)
+        return false;
     return CheckedMul3(static_cast<uint64_t>(width), static_cast<uint64_t>(height), bitCount == 24 ? 3u : 1u, bytes);
 }
 
-}  // namespace qxhost
+} // namespace qxhost
 
 using namespace qxhost;
 
 // ------------------------------------------------------------ palette
 
-uint16_t BitmapPalette::GetBestIndex(const BitmapColor& color) const {
+uint16_t BitmapPalette::GetBestIndex(const BitmapColor &color) const
+{
     uint16_t best = 0;
     uint32_t bestDistance = UINT32_MAX;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const BitmapColor& e = entries_[i];
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const BitmapColor &e = m_entries[i];
         const int dr = int{e.GetRed()} - color.GetRed();
         const int dg = int{e.GetGreen()} - color.GetGreen();
         const int db = int{e.GetBlue()} - color.GetBlue();
@@ -151,7 +173,8 @@ uint16_t BitmapPalette::GetBestIndex(const BitmapColor& color) const {
         if (d < bestDistance) {
             bestDistance = d;
             best = static_cast<uint16_t>(i);
-            if (d == 0) break;
+            if (d == 0)
+                break;
         }
     }
     return best;
@@ -159,115 +182,148 @@ uint16_t BitmapPalette::GetBestIndex(const BitmapColor& color) const {
 
 // ------------------------------------------------------------ accesses
 
-BitmapReadAccess::BitmapReadAccess(BitmapData& data)
-    : data_(data),
-      pixels_(data.pixels),
-      palette_(&data.palette),
-      stride_(data.stride),
-      width_(data.width),
-      height_(data.height),
-      bitCount_(data.bitCount),
-      indexMask_(static_cast<uint8_t>(data.bitCount >= 8 ? 0xFF : (1u << data.bitCount) - 1u)) {}
+BitmapReadAccess::BitmapReadAccess(BitmapData &data)
+    : m_data(data), m_pixels(data.pixels), m_palette(&data.palette), m_stride(data.stride), m_width(data.width),
+      m_height(data.height), m_bitCount(data.bitCount),
+      m_indexMask(static_cast<uint8_t>(data.bitCount >= 8 ? 0xFF : (1u << data.bitCount) - 1u))
+{}
 
 BitmapReadAccess::~BitmapReadAccess() = default;
 
 // ------------------------------------------------------------ bitmap
 
 Bitmap::Bitmap() = default;
-Bitmap::Bitmap(const Bitmap&) = default;
-Bitmap& Bitmap::operator=(const Bitmap&) = default;
+Bitmap::Bitmap(const Bitmap &) = default;
+Bitmap &Bitmap::operator=(const Bitmap &) = default;
 Bitmap::~Bitmap() = default;
 
-Bitmap::Bitmap(const Size& size, uint16_t bitCount, const BitmapPalette* palette) {
+Bitmap::Bitmap(const Size &size, uint16_t bitCount, const BitmapPalette *palette)
+{
     auto data = NewData(size.Width(), size.Height(), bitCount);
-    if (!data) return;
+    if (!data)
+        return;
     if (bitCount != 24) {
         try {
             data->palette = palette ? *palette : GreyPalette(bitCount);
-        } catch (const std::bad_alloc&) {
+        } catch (const std::bad_alloc &) {
             return;
         }
     }
-    data_ = std::move(data);
+    m_data = std::move(data);
 }
 
-bool Bitmap::IsEmpty() const { return !data_; }
-Size Bitmap::GetSizePixel() const { return data_ ? Size(data_->width, data_->height) : Size(); }
-uint16_t Bitmap::GetBitCount() const { return data_ ? data_->bitCount : 0; }
-
-BitmapReadAccess* Bitmap::AcquireReadAccess() const {
-    if (!data_) return nullptr;
-    return new (std::nothrow) BitmapReadAccess(*data_);
+bool Bitmap::IsEmpty() const
+{
+    return !m_data;
+}
+Size Bitmap::GetSizePixel() const
+{
+    return m_data ? Size(m_data->width, m_data->height) : Size();
+}
+uint16_t Bitmap::GetBitCount() const
+{
+    return m_data ? m_data->bitCount : 0;
 }
 
-BitmapWriteAccess* Bitmap::AcquireWriteAccess() {
-    if (!data_) return nullptr;
-    if (data_.use_count() > 1) {
+BitmapReadAccess *Bitmap::AcquireReadAccess() const
+{
+    if (!m_data)
+        return nullptr;
+    return new (std::nothrow) BitmapReadAccess(*m_data);
+}
+
+BitmapWriteAccess *Bitmap::AcquireWriteAccess()
+{
+    if (!m_data)
+        return nullptr;
+    if (m_data.use_count() > 1) {
         // Shared with another bitmap: write into a copy of our own.
-        auto copy = NewData(data_->width, data_->height, data_->bitCount);
-        if (!copy) return nullptr;
-        std::memcpy(copy->pixels, data_->pixels, data_->bytes);
+        auto copy = NewData(m_data->width, m_data->height, m_data->bitCount);
+        if (!copy)
+            return nullptr;
+        std::memcpy(copy->pixels, m_data->pixels, m_data->bytes);
         try {
-            copy->palette = data_->palette;
-        } catch (const std::bad_alloc&) {
+            copy->palette = m_data->palette;
+        } catch (const std::bad_alloc &) {
             return nullptr;
         }
-        data_ = std::move(copy);
+        m_data = std::move(copy);
     }
-    return new (std::nothrow) BitmapWriteAccess(*data_);
+    return new (std::nothrow) BitmapWriteAccess(*m_data);
 }
 
-void Bitmap::ReleaseAccess(BitmapReadAccess* access) const { delete access; }
-
-bool Bitmap::IsEqual(const Bitmap& other) const {
-    if (data_ == other.data_) return true;
-    if (!data_ || !other.data_) return false;
-    const BitmapData& a = *data_;
-    const BitmapData& b = *other.data_;
-    return a.width == b.width && a.height == b.height && a.bitCount == b.bitCount && a.palette == b.palette &&
-           std::memcmp(a.pixels, b.pixels, a.bytes) == 0;
+void Bitmap::ReleaseAccess(BitmapReadAccess *access) const
+{
+    delete access;
 }
 
-bool Bitmap::Convert(BmpConversion conversion) {
-    if (!data_) return false;
+bool Bitmap::IsEqual(const Bitmap &other) const
+{
+    if (m_data == other.m_data)
+        return true;
+    if (!m_data || !other.m_data)
+        return false;
+    const BitmapData &a = *m_data;
+    const BitmapData &b = *other.m_data;
+    return a.width == b.width && a.height == b.height && a.bitCount == b.bitCount && a.palette == b.palette
+        && std::memcmp(a.pixels, b.pixels, a.bytes) == 0;
+}
+
+bool Bitmap::Convert(BmpConversion conversion)
+{
+    if (!m_data)
+        return false;
     uint16_t targetBits = 8;
     unsigned maxColours = 256;
     switch (conversion) {
-    case BMP_CONVERSION_8BIT_COLORS: targetBits = 8; maxColours = 256; break;
-    case BMP_CONVERSION_4BIT_TRANS: targetBits = 4; maxColours = 15; break;
-    case BMP_CONVERSION_8BIT_TRANS: targetBits = 8; maxColours = 255; break;
+    case BMP_CONVERSION_8BIT_COLORS:
+        targetBits = 8;
+        maxColours = 256;
+        break;
+    case BMP_CONVERSION_4BIT_TRANS:
+        targetBits = 4;
+        maxColours = 15;
+        break;
+    case BMP_CONVERSION_8BIT_TRANS:
+        targetBits = 8;
+        maxColours = 255;
+        break;
     default: return false;
     }
-    const BitmapData& src = *data_;
+    const BitmapData &src = *m_data;
     const uint16_t entries = src.palette.GetEntryCount();
 
     // A palette bitmap whose palette fits keeps its palette and indexes.
-    if (src.bitCount != 24 && src.bitCount <= targetBits &&
-        (conversion == BMP_CONVERSION_8BIT_COLORS || entries <= maxColours)) {
+    if (src.bitCount != 24 && src.bitCount <= targetBits
+        && (conversion == BMP_CONVERSION_8BIT_COLORS || entries <= maxColours)) {
         auto data = NewData(src.width, src.height, targetBits);
-        if (!data) return false;
+        if (!data)
+            return false;
         std::memcpy(data->pixels, src.pixels, src.bytes);
         try {
             data->palette = src.palette;
-        } catch (const std::bad_alloc&) {
+        } catch (const std::bad_alloc &) {
             return false;
         }
-        if (data->palette.GetEntryCount() > 256) data->palette.SetEntryCount(256);
-        data_ = std::move(data);
+        if (data->palette.GetEntryCount() > 256)
+            data->palette.SetEntryCount(256);
+        m_data = std::move(data);
         return true;
     }
 
     // Otherwise work from the picture's colours.
-    const uint8_t* rgb = src.pixels;
+    const uint8_t *rgb = src.pixels;
     std::unique_ptr<uint8_t, decltype(&std::free)> expanded(nullptr, &std::free);
     if (src.bitCount != 24) {
         uint64_t bytes = 0;
-        if (!BitmapStoreBytes(src.width, src.height, 24, bytes) || bytes > SIZE_MAX) return false;
-        expanded.reset(static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bytes))));
-        if (!expanded) return false;
-        uint8_t* out = expanded.get();
+        if (!BitmapStoreBytes(src.width, src.height, 24, bytes) || bytes > SIZE_MAX)
+            return false;
+        expanded.reset(static_cast<uint8_t *>(std::malloc(static_cast<size_t>(bytes))));
+        if (!expanded)
+            return false;
+        uint8_t *out = expanded.get();
         for (size_t i = 0; i < src.bytes; ++i, out += 3) {
-            const BitmapColor& c = src.palette[src.pixels[i]];
+            const BitmapColor &c = src.palette[src.pixels[i]];
             out[0] = c.GetRed();
             out[1] = c.GetGreen();
             out[2] = c.GetBlue();
@@ -279,12 +335,13 @@ bool Bitmap::Convert(BmpConversion conversion) {
     const size_t rgbStride = width * 3;
 
     auto data = NewData(src.width, src.height, targetBits);
-    if (!data) return false;
+    if (!data)
+        return false;
     auto exact = std::make_unique<ExactColours>(maxColours);
     bool fits = true;
     for (size_t y = 0; y < height && fits; ++y) {
-        const uint8_t* p = rgb + y * rgbStride;
-        uint8_t* out = data->pixels + y * width;
+        const uint8_t *p = rgb + y * rgbStride;
+        uint8_t *out = data->pixels + y * width;
         for (size_t x = 0; x < width; ++x, p += 3) {
             const int index = exact->Lookup(uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
             if (index < 0) {
@@ -295,21 +352,23 @@ bool Bitmap::Convert(BmpConversion conversion) {
         }
     }
     if (fits) {
-        const auto& order = exact->Order();
+        const auto &order = exact->Order();
         data->palette.SetEntryCount(static_cast<uint16_t>(order.size()));
         for (size_t i = 0; i < order.size(); ++i)
             data->palette.SetEntry(static_cast<uint16_t>(i), BitmapColor(Color(order[i])));
     } else if (!QuantizeColours(rgb, width, height, rgbStride, maxColours, data->palette, data->pixels, width)) {
         return false;
     }
-    data_ = std::move(data);
+    m_data = std::move(data);
     return true;
 }
 
-bool Bitmap::Replace(const Bitmap& mask, const Color& color) {
-    if (!data_ || !mask.data_) return false;
-    BitmapReadAccess* maskAccess = mask.AcquireReadAccess();
-    BitmapWriteAccess* access = maskAccess ? AcquireWriteAccess() : nullptr;
+bool Bitmap::Replace(const Bitmap &mask, const Color &color)
+{
+    if (!m_data || !mask.m_data)
+        return false;
+    BitmapReadAccess *maskAccess = mask.AcquireReadAccess();
+    BitmapWriteAccess *access = maskAccess ? AcquireWriteAccess() : nullptr;
     if (!access) {
         mask.ReleaseAccess(maskAccess);
         return false;
@@ -332,7 +391,8 @@ bool Bitmap::Replace(const Bitmap& mask, const Color& color) {
     const int64_t height = std::min(access->Height(), maskAccess->Height());
     for (int64_t y = 0; y < height; ++y)
         for (int64_t x = 0; x < width; ++x)
-            if (MaskSet(*maskAccess, y, x)) access->SetPixel(y, x, paint);
+            if (MaskSet(*maskAccess, y, x))
+                access->SetPixel(y, x, paint);
     ReleaseAccess(access);
     mask.ReleaseAccess(maskAccess);
     return true;
@@ -341,33 +401,61 @@ bool Bitmap::Replace(const Bitmap& mask, const Color& color) {
 // ------------------------------------------------------------ BitmapEx
 
 BitmapEx::BitmapEx() = default;
-BitmapEx::BitmapEx(const Bitmap& bitmap) : bitmap_(bitmap) {}
-BitmapEx::BitmapEx(const Bitmap& bitmap, const Bitmap& mask) : bitmap_(bitmap) {
-    if (!mask.IsEmpty() && mask.GetSizePixel() == bitmap.GetSizePixel()) mask_ = mask;
+BitmapEx::BitmapEx(const Bitmap &bitmap) : m_bitmap(bitmap)
+{}
+BitmapEx::BitmapEx(const Bitmap &bitmap, const Bitmap &mask) : m_bitmap(bitmap)
+{
+    if (!mask.IsEmpty() && mask.GetSizePixel() == bitmap.GetSizePixel())
+        m_mask = mask;
 }
-BitmapEx::BitmapEx(const BitmapEx&) = default;
-BitmapEx& BitmapEx::operator=(const BitmapEx&) = default;
+BitmapEx::BitmapEx(const BitmapEx &) = default;
+BitmapEx &BitmapEx::operator=(const BitmapEx &) = default;
 BitmapEx::~BitmapEx() = default;
 
-Bitmap BitmapEx::GetBitmap(const Color* transparentReplace) const {
-    Bitmap result = bitmap_;
-    if (transparentReplace && !mask_.IsEmpty()) result.Replace(mask_, *transparentReplace);
+Bitmap BitmapEx::GetBitmap(const Color *transparentReplace) const
+{
+    Bitmap result = m_bitmap;
+    if (transparentReplace && !m_mask.IsEmpty())
+        result.Replace(m_mask, *transparentReplace);
     return result;
 }
-Bitmap BitmapEx::GetMask() const { return mask_; }
-bool BitmapEx::IsTransparent() const { return !mask_.IsEmpty(); }
-bool BitmapEx::IsEmpty() const { return bitmap_.IsEmpty(); }
-Size BitmapEx::GetSizePixel() const { return bitmap_.GetSizePixel(); }
+Bitmap BitmapEx::GetMask() const
+{
+    return m_mask;
+}
+bool BitmapEx::IsTransparent() const
+{
+    return !m_mask.IsEmpty();
+}
+bool BitmapEx::IsEmpty() const
+{
+    return m_bitmap.IsEmpty();
+}
+Size BitmapEx::GetSizePixel() const
+{
+    return m_bitmap.GetSizePixel();
+}
 
 // ------------------------------------------------------------ Graphic
 
 Graphic::Graphic() = default;
-Graphic::Graphic(const Bitmap& bitmap) : bitmapEx_(bitmap) {}
-Graphic::Graphic(const BitmapEx& bitmapEx) : bitmapEx_(bitmapEx) {}
-Graphic::Graphic(const Graphic&) = default;
-Graphic& Graphic::operator=(const Graphic&) = default;
+Graphic::Graphic(const Bitmap &bitmap) : m_bitmapEx(bitmap)
+{}
+Graphic::Graphic(const BitmapEx &bitmapEx) : m_bitmapEx(bitmapEx)
+{}
+Graphic::Graphic(const Graphic &) = default;
+Graphic &Graphic::operator=(const Graphic &) = default;
 Graphic::~Graphic() = default;
 
-bool Graphic::IsNone() const { return bitmapEx_.IsEmpty(); }
-BitmapEx Graphic::GetBitmapEx() const { return bitmapEx_; }
-bool Graphic::IsTransparent() const { return bitmapEx_.IsTransparent(); }
+bool Graphic::IsNone() const
+{
+    return m_bitmapEx.IsEmpty();
+}
+BitmapEx Graphic::GetBitmapEx() const
+{
+    return m_bitmapEx;
+}
+bool Graphic::IsTransparent() const
+{
+    return m_bitmapEx.IsTransparent();
+}

@@ -16,8 +16,8 @@ QXHOST_API void SetBitmapByteCap(uint64_t bytes);
 /// Bytes a bitmap of this size and bit count would store, false when that
 /// overflows 64 bits, the size is not positive or the bit count is not 1, 4, 8
 /// or 24. Pixels of 1, 4 and 8 bits take one byte each; 24 bits take three.
-QXHOST_API bool BitmapStoreBytes(int64_t width, int64_t height, uint16_t bitCount, uint64_t& bytes);
-}  // namespace qxhost
+QXHOST_API bool BitmapStoreBytes(int64_t width, int64_t height, uint16_t bitCount, uint64_t &bytes);
+} // namespace qxhost
 
 /// Conversion codes of `Bitmap::Convert`.
 enum BmpConversion : uint16_t {
@@ -38,54 +38,59 @@ struct BitmapData;
 class QXHOST_API BitmapReadAccess {
 public:
     virtual ~BitmapReadAccess();
-    int64_t Width() const { return width_; }
-    int64_t Height() const { return height_; }
-    uint16_t GetBitCount() const { return bitCount_; }
+    int64_t Width() const { return m_width; }
+    int64_t Height() const { return m_height; }
+    uint16_t GetBitCount() const { return m_bitCount; }
 
     /// True when the palette has at least one entry.
-    bool HasPalette() const { return palette_->GetEntryCount() != 0; }
-    uint16_t GetPaletteEntryCount() const { return palette_->GetEntryCount(); }
+    bool HasPalette() const { return m_palette->GetEntryCount() != 0; }
+    uint16_t GetPaletteEntryCount() const { return m_palette->GetEntryCount(); }
     /// An index beyond the entry count reads as black.
-    const BitmapColor& GetPaletteColor(uint16_t index) const { return (*palette_)[index]; }
-    const BitmapPalette& GetPalette() const { return *palette_; }
-    uint16_t GetBestPaletteIndex(const BitmapColor& color) const { return palette_->GetBestIndex(color); }
+    const BitmapColor &GetPaletteColor(uint16_t index) const { return (*m_palette)[index]; }
+    const BitmapPalette &GetPalette() const { return *m_palette; }
+    uint16_t GetBestPaletteIndex(const BitmapColor &color) const { return m_palette->GetBestIndex(color); }
 
     /// A palette index for bit counts 1, 4 and 8, red/green/blue for 24.
-    BitmapColor GetPixel(int64_t row, int64_t column) const {
-        if (!Inside(row, column)) return bitCount_ == 24 ? BitmapColor(0, 0, 0) : BitmapColor(uint8_t{0});
-        const uint8_t* p = pixels_ + static_cast<size_t>(row) * stride_;
-        if (bitCount_ == 24) {
+    BitmapColor GetPixel(int64_t row, int64_t column) const
+    {
+        if (!Inside(row, column))
+            return m_bitCount == 24 ? BitmapColor(0, 0, 0) : BitmapColor(uint8_t{0});
+        const uint8_t *p = m_pixels + static_cast<size_t>(row) * m_stride;
+        if (m_bitCount == 24) {
             p += static_cast<size_t>(column) * 3;
             return BitmapColor(p[0], p[1], p[2]);
         }
         return BitmapColor(p[column]);
     }
     /// The pixel as red/green/blue, through the palette for palette bitmaps.
-    BitmapColor GetColor(int64_t row, int64_t column) const {
+    BitmapColor GetColor(int64_t row, int64_t column) const
+    {
         const BitmapColor c = GetPixel(row, column);
         return c.IsIndex() ? GetPaletteColor(c.GetIndex()) : c;
     }
     /// One row of the store: one index byte per pixel (1, 4, 8 bits) or red,
     /// green, blue per pixel (24 bits); null outside the bitmap.
-    const uint8_t* GetScanline(int64_t row) const {
-        return row >= 0 && row < height_ ? pixels_ + static_cast<size_t>(row) * stride_ : nullptr;
+    const uint8_t *GetScanline(int64_t row) const
+    {
+        return row >= 0 && row < m_height ? m_pixels + static_cast<size_t>(row) * m_stride : nullptr;
     }
 
 protected:
-    explicit BitmapReadAccess(BitmapData& data);
-    bool Inside(int64_t row, int64_t column) const {
-        return static_cast<uint64_t>(row) < static_cast<uint64_t>(height_) &&
-               static_cast<uint64_t>(column) < static_cast<uint64_t>(width_);
+    explicit BitmapReadAccess(BitmapData &data);
+    bool Inside(int64_t row, int64_t column) const
+    {
+        return static_cast<uint64_t>(row) < static_cast<uint64_t>(m_height)
+            && static_cast<uint64_t>(column) < static_cast<uint64_t>(m_width);
     }
 
-    BitmapData& data_;
-    uint8_t* pixels_;
-    BitmapPalette* palette_;
-    size_t stride_;
-    int64_t width_;
-    int64_t height_;
-    uint16_t bitCount_;
-    uint8_t indexMask_;
+    BitmapData &m_data;
+    uint8_t *m_pixels;
+    BitmapPalette *m_palette;
+    size_t m_stride;
+    int64_t m_width;
+    int64_t m_height;
+    uint16_t m_bitCount;
+    uint8_t m_indexMask;
 
     friend class Bitmap;
 };
@@ -96,29 +101,32 @@ public:
     /// A palette bitmap takes an index (masked to its bit count) or, for a
     /// colour, the nearest palette index; a 24-bit bitmap takes a colour or, for
     /// an index, that palette entry's colour.
-    void SetPixel(int64_t row, int64_t column, const BitmapColor& color) {
-        if (!Inside(row, column)) return;
-        uint8_t* p = pixels_ + static_cast<size_t>(row) * stride_;
-        if (bitCount_ == 24) {
-            const BitmapColor& c = color.IsIndex() ? GetPaletteColor(color.GetIndex()) : color;
+    void SetPixel(int64_t row, int64_t column, const BitmapColor &color)
+    {
+        if (!Inside(row, column))
+            return;
+        uint8_t *p = m_pixels + static_cast<size_t>(row) * m_stride;
+        if (m_bitCount == 24) {
+            const BitmapColor &c = color.IsIndex() ? GetPaletteColor(color.GetIndex()) : color;
             p += static_cast<size_t>(column) * 3;
             p[0] = c.GetRed();
             p[1] = c.GetGreen();
             p[2] = c.GetBlue();
         } else {
             const uint16_t index = color.IsIndex() ? color.GetIndex() : GetBestPaletteIndex(color);
-            p[column] = static_cast<uint8_t>(index) & indexMask_;
+            p[column] = static_cast<uint8_t>(index) & m_indexMask;
         }
     }
     /// Keeps the old entries that fit and fills new ones with black.
-    void SetPaletteEntryCount(uint16_t count) { palette_->SetEntryCount(count); }
-    void SetPaletteColor(uint16_t index, const BitmapColor& color) { palette_->SetEntry(index, color); }
-    uint8_t* GetScanline(int64_t row) {
-        return row >= 0 && row < height_ ? pixels_ + static_cast<size_t>(row) * stride_ : nullptr;
+    void SetPaletteEntryCount(uint16_t count) { m_palette->SetEntryCount(count); }
+    void SetPaletteColor(uint16_t index, const BitmapColor &color) { m_palette->SetEntry(index, color); }
+    uint8_t *GetScanline(int64_t row)
+    {
+        return row >= 0 && row < m_height ? m_pixels + static_cast<size_t>(row) * m_stride : nullptr;
     }
 
 private:
-    explicit BitmapWriteAccess(BitmapData& data) : BitmapReadAccess(data) {}
+    explicit BitmapWriteAccess(BitmapData &data) : BitmapReadAccess(data) {}
     friend class Bitmap;
 };
 
@@ -131,9 +139,9 @@ public:
     /// palette bitmap gets 2^bits grey entries from black to white. When the
     /// pixels would exceed the byte cap (or memory runs out) the bitmap stays
     /// empty and no access can be had.
-    Bitmap(const Size& size, uint16_t bitCount, const BitmapPalette* palette = nullptr);
-    Bitmap(const Bitmap&);
-    Bitmap& operator=(const Bitmap&);
+    Bitmap(const Size &size, uint16_t bitCount, const BitmapPalette *palette = nullptr);
+    Bitmap(const Bitmap &);
+    Bitmap &operator=(const Bitmap &);
     ~Bitmap();
 
     bool IsEmpty() const;
@@ -147,37 +155,37 @@ public:
     /// Paints `color` wherever `mask` (a bitmap of the same size) has a non-zero
     /// pixel. A palette bitmap uses an entry of exactly that colour, adds one when
     /// its palette has room, or else takes the nearest entry.
-    bool Replace(const Bitmap& mask, const Color& color);
+    bool Replace(const Bitmap &mask, const Color &color);
 
     /// Null for an empty bitmap. Release with ReleaseAccess.
-    BitmapReadAccess* AcquireReadAccess() const;
+    BitmapReadAccess *AcquireReadAccess() const;
     /// Null for an empty bitmap or when a shared store cannot be copied.
-    BitmapWriteAccess* AcquireWriteAccess();
+    BitmapWriteAccess *AcquireWriteAccess();
     /// Takes back either kind of access; null is allowed.
-    void ReleaseAccess(BitmapReadAccess* access) const;
+    void ReleaseAccess(BitmapReadAccess *access) const;
 
     /// Same pixels and palette.
-    bool IsEqual(const Bitmap& other) const;
+    bool IsEqual(const Bitmap &other) const;
 
 private:
-    std::shared_ptr<BitmapData> data_;
+    std::shared_ptr<BitmapData> m_data;
 };
 
 /// A bitmap with an optional transparency mask.
 class QXHOST_API BitmapEx {
 public:
     BitmapEx();
-    explicit BitmapEx(const Bitmap& bitmap);
+    explicit BitmapEx(const Bitmap &bitmap);
     /// `mask` is non-zero where the picture is transparent; a mask of another
     /// size than the bitmap is dropped.
-    BitmapEx(const Bitmap& bitmap, const Bitmap& mask);
-    BitmapEx(const BitmapEx&);
-    BitmapEx& operator=(const BitmapEx&);
+    BitmapEx(const Bitmap &bitmap, const Bitmap &mask);
+    BitmapEx(const BitmapEx &);
+    BitmapEx &operator=(const BitmapEx &);
     ~BitmapEx();
 
     /// With a null colour: the bitmap without its transparency. With a colour:
     /// a copy with the transparent pixels painted in that colour.
-    Bitmap GetBitmap(const Color* transparentReplace = nullptr) const;
+    Bitmap GetBitmap(const Color *transparentReplace = nullptr) const;
     /// The 1-bit mask (index 1, white, where transparent); empty when none.
     Bitmap GetMask() const;
     bool IsTransparent() const;
@@ -185,18 +193,18 @@ public:
     Size GetSizePixel() const;
 
 private:
-    Bitmap bitmap_;
-    Bitmap mask_;
+    Bitmap m_bitmap;
+    Bitmap m_mask;
 };
 
 /// What the host hands to a filter: here always a bitmap picture or nothing.
 class QXHOST_API Graphic {
 public:
     Graphic();
-    explicit Graphic(const Bitmap& bitmap);
-    explicit Graphic(const BitmapEx& bitmapEx);
-    Graphic(const Graphic&);
-    Graphic& operator=(const Graphic&);
+    explicit Graphic(const Bitmap &bitmap);
+    explicit Graphic(const BitmapEx &bitmapEx);
+    Graphic(const Graphic &);
+    Graphic &operator=(const Graphic &);
     ~Graphic();
 
     /// True while the graphic holds no picture.
@@ -205,5 +213,5 @@ public:
     bool IsTransparent() const;
 
 private:
-    BitmapEx bitmapEx_;
+    BitmapEx m_bitmapEx;
 };

@@ -37,43 +37,45 @@ inline constexpr uint64_t QX_STREAM_SEEK_TO_END = UINT64_MAX;
 /// plug-ins set the order they need with `SetNumberFormatInt`.
 class QXHOST_API QxStream {
 public:
-    QxStream(const QxStream&) = delete;
-    QxStream& operator=(const QxStream&) = delete;
+    QxStream(const QxStream &) = delete;
+    QxStream &operator=(const QxStream &) = delete;
     virtual ~QxStream();
 
-    QxStream& operator>>(uint8_t& value) {
-        if (readPos_ < readEnd_)
-            value = *readPos_++;
+    QxStream &operator>>(uint8_t &value)
+    {
+        if (m_readPos < m_readEnd)
+            value = *m_readPos++;
         else
             value = ReadByteSlow();
         return *this;
     }
     /// Reads four bytes in the current integer byte order.
-    QxStream& operator>>(uint32_t& value);
+    QxStream &operator>>(uint32_t &value);
 
-    QxStream& operator<<(uint8_t value) {
-        if (writePos_ < writeEnd_)
-            *writePos_++ = value;
+    QxStream &operator<<(uint8_t value)
+    {
+        if (m_writePos < m_writeEnd)
+            *m_writePos++ = value;
         else
             WriteByteSlow(value);
         return *this;
     }
-    QxStream& operator<<(char value) { return *this << static_cast<uint8_t>(value); }
+    QxStream &operator<<(char value) { return *this << static_cast<uint8_t>(value); }
     /// Writes four bytes in the current integer byte order.
-    QxStream& operator<<(uint32_t value);
+    QxStream &operator<<(uint32_t value);
     /// Writes the text without its terminating zero.
-    QxStream& operator<<(const char* text);
+    QxStream &operator<<(const char *text);
 
     /// Reads up to `count` bytes; returns how many came from the data. The rest
     /// of the buffer is zero-filled and a short read sets QXERRCODE_IO_CANTREAD.
-    size_t Read(void* buffer, size_t count);
+    size_t Read(void *buffer, size_t count);
     /// Steps over the next `count` bytes and returns where they stand when the
     /// stream holds them together (in its buffer or a mapped window), valid
     /// until the next call on the stream; null otherwise, with nothing
     /// consumed, so that the caller reads them with Read.
-    const uint8_t* ReadInPlace(size_t count);
+    const uint8_t *ReadInPlace(size_t count);
     /// Writes `count` bytes; returns how many were accepted.
-    size_t Write(const void* buffer, size_t count);
+    size_t Write(const void *buffer, size_t count);
 
     /// Moves to an absolute position (QX_STREAM_SEEK_TO_END for the end) and
     /// returns the new position. Seeking beyond the end is allowed: reads there
@@ -82,19 +84,17 @@ public:
     uint64_t Tell() const;
 
     /// The pending error; a warning (top bit set) is reported as QXERRCODE_NONE.
-    QxErrCode GetError() const {
-        return (error_ & QXERRCODE_WARNING_MASK) ? QXERRCODE_NONE : error_;
-    }
+    QxErrCode GetError() const { return (m_error & QXERRCODE_WARNING_MASK) ? QXERRCODE_NONE : m_error; }
     /// The pending code as it was set, warnings included.
-    QxErrCode GetErrorCode() const { return error_; }
+    QxErrCode GetErrorCode() const { return m_error; }
     /// Sets `code` unless a real error is already pending (the first one wins).
     void SetError(QxErrCode code);
     void ResetError();
     /// True once a read has run past the end of the data.
-    bool IsEof() const { return eof_; }
+    bool IsEof() const { return m_eof; }
 
-    void SetNumberFormatInt(uint16_t format) { numberFormat_ = format; }
-    uint16_t GetNumberFormatInt() const { return numberFormat_; }
+    void SetNumberFormatInt(uint16_t format) { m_numberFormat = format; }
+    uint16_t GetNumberFormatInt() const { return m_numberFormat; }
 
     /// Hands buffered writes to the device; false when an error is pending.
     bool Flush();
@@ -104,15 +104,16 @@ protected:
 
     /// Device interface of a concrete stream. The device has its own position,
     /// which this class keeps in step with the buffer.
-    virtual size_t DevRead(void* buffer, size_t count) = 0;
-    virtual size_t DevWrite(const void* buffer, size_t count) = 0;
+    virtual size_t DevRead(void *buffer, size_t count) = 0;
+    virtual size_t DevWrite(const void *buffer, size_t count) = 0;
     virtual bool DevSeek(uint64_t position) = 0;
     virtual uint64_t DevSize() = 0;
     /// A device that can show its bytes in place (a mapped file) returns up to
     /// `size` bytes from `position` on without copying, valid until the next
     /// call, and leaves its position after them. Null (the default) makes the
     /// stream read through its buffer.
-    virtual const uint8_t* DevView(uint64_t /*position*/, size_t& size) {
+    virtual const uint8_t *DevView(uint64_t /*position*/, size_t &size)
+    {
         size = 0;
         return nullptr;
     }
@@ -132,22 +133,22 @@ private:
     void EnterWriteMode();
 
     static constexpr size_t kBufferSize = 64 * 1024;
-    std::vector<uint8_t> buffer_;
-    uint64_t bufferStart_ = 0;  // device position of buffer_[0]
-    // Read mode: [readBase_, readEnd_) holds the bytes from bufferStart_ on (in
-    // buffer_ or in the device's view), [readPos_, readEnd_) those not yet
-    // consumed, and the device stands at bufferStart_ + (readEnd_ - readBase_).
-    // Write mode: [buffer_,
-    // writePos_) is pending and the device stands at bufferStart_.
-    const uint8_t* readBase_ = nullptr;
-    const uint8_t* readPos_ = nullptr;
-    const uint8_t* readEnd_ = nullptr;
-    uint8_t* writePos_ = nullptr;
-    uint8_t* writeEnd_ = nullptr;
-    QxErrCode error_ = QXERRCODE_NONE;
-    uint16_t numberFormat_ = QX_NUMBERFORMAT_INT_LITTLEENDIAN;
-    bool eof_ = false;
-    bool atEnd_ = false;  // the device delivered nothing at the current position
+    std::vector<uint8_t> m_buffer;
+    uint64_t m_bufferStart = 0; // device position of m_buffer[0]
+    // Read mode: [m_readBase, m_readEnd) holds the bytes from m_bufferStart on (in
+    // m_buffer or in the device's view), [m_readPos, m_readEnd) those not yet
+    // consumed, and the device stands at m_bufferStart + (m_readEnd - m_readBase).
+    // Write mode: [m_buffer,
+    // m_writePos) is pending and the device stands at m_bufferStart.
+    const uint8_t *m_readBase = nullptr;
+    const uint8_t *m_readPos = nullptr;
+    const uint8_t *m_readEnd = nullptr;
+    uint8_t *m_writePos = nullptr;
+    uint8_t *m_writeEnd = nullptr;
+    QxErrCode m_error = QXERRCODE_NONE;
+    uint16_t m_numberFormat = QX_NUMBERFORMAT_INT_LITTLEENDIAN;
+    bool m_eof = false;
+    bool m_atEnd = false; // the device delivered nothing at the current position
 };
 
 /// A stream over memory: either its own growable buffer (read-write) or a
@@ -155,24 +156,24 @@ private:
 class QXHOST_API QxMemoryStream final : public QxStream {
 public:
     QxMemoryStream();
-    QxMemoryStream(const void* data, size_t size);
+    QxMemoryStream(const void *data, size_t size);
     ~QxMemoryStream() override;
 
     /// Everything written so far (flushes first).
-    const std::vector<uint8_t>& GetData();
+    const std::vector<uint8_t> &GetData();
 
 protected:
-    size_t DevRead(void* buffer, size_t count) override;
-    size_t DevWrite(const void* buffer, size_t count) override;
+    size_t DevRead(void *buffer, size_t count) override;
+    size_t DevWrite(const void *buffer, size_t count) override;
     bool DevSeek(uint64_t position) override;
     uint64_t DevSize() override;
 
 private:
-    std::vector<uint8_t> own_;
-    const uint8_t* borrowed_ = nullptr;
-    size_t borrowedSize_ = 0;
-    bool readOnly_ = false;
-    uint64_t position_ = 0;
+    std::vector<uint8_t> m_own;
+    const uint8_t *m_borrowed = nullptr;
+    size_t m_borrowedSize = 0;
+    bool m_readOnly = false;
+    uint64_t m_position = 0;
 };
 
 /// A stream over a file. On request (UseMappedReads) a regular file opened for
@@ -183,42 +184,42 @@ class QXHOST_API QxFileStream final : public QxStream {
 public:
     enum class Mode { Read, Write, ReadWrite };
     /// Write creates or truncates the file.
-    QxFileStream(const std::string& path, Mode mode);
+    QxFileStream(const std::string &path, Mode mode);
     /// A stream over a descriptor the caller opened and keeps: Close() flushes
     /// but leaves it open.
     explicit QxFileStream(int borrowedFd);
     ~QxFileStream() override;
 
-    bool IsOpen() const { return fd_ >= 0; }
+    bool IsOpen() const { return m_fd >= 0; }
     /// Reads a regular file opened for reading through mapped windows from now
     /// on. Only for callers that handle SIGBUS: should another program cut the
     /// file short while a window is being read, the system raises it. Without
     /// this call the file is read with read(2) and a shrinking file simply ends.
-    void UseMappedReads() { viewable_ = mappable_; }
+    void UseMappedReads() { m_viewable = m_mappable; }
     /// errno of a failed open, 0 otherwise.
-    int GetOpenErrno() const { return openErrno_; }
+    int GetOpenErrno() const { return m_openErrno; }
     /// errno of the last failed write, 0 when none failed or the file took
     /// fewer bytes without one.
-    int GetWriteErrno() const { return writeErrno_; }
+    int GetWriteErrno() const { return m_writeErrno; }
     /// Flushes and closes; false when any write failed.
     bool Close();
 
 protected:
-    size_t DevRead(void* buffer, size_t count) override;
-    size_t DevWrite(const void* buffer, size_t count) override;
+    size_t DevRead(void *buffer, size_t count) override;
+    size_t DevWrite(const void *buffer, size_t count) override;
     bool DevSeek(uint64_t position) override;
     uint64_t DevSize() override;
-    const uint8_t* DevView(uint64_t position, size_t& size) override;
+    const uint8_t *DevView(uint64_t position, size_t &size) override;
 
 private:
     void ReleaseView();
 
-    int fd_ = -1;
-    bool mappable_ = false;
-    bool viewable_ = false;
-    void* view_ = nullptr;
-    size_t viewBytes_ = 0;
-    int openErrno_ = 0;
-    int writeErrno_ = 0;
-    bool ownsFd_ = true;
+    int m_fd = -1;
+    bool m_mappable = false;
+    bool m_viewable = false;
+    void *m_view = nullptr;
+    size_t m_viewBytes = 0;
+    int m_openErrno = 0;
+    int m_writeErrno = 0;
+    bool m_ownsFd = true;
 };

@@ -46,14 +46,15 @@ struct Header {
 
 /// Reads the header at the stream's position and leaves the stream
 /// big-endian. A header cut short reads as zeros and is marked incomplete.
-inline Header ReadHeader(QxStream& stream) {
+inline Header ReadHeader(QxStream &stream)
+{
     stream.SetNumberFormatInt(QX_NUMBERFORMAT_INT_BIGENDIAN);
     uint8_t bytes[kHeaderBytes];
     Header h;
     h.complete = stream.Read(bytes, kHeaderBytes) == kHeaderBytes;
-    uint32_t* fields[] = {&h.magic, &h.width, &h.height, &h.depth, &h.length, &h.type, &h.mapType, &h.mapLength};
-    const uint8_t* p = bytes;
-    for (uint32_t* field : fields) {
+    uint32_t *fields[] = {&h.magic, &h.width, &h.height, &h.depth, &h.length, &h.type, &h.mapType, &h.mapLength};
+    const uint8_t *p = bytes;
+    for (uint32_t *field : fields) {
         *field = (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
         p += 4;
     }
@@ -62,7 +63,8 @@ inline Header ReadHeader(QxStream& stream) {
 
 /// Bits per pixel of the bitmap a depth is read into: 1, 8 or 24 (32-bit
 /// pixels drop their pad byte); 0 for a depth no reader accepts.
-inline uint16_t BitmapBitCount(uint32_t depth) {
+inline uint16_t BitmapBitCount(uint32_t depth)
+{
     switch (depth) {
     case 1:
     case 8:
@@ -76,26 +78,32 @@ inline uint16_t BitmapBitCount(uint32_t depth) {
 /// file", "unsupported depth 16", "picture too large (70000 x 70000)"); empty
 /// for a header the reader accepts. The checks run in the reader's order, and
 /// the size check is the host's bitmap byte cap.
-inline std::string HeaderProblem(const Header& h) {
-    if (h.magic != kMagic) return "not a RAS file";
-    if (!h.complete) return "truncated header";
-    if (h.width == 0 || h.height == 0) return "zero width or height";
+inline std::string HeaderProblem(const Header &h)
+{
+    if (h.magic != kMagic)
+        return "not a RAS file";
+    if (!h.complete)
+        return "truncated header";
+    if (h.width == 0 || h.height == 0)
+        return "zero width or height";
     const uint16_t bitCount = BitmapBitCount(h.depth);
-    if (bitCount == 0) return "unsupported depth " + std::to_string(h.depth);
-    if (h.type > kTypeRgb) return "unknown type " + std::to_string(h.type);
+    if (bitCount == 0)
+        return "unsupported depth " + std::to_string(h.depth);
+    if (h.type > kTypeRgb)
+        return "unknown type " + std::to_string(h.type);
     uint64_t bytes = 0;
     if (!qxhost::BitmapStoreBytes(h.width, h.height, bitCount, bytes) || bytes > qxhost::GetBitmapByteCap())
         return "picture too large (" + std::to_string(h.width) + " x " + std::to_string(h.height) + ")";
     if (h.depth <= 8) {
-        if (h.mapType > kMapRaw) return "unknown colour map type " + std::to_string(h.mapType);
+        if (h.mapType > kMapRaw)
+            return "unknown colour map type " + std::to_string(h.mapType);
         if (h.mapType == kMapRgb) {
             const uint32_t n = h.mapLength / 3;
             if (n < 2 || n > (1u << h.depth) || n * 3 != h.mapLength)
-                return "bad colour map length " + std::to_string(h.mapLength) + " for depth " +
-                       std::to_string(h.depth);
+                return "bad colour map length " + std::to_string(h.mapLength) + " for depth " + std::to_string(h.depth);
         }
     }
     return std::string();
 }
 
-}  // namespace ras
+} // namespace ras

@@ -16,7 +16,7 @@ void InstallTemporaryFileCleanup();
 /// True when `path` names an output that is written directly rather than
 /// replaced: "-" (standard output), or an existing character device, FIFO or
 /// socket (symbolic links followed).
-bool IsDirectOutput(const std::string& path);
+bool IsDirectOutput(const std::string &path);
 
 /// Writes an output file. A regular file is written to a temporary file in the
 /// same directory and renamed over the target on Commit, so readers never see a
@@ -38,42 +38,42 @@ public:
 
     explicit AtomicFile(std::string path, Temporary temporary = Temporary::Unnamed);
     ~AtomicFile();
-    AtomicFile(const AtomicFile&) = delete;
-    AtomicFile& operator=(const AtomicFile&) = delete;
+    AtomicFile(const AtomicFile &) = delete;
+    AtomicFile &operator=(const AtomicFile &) = delete;
 
     /// Creates the temporary file (or opens the device); false with
     /// ErrorString() on failure.
     bool Open();
     /// The descriptor to write to while open.
-    int Descriptor() const { return fd_; }
+    int Descriptor() const { return m_fd; }
     /// Writes all of `data`; false (with ErrorString()) when the file takes less.
-    bool WriteAll(const void* data, size_t size);
+    bool WriteAll(const void *data, size_t size);
     /// Writes all the pieces in order, as few system calls as the sizes allow.
     bool WriteAll(std::vector<iovec> pieces);
     /// Closes the temporary file and gives it the target's name (or copies the
     /// collected bytes to the device).
     bool Commit();
     /// What failed, as the system says it ("No space left on device").
-    const std::string& ErrorString() const { return error_; }
+    const std::string &ErrorString() const { return m_error; }
     /// Records a failure of a write made through Descriptor(): errno's text.
     void SetWriteError(int errnoValue);
 
 private:
     bool OpenDirect();
-    bool OpenTemporary(const std::string& directory);
+    bool OpenTemporary(const std::string &directory);
     bool CommitDirect();
     bool Fail(int errnoValue);
     void Discard();
 
-    std::string path_;
-    Temporary temporary_;
-    std::string target_;    // the file replaced on Commit (links followed)
-    std::string tempPath_;  // the temporary file's name while it has one
-    int fd_ = -1;
-    int deviceFd_ = -1;     // a direct output that cannot seek, filled on Commit
-    bool direct_ = false;
-    bool ownsDevice_ = true;
-    std::string error_;
+    std::string m_path;
+    Temporary m_temporary;
+    std::string m_target;   // the file replaced on Commit (links followed)
+    std::string m_tempPath; // the temporary file's name while it has one
+    int m_fd = -1;
+    int m_deviceFd = -1; // a direct output that cannot seek, filled on Commit
+    bool m_direct = false;
+    bool m_ownsDevice = true;
+    std::string m_error;
 };
 
-}  // namespace filterhost
+} // namespace filterhost

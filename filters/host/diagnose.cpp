@@ -4,10 +4,12 @@
 
 namespace filterhost {
 
-std::string DiagnoseRasFile(QxStream& stream, uint64_t start) {
+std::string DiagnoseRasFile(QxStream &stream, uint64_t start)
+{
     stream.ResetError();
-    if (stream.Seek(start) != start || stream.GetError() != QXERRCODE_NONE) return std::string();
+    if (stream.Seek(start) != start || stream.GetError() != QXERRCODE_NONE)
+        return std::string();
     return ras::HeaderProblem(ras::ReadHeader(stream));
 }
 
-}  // namespace filterhost
+} // namespace filterhost

@@ -31,8 +31,8 @@ namespace {
 // through the picture reader and writer (PPM here, other types in the picture
 // module).
 struct ExtensionPlugin {
-    const char* extension;
-    const char* plugin;
+    const char *extension;
+    const char *plugin;
 };
 constexpr ExtensionPlugin kImportByExtension[] = {
     {"ras", "rasread"},
@@ -46,48 +46,48 @@ constexpr ExtensionPlugin kExportByExtension[] = {
 // Which plug-in `convert` imports a file with by its first bytes. The content
 // is asked before the name, so a RAS file called .png still converts.
 struct ContentPlugin {
-    const char* kind;  // for the message when the name says otherwise
+    const char *kind; // for the message when the name says otherwise
     size_t offset;
-    const char* signature;
+    const char *signature;
     size_t length;
-    const char* plugin;
+    const char *plugin;
 };
 constexpr ContentPlugin kImportByContent[] = {
-    {"a RAS picture", 0, "\x59\xA6\x6A\x95", 4, "rasread"},  // the magic number, big-endian
+    {"a RAS picture", 0, "\x59\xA6\x6A\x95", 4, "rasread"}, // the magic number, big-endian
     {"a Photo CD image pack", 2048, "PCD_IPI", 7, "pcdread"},
 };
 
 // Plug-ins that can tell why a file was refused.
 struct PluginDiagnosis {
-    const char* plugin;
+    const char *plugin;
     DiagnoseFile diagnose;
 };
 constexpr PluginDiagnosis kDiagnoses[] = {
     {"rasread", &DiagnoseRasFile},
 };
 
-constexpr const char* kUsage =
-    "usage: filterhost [OPTIONS] COMMAND ARGS\n"
-    "\n"
-    "commands:\n"
-    "  info PLUGIN             the plug-in's version record and description\n"
-    "  import PLUGIN IN OUT    import IN with the plug-in, write OUT (.ppm, .png, .bmp, ...)\n"
-    "  export PLUGIN IN OUT    read the picture IN (.ppm, .png, .bmp, .gif, .jpg), export OUT with the plug-in\n"
-    "  convert IN OUT          pick the import plug-in by IN's content (RAS, Photo CD), else by the extensions\n"
-    "                          (.ras, .pcd, .xpm; others through the picture reader/writer)\n"
-    "\n"
-    "PLUGIN is a name such as rasread or raswrite, or the path of a plug-in library.\n"
-    "OUT may be - for standard output (binary PPM unless the command exports with a plug-in).\n"
-    "\n"
-    "options:\n"
-    "  --plugin-dir DIR        look for plug-ins in DIR first\n"
-    "  --resolution N          the filter configuration value \"Resolution\" (Photo CD: 0, 1, 2)\n"
-    "  --progress              show a progress bar on standard error (default when it is a terminal)\n"
-    "  --no-progress           never show the progress bar\n"
-    "  -h, --help              this text\n"
-    "  --version               the program's name and version\n"
-    "\n"
-    "exit status: 0 success, 1 a conversion or a file failed, 2 usage error\n";
+constexpr const char *kUsage
+    = "usage: filterhost [OPTIONS] COMMAND ARGS\n"
+      "\n"
+      "commands:\n"
+      "  info PLUGIN             the plug-in's version record and description\n"
+      "  import PLUGIN IN OUT    import IN with the plug-in, write OUT (.ppm, .png, .bmp, ...)\n"
+      "  export PLUGIN IN OUT    read the picture IN (.ppm, .png, .bmp, .gif, .jpg), export OUT with the plug-in\n"
+      "  convert IN OUT          pick the import plug-in by IN's content (RAS, Photo CD), else by the extensions\n"
+      "                          (.ras, .pcd, .xpm; others through the picture reader/writer)\n"
+      "\n"
+      "PLUGIN is a name such as rasread or raswrite, or the path of a plug-in library.\n"
+      "OUT may be - for standard output (binary PPM unless the command exports with a plug-in).\n"
+      "\n"
+      "options:\n"
+      "  --plugin-dir DIR        look for plug-ins in DIR first\n"
+      "  --resolution N          the filter configuration value \"Resolution\" (Photo CD: 0, 1, 2)\n"
+      "  --progress              show a progress bar on standard error (default when it is a terminal)\n"
+      "  --no-progress           never show the progress bar\n"
+      "  -h, --help              this text\n"
+      "  --version               the program's name and version\n"
+      "\n"
+      "exit status: 0 success, 1 a conversion or a file failed, 2 usage error\n";
 
 struct Options {
     std::vector<std::string> pluginDirs;
@@ -101,20 +101,24 @@ struct Options {
 // program cut a file short while its window is being read, the system raises
 // SIGBUS; filterhost then says so and exits with status 1 instead of crashing.
 // (No output file exists yet at that point: OUT is opened after the import.)
-const char* volatile gMappedInput = nullptr;
+const char *volatile gMappedInput = nullptr;
 
-void WriteToStandardError(const char* text) {
+void WriteToStandardError(const char *text)
+{
     size_t length = 0;
-    while (text[length]) ++length;
+    while (text[length])
+        ++length;
     while (length > 0) {
         const ssize_t n = ::write(STDERR_FILENO, text, length);
-        if (n <= 0) return;
+        if (n <= 0)
+            return;
         text += n;
         length -= static_cast<size_t>(n);
     }
 }
 
-void OnBusError(int) {
+void OnBusError(int)
+{
     WriteToStandardError("filterhost: ");
     WriteToStandardError(gMappedInput ? gMappedInput : "the input file");
     WriteToStandardError(": the file was cut short while it was being read\n");
@@ -123,10 +127,10 @@ void OnBusError(int) {
 
 // Names the input file for OnBusError while it is being read.
 struct MappedInput {
-    explicit MappedInput(const std::string& path) { gMappedInput = path.c_str(); }
+    explicit MappedInput(const std::string &path) { gMappedInput = path.c_str(); }
     ~MappedInput() { gMappedInput = nullptr; }
-    MappedInput(const MappedInput&) = delete;
-    MappedInput& operator=(const MappedInput&) = delete;
+    MappedInput(const MappedInput &) = delete;
+    MappedInput &operator=(const MappedInput &) = delete;
 };
 
 // Draws one line on standard error that covers the whole conversion. The
@@ -139,79 +143,97 @@ class ProgressBar {
 public:
     bool enabled = false;
 
-    static uint8_t Report(void* callerData, uint16_t percent) {
-        static_cast<ProgressBar*>(callerData)->Show(percent > 100 ? 100 : percent);
+    static uint8_t Report(void *callerData, uint16_t percent)
+    {
+        static_cast<ProgressBar *>(callerData)->Show(percent > 100 ? 100 : percent);
         return 0;
     }
-    void Begin(const std::string& label) {
-        label_ = label;
-        shown_ = -1;
+    void Begin(const std::string &label)
+    {
+        m_label = label;
+        m_shown = -1;
         Show(0);
     }
     // Moves the bar to at least `percent` at the end of a step of the host.
     void Advance(int percent) { Show(percent); }
     // Completes the bar on success or erases it; returns `status`.
-    int End(int status) {
-        if (!enabled || shown_ < 0) return status;
+    int End(int status)
+    {
+        if (!enabled || m_shown < 0)
+            return status;
         if (status == kExitOk) {
             Show(100);
             std::fputc('\n', stderr);
         } else {
             Erase();
         }
-        shown_ = -1;
+        m_shown = -1;
         std::fflush(stderr);
         return status;
     }
     // Clears the line before another message; the next report draws it again.
-    void Erase() {
-        if (!enabled || !drawn_) return;
-        std::fprintf(stderr, "\r%*s\r", static_cast<int>(label_.size()) + kWidth + 8, "");
-        drawn_ = false;
+    void Erase()
+    {
+        if (!enabled || !m_drawn)
+            return;
+        std::fprintf(stderr, "\r%*s\r", static_cast<int>(m_label.size()) + kWidth + 8, "");
+        m_drawn = false;
     }
 
 private:
     static constexpr int kWidth = 40;
 
-    void Show(int percent) {
-        if (!enabled || (percent <= shown_ && drawn_)) return;
-        if (percent > shown_) shown_ = percent;
+    void Show(int percent)
+    {
+        if (!enabled || (percent <= m_shown && m_drawn))
+            return;
+        if (percent > m_shown)
+            m_shown = percent;
         char bar[kWidth + 1];
-        for (int i = 0; i < kWidth; ++i) bar[i] = i < shown_ * kWidth / 100 ? '#' : '.';
+        for (int i = 0; i < kWidth; ++i)
+            bar[i] = i < m_shown * kWidth / 100 ? '#' : '.';
         bar[kWidth] = '\0';
-        std::fprintf(stderr, "\r%s [%s] %3d%%", label_.c_str(), bar, shown_);
+        std::fprintf(stderr, "\r%s [%s] %3d%%", m_label.c_str(), bar, m_shown);
         std::fflush(stderr);
-        drawn_ = true;
+        m_drawn = true;
     }
 
-    std::string label_;
-    int shown_ = -1;
-    bool drawn_ = false;
+    std::string m_label;
+    int m_shown = -1;
+    bool m_drawn = false;
 };
 
 // The bar of the running command, erased before any message.
 ProgressBar gProgress;
 
-void Fail(const std::string& subject, const std::string& what) {
+void Fail(const std::string &subject, const std::string &what)
+{
     gProgress.Erase();
     std::fprintf(stderr, "filterhost: %s: %s\n", subject.c_str(), what.c_str());
 }
 
-int UsageError(const std::string& message) {
-    if (!message.empty()) std::fprintf(stderr, "filterhost: %s\n", message.c_str());
+int UsageError(const std::string &message)
+{
+    if (!message.empty())
+        std::fprintf(stderr, "filterhost: %s\n", message.c_str());
     std::fputs(kUsage, stderr);
     return kExitUsage;
 }
 
 // The file name without its directory.
-std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+std::string BaseName(const std::string &path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
 
 // The import plug-in whose signature the file's first bytes carry, or none.
 // Only a regular file is looked into: the bytes of a pipe or a device would
 // be gone for the import.
-const ContentPlugin* ImporterByContent(const std::string& path) {
+const ContentPlugin *ImporterByContent(const std::string &path)
+{
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return nullptr;
+    if (fd < 0)
+        return nullptr;
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
@@ -221,12 +243,14 @@ const ContentPlugin* ImporterByContent(const std::string& path) {
     size_t size = 0;
     while (size < sizeof head) {
         const ssize_t n = ::read(fd, head + size, sizeof head - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         size += static_cast<size_t>(n);
     }
     ::close(fd);
-    for (const ContentPlugin& entry : kImportByContent)
+    for (const ContentPlugin &entry : kImportByContent)
         if (entry.offset + entry.length <= size && std::memcmp(head + entry.offset, entry.signature, entry.length) == 0)
             return &entry;
     return nullptr;
@@ -234,14 +258,18 @@ const ContentPlugin* ImporterByContent(const std::string& path) {
 
 class Host {
 public:
-    explicit Host(const Options& options) : options_(options), module_(SearchDirectories(options)) {
-        if (options_.hasResolution) config_.WriteInt32(OUString("Resolution"), options_.resolution);
-        progress_.enabled = options_.progress;
+    explicit Host(const Options &options) : m_options(options), m_module(SearchDirectories(options))
+    {
+        if (m_options.hasResolution)
+            m_config.WriteInt32(OUString("Resolution"), m_options.resolution);
+        m_progress.enabled = m_options.progress;
     }
 
-    int Info(const std::string& name) {
+    int Info(const std::string &name)
+    {
         PluginLibrary plugin;
-        if (!LoadPlugin(name, plugin)) return kExitFailed;
+        if (!LoadPlugin(name, plugin))
+            return kExitFailed;
         std::unique_ptr<VersionRecord> record(plugin.Version()());
         if (!record) {
             Fail(name, "no version record");
@@ -255,115 +283,138 @@ public:
         std::printf("build: %s\n", Field(record->build).c_str());
         std::printf("platform: %s\n", Field(record->platform).c_str());
         std::printf("conversion: %s\n", plugin.Import() ? "GraphicImport" : "GraphicExport");
-        const char* description = plugin.Description()();
+        const char *description = plugin.Description()();
         std::printf("description:\n%s", description ? description : "");
         return kExitOk;
     }
 
-    int Import(const std::string& name, const std::string& in, const std::string& out) {
-        if (int status = CheckOutputType(out, false)) return status;
-        progress_.Begin(PluginBaseName(name));
+    int Import(const std::string &name, const std::string &in, const std::string &out)
+    {
+        if (int status = CheckOutputType(out, false))
+            return status;
+        m_progress.Begin(PluginBaseName(name));
         Graphic graphic;
-        if (int status = ImportWithPlugin(name, in, graphic)) return progress_.End(status);
-        progress_.Advance(50);
-        return progress_.End(WritePicture(graphic, out));
+        if (int status = ImportWithPlugin(name, in, graphic))
+            return m_progress.End(status);
+        m_progress.Advance(50);
+        return m_progress.End(WritePicture(graphic, out));
     }
 
-    int Export(const std::string& name, const std::string& in, const std::string& out) {
+    int Export(const std::string &name, const std::string &in, const std::string &out)
+    {
         PluginLibrary plugin;
-        if (!LoadPlugin(name, plugin, Role::Export)) return kExitFailed;
-        progress_.Begin(PluginBaseName(name));
+        if (!LoadPlugin(name, plugin, Role::Export))
+            return kExitFailed;
+        m_progress.Begin(PluginBaseName(name));
         Graphic graphic;
-        if (int status = ReadPicture(in, graphic)) return progress_.End(status);
-        return progress_.End(ExportWithPlugin(plugin, name, graphic, out));
+        if (int status = ReadPicture(in, graphic))
+            return m_progress.End(status);
+        return m_progress.End(ExportWithPlugin(plugin, name, graphic, out));
     }
 
-    int Convert(const std::string& in, const std::string& out) {
-        const char* importer = Lookup(kImportByExtension, in);
-        if (const ContentPlugin* content = ImporterByContent(in)) {
+    int Convert(const std::string &in, const std::string &out)
+    {
+        const char *importer = Lookup(kImportByExtension, in);
+        if (const ContentPlugin *content = ImporterByContent(in)) {
             if (!importer || std::strcmp(importer, content->plugin) != 0)
-                Fail(in, std::string("note: the file holds ") + content->kind + " although its name says " +
-                             (Extension(in).empty() ? "nothing of its type" : "." + Extension(in)) +
-                             "; reading it with " + content->plugin);
+                Fail(in,
+                     std::string("note: the file holds ") + content->kind + " although its name says "
+                         + (Extension(in).empty() ? "nothing of its type" : "." + Extension(in)) + "; reading it with "
+                         + content->plugin);
             importer = content->plugin;
         }
-        const char* exporter = Lookup(kExportByExtension, out);
+        const char *exporter = Lookup(kExportByExtension, out);
         if (!exporter)
-            if (int status = CheckOutputType(out, true)) return status;
+            if (int status = CheckOutputType(out, true))
+                return status;
         PluginLibrary exportPlugin;
-        if (exporter && !LoadPlugin(exporter, exportPlugin, Role::Export)) return kExitFailed;
-        progress_.Begin(BaseName(in));
+        if (exporter && !LoadPlugin(exporter, exportPlugin, Role::Export))
+            return kExitFailed;
+        m_progress.Begin(BaseName(in));
         Graphic graphic;
         if (int status = importer ? ImportWithPlugin(importer, in, graphic) : ReadPicture(in, graphic))
-            return progress_.End(status);
+            return m_progress.End(status);
         // An export plug-in reports the rest itself.
-        if (!exporter) progress_.Advance(50);
-        return progress_.End(exporter ? ExportWithPlugin(exportPlugin, exporter, graphic, out)
-                                      : WritePicture(graphic, out));
+        if (!exporter)
+            m_progress.Advance(50);
+        return m_progress.End(exporter ? ExportWithPlugin(exportPlugin, exporter, graphic, out)
+                                       : WritePicture(graphic, out));
     }
 
 private:
     enum class Role { Any, Import, Export };
 
-    template <size_t N>
-    static const char* Lookup(const ExtensionPlugin (&table)[N], const std::string& path) {
+    template <size_t N> static const char *Lookup(const ExtensionPlugin (&table)[N], const std::string &path)
+    {
         const std::string ext = Extension(path);
-        for (const ExtensionPlugin& entry : table)
-            if (ext == entry.extension) return entry.plugin;
+        for (const ExtensionPlugin &entry : table)
+            if (ext == entry.extension)
+                return entry.plugin;
         return nullptr;
     }
 
-    template <size_t N>
-    static std::string Field(const char (&field)[N]) {
+    template <size_t N> static std::string Field(const char (&field)[N])
+    {
         return std::string(field, strnlen(field, N));
     }
 
     // "rasread" for "rasread", "/x/librasread.so" and "librasread.so".
-    static std::string PluginBaseName(const std::string& name) {
+    static std::string PluginBaseName(const std::string &name)
+    {
         std::string base = name.substr(name.rfind('/') + 1);
-        if (base.rfind("lib", 0) == 0 && name.find('/') != std::string::npos) base.erase(0, 3);
+        if (base.rfind("lib", 0) == 0 && name.find('/') != std::string::npos)
+            base.erase(0, 3);
         const size_t dot = base.find(".so");
-        if (dot != std::string::npos) base.erase(dot);
+        if (dot != std::string::npos)
+            base.erase(dot);
         return base;
     }
 
     // --plugin-dir directories first, then the usual places.
-    static std::vector<std::string> SearchDirectories(const Options& options) {
+    static std::vector<std::string> SearchDirectories(const Options &options)
+    {
         std::vector<std::string> dirs = options.pluginDirs;
-        for (std::string& dir : DefaultPluginDirectories()) dirs.push_back(std::move(dir));
+        for (std::string &dir : DefaultPluginDirectories())
+            dirs.push_back(std::move(dir));
         return dirs;
     }
 
     // 0 when OUT's type can be written, else the exit status after the message,
     // which lists the types that can be (with the export plug-ins' types for
     // `convert`). Only types other than PPM need the picture module.
-    int CheckOutputType(const std::string& out, bool withExportPlugins) {
+    int CheckOutputType(const std::string &out, bool withExportPlugins)
+    {
         const std::string ext = OutputType(out);
-        if (ext == "ppm") return kExitOk;
+        if (ext == "ppm")
+            return kExitOk;
         std::string error;
-        const bool loaded = module_.Load(error);
+        const bool loaded = m_module.Load(error);
         if (!loaded && !ext.empty()) {
             Fail(out, "." + ext + " files need " + error);
             return kExitFailed;
         }
-        if (loaded && !ext.empty() && module_.CanWrite(ext)) return kExitOk;
-        std::vector<std::string> types = module_.WritableTypes();
+        if (loaded && !ext.empty() && m_module.CanWrite(ext))
+            return kExitOk;
+        std::vector<std::string> types = m_module.WritableTypes();
         types.push_back("ppm");
         if (withExportPlugins)
-            for (const ExtensionPlugin& entry : kExportByExtension) types.push_back(entry.extension);
+            for (const ExtensionPlugin &entry : kExportByExtension)
+                types.push_back(entry.extension);
         std::sort(types.begin(), types.end());
         types.erase(std::unique(types.begin(), types.end()), types.end());
         std::string list;
-        for (const std::string& type : types) list += (list.empty() ? "" : ", ") + type;
-        Fail(out, (ext.empty() ? std::string("no extension to tell the output type")
-                               : "unsupported output type ." + ext) +
-                      "; supported output types: " + list);
+        for (const std::string &type : types)
+            list += (list.empty() ? "" : ", ") + type;
+        Fail(out,
+             (ext.empty() ? std::string("no extension to tell the output type") : "unsupported output type ." + ext)
+                 + "; supported output types: " + list);
         return kExitFailed;
     }
 
-    bool LoadPlugin(const std::string& name, PluginLibrary& plugin, Role role = Role::Any) {
+    bool LoadPlugin(const std::string &name, PluginLibrary &plugin, Role role = Role::Any)
+    {
         std::string error;
-        if (!plugin.Load(name, SearchDirectories(options_), error)) {
+        if (!plugin.Load(name, SearchDirectories(m_options), error)) {
             gProgress.Erase();
             std::fprintf(stderr, "filterhost: %s\n", error.c_str());
             return false;
@@ -379,23 +430,26 @@ private:
         return true;
     }
 
-    int ImportWithPlugin(const std::string& name, const std::string& in, Graphic& graphic) {
+    int ImportWithPlugin(const std::string &name, const std::string &in, Graphic &graphic)
+    {
         PluginLibrary plugin;
-        if (!LoadPlugin(name, plugin, Role::Import)) return kExitFailed;
+        if (!LoadPlugin(name, plugin, Role::Import))
+            return kExitFailed;
         const MappedInput reading(in);
         QxFileStream stream(in, QxFileStream::Mode::Read);
         if (!stream.IsOpen()) {
             Fail(in, std::string("cannot open: ") + std::strerror(stream.GetOpenErrno()));
             return kExitFailed;
         }
-        stream.UseMappedReads();  // OnBusError covers a file cut short meanwhile
+        stream.UseMappedReads(); // OnBusError covers a file cut short meanwhile
         const uint64_t start = stream.Tell();
-        const bool ok = plugin.Import()(stream, graphic, &ProgressBar::Report, &progress_,
-                                        options_.hasResolution ? &config_ : nullptr);
+        const bool ok = plugin.Import()(stream, graphic, &ProgressBar::Report, &m_progress,
+                                        m_options.hasResolution ? &m_config : nullptr);
         if (!ok || graphic.IsNone()) {
             std::string reason;
-            for (const PluginDiagnosis& entry : kDiagnoses)
-                if (PluginBaseName(name) == entry.plugin) reason = entry.diagnose(stream, start);
+            for (const PluginDiagnosis &entry : kDiagnoses)
+                if (PluginBaseName(name) == entry.plugin)
+                    reason = entry.diagnose(stream, start);
             Fail(in, reason.empty() ? PluginBaseName(name) + " could not import the file" : reason);
             return kExitFailed;
         }
@@ -404,8 +458,8 @@ private:
         return kExitOk;
     }
 
-    int ExportWithPlugin(PluginLibrary& plugin, const std::string& name, const Graphic& graphic,
-                         const std::string& out) {
+    int ExportWithPlugin(PluginLibrary &plugin, const std::string &name, const Graphic &graphic, const std::string &out)
+    {
         AtomicFile file(out);
         if (!file.Open()) {
             Fail(out, "cannot write: " + file.ErrorString());
@@ -415,11 +469,12 @@ private:
         QxErrCode error = QXERRCODE_NONE;
         {
             QxFileStream stream(file.Descriptor());
-            ok = plugin.Export()(stream, graphic, &ProgressBar::Report, &progress_,
-                                 options_.hasResolution ? &config_ : nullptr);
+            ok = plugin.Export()(stream, graphic, &ProgressBar::Report, &m_progress,
+                                 m_options.hasResolution ? &m_config : nullptr);
             stream.Flush();
             error = stream.GetError();
-            if (error != QXERRCODE_NONE) file.SetWriteError(stream.GetWriteErrno());
+            if (error != QXERRCODE_NONE)
+                file.SetWriteError(stream.GetWriteErrno());
         }
         if (!ok) {
             Fail(out, PluginBaseName(name) + " could not write the picture");
@@ -436,41 +491,47 @@ private:
         return kExitOk;
     }
 
-    int ReadPicture(const std::string& in, Graphic& graphic) {
+    int ReadPicture(const std::string &in, Graphic &graphic)
+    {
         std::string error;
-        if (!ReadPictureFile(in, module_, graphic, error)) {
+        if (!ReadPictureFile(in, m_module, graphic, error)) {
             Fail(in, error);
             return kExitFailed;
         }
         return kExitOk;
     }
 
-    int WritePicture(const Graphic& graphic, const std::string& out) {
+    int WritePicture(const Graphic &graphic, const std::string &out)
+    {
         std::string error;
-        if (!WritePictureFile(graphic, out, module_, error)) {
+        if (!WritePictureFile(graphic, out, m_module, error)) {
             Fail(out, error);
             return kExitFailed;
         }
         return kExitOk;
     }
 
-    Options options_;
-    PictureModule module_;
-    FilterConfigItem config_;
-    ProgressBar& progress_ = gProgress;
+    Options m_options;
+    PictureModule m_module;
+    FilterConfigItem m_config;
+    ProgressBar &m_progress = gProgress;
 };
 
-bool ParseInt32(const std::string& text, int32_t& value) {
-    if (text.empty()) return false;
+bool ParseInt32(const std::string &text, int32_t &value)
+{
+    if (text.empty())
+        return false;
     errno = 0;
-    char* end = nullptr;
+    char *end = nullptr;
     const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (errno || *end || v < INT32_MIN || v > INT32_MAX) return false;
+    if (errno || *end || v < INT32_MIN || v > INT32_MAX)
+        return false;
     value = static_cast<int32_t>(v);
     return true;
 }
 
-int RunCommand(int argc, char** argv) {
+int RunCommand(int argc, char **argv)
+{
     InstallTemporaryFileCleanup();
     struct sigaction busError {};
     busError.sa_handler = &OnBusError;
@@ -499,8 +560,10 @@ int RunCommand(int argc, char** argv) {
             value = arg.substr(eq + 1);
         }
         auto takeValue = [&]() {
-            if (inlineValue) return true;
-            if (i + 1 >= argc) return false;
+            if (inlineValue)
+                return true;
+            if (i + 1 >= argc)
+                return false;
             value = argv[++i];
             return true;
         };
@@ -513,7 +576,8 @@ int RunCommand(int argc, char** argv) {
             std::printf("filterhost %s\n", FILTERHOST_VERSION);
             return kExitOk;
         } else if (key == "--plugin-dir") {
-            if (!takeValue() || value.empty()) return UsageError("--plugin-dir needs a directory");
+            if (!takeValue() || value.empty())
+                return UsageError("--plugin-dir needs a directory");
             options.pluginDirs.push_back(value);
         } else if (key == "--resolution") {
             if (!takeValue() || !ParseInt32(value, options.resolution))
@@ -528,22 +592,28 @@ int RunCommand(int argc, char** argv) {
         }
     }
 
-    const std::vector<std::string>& a = options.arguments;
-    if (a.empty()) return UsageError("");
+    const std::vector<std::string> &a = options.arguments;
+    if (a.empty())
+        return UsageError("");
     Host host(options);
-    const std::string& command = a[0];
-    if (command == "info" && a.size() == 2) return host.Info(a[1]);
-    if (command == "import" && a.size() == 4) return host.Import(a[1], a[2], a[3]);
-    if (command == "export" && a.size() == 4) return host.Export(a[1], a[2], a[3]);
-    if (command == "convert" && a.size() == 3) return host.Convert(a[1], a[2]);
+    const std::string &command = a[0];
+    if (command == "info" && a.size() == 2)
+        return host.Info(a[1]);
+    if (command == "import" && a.size() == 4)
+        return host.Import(a[1], a[2], a[3]);
+    if (command == "export" && a.size() == 4)
+        return host.Export(a[1], a[2], a[3]);
+    if (command == "convert" && a.size() == 3)
+        return host.Convert(a[1], a[2]);
     if (command == "info" || command == "import" || command == "export" || command == "convert")
         return UsageError("wrong number of arguments for " + command);
     return UsageError("unknown command " + command);
 }
 
-}  // namespace
+} // namespace
 
-int Run(int argc, char** argv) {
+int Run(int argc, char **argv)
+{
     const int status = RunCommand(argc, argv);
     // What was printed must have reached standard output: a full disk or a
     // closed pipe is a failure, not a silent loss.
@@ -554,4 +624,4 @@ int Run(int argc, char** argv) {
     return status;
 }
 
-}  // namespace filterhost
+} // namespace filterhost

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -22,30 +22,35 @@ namespace {
 // Hands the rows of a 24-bit bitmap to `io` in runs of rows that follow each
 // other in the store, up to a few MiB each, so binary PPM pixels move in big
 // reads and writes straight from and into the bitmap. Stops when `io` fails.
-template <typename Access, typename Io>
-bool ForRowRuns(Access& access, Io io, size_t chunkBytes = size_t{4} << 20) {
+template <typename Access, typename Io> bool ForRowRuns(Access &access, Io io, size_t chunkBytes = size_t{4} << 20)
+{
     const size_t rowBytes = static_cast<size_t>(access.Width()) * 3;
     const int64_t height = access.Height();
     for (int64_t y = 0; y < height;) {
-        auto* first = access.GetScanline(y);
+        auto *first = access.GetScanline(y);
         size_t bytes = rowBytes;
         ++y;
         while (y < height && bytes < chunkBytes && access.GetScanline(y) == first + bytes) {
             bytes += rowBytes;
             ++y;
         }
-        if (!io(first, bytes)) return false;
+        if (!io(first, bytes))
+            return false;
     }
     return true;
 }
 
 // Reads `size` bytes at `offset`; the count actually read (short at the end).
-size_t ReadAt(int fd, void* buffer, size_t size, off_t offset) {
+size_t ReadAt(int fd, void *buffer, size_t size, off_t offset)
+{
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        const ssize_t n
+            = ::pread(fd, static_cast<char *>(buffer) + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
         done += static_cast<size_t>(n);
     }
     return done;
@@ -54,18 +59,21 @@ size_t ReadAt(int fd, void* buffer, size_t size, off_t offset) {
 // Reads "P6 width height 255" and the pixels straight into a bitmap. Returns
 // false with `handled` false when the file is no such PPM, so the caller can
 // hand it to the picture module.
-bool ReadBinaryPpm(int fd, Graphic& graphic, std::string& error, bool& handled) {
+bool ReadBinaryPpm(int fd, Graphic &graphic, std::string &error, bool &handled)
+{
     handled = false;
     char head[512];
     const size_t size = ReadAt(fd, head, sizeof head, 0);
-    if (size < 2 || head[0] != 'P' || head[1] != '6') return false;
+    if (size < 2 || head[0] != 'P' || head[1] != '6')
+        return false;
     size_t pos = 2;
     uint64_t values[3] = {0, 0, 0};
-    for (uint64_t& value : values) {
+    for (uint64_t &value : values) {
         // Blanks and comments, then decimal digits.
         while (pos < size) {
             if (head[pos] == '#') {
-                while (pos < size && head[pos] != '\n') ++pos;
+                while (pos < size && head[pos] != '\n')
+                    ++pos;
             } else if (head[pos] != '\0' && std::strchr(" \t\r\n\v\f", head[pos])) {
                 ++pos;
             } else {
@@ -75,14 +83,17 @@ bool ReadBinaryPpm(int fd, Graphic& graphic, std::string& error, bool& handled) 
         bool digits = false;
         while (pos < size && head[pos] >= '0' && head[pos] <= '9') {
             value = value * 10 + static_cast<uint64_t>(head[pos] - '0');
-            if (value > 0xFFFFFFFFu) return false;
+            if (value > 0xFFFFFFFFu)
+                return false;
             digits = true;
             ++pos;
         }
-        if (!digits) return false;
+        if (!digits)
+            return false;
     }
-    if (pos >= size || values[2] != 255) return false;  // 16-bit samples go to the module
-    ++pos;  // the single blank after the maximum value
+    if (pos >= size || values[2] != 255)
+        return false; // 16-bit samples go to the module
+    ++pos;            // the single blank after the maximum value
     handled = true;
     Bitmap bitmap(Size(static_cast<int64_t>(values[0]), static_cast<int64_t>(values[1])), 24);
     auto access = WriteAccess(bitmap);
@@ -91,7 +102,7 @@ bool ReadBinaryPpm(int fd, Graphic& graphic, std::string& error, bool& handled) 
         return false;
     }
     off_t offset = static_cast<off_t>(pos);
-    const bool complete = ForRowRuns(*access, [fd, &offset](uint8_t* rows, size_t bytes) {
+    const bool complete = ForRowRuns(*access, [fd, &offset](uint8_t *rows, size_t bytes) {
         const bool whole = ReadAt(fd, rows, bytes, offset) == bytes;
         offset += static_cast<off_t>(bytes);
         return whole;
@@ -105,10 +116,12 @@ bool ReadBinaryPpm(int fd, Graphic& graphic, std::string& error, bool& handled) 
     return true;
 }
 
-bool WriteBinaryPpm(const Graphic& graphic, AtomicFile& file) {
+bool WriteBinaryPpm(const Graphic &graphic, AtomicFile &file)
+{
     const Bitmap bitmap = graphic.GetBitmapEx().GetBitmap();
     auto access = ReadAccess(bitmap);
-    if (!access) return false;
+    if (!access)
+        return false;
     const int64_t width = access->Width();
     const int64_t height = access->Height();
     char header[64];
@@ -120,29 +133,31 @@ bool WriteBinaryPpm(const Graphic& graphic, AtomicFile& file) {
         std::vector<iovec> pieces{{header, static_cast<size_t>(headerBytes)}};
         ForRowRuns(
             *access,
-            [&pieces](const uint8_t* rows, size_t bytes) {
-                pieces.push_back({const_cast<uint8_t*>(rows), bytes});
+            [&pieces](const uint8_t *rows, size_t bytes) {
+                pieces.push_back({const_cast<uint8_t *>(rows), bytes});
                 return true;
             },
             SIZE_MAX);
         return file.WriteAll(pieces);
     }
-    if (!file.WriteAll(header, static_cast<size_t>(headerBytes))) return false;
+    if (!file.WriteAll(header, static_cast<size_t>(headerBytes)))
+        return false;
     // Palette bitmaps: colours gathered into pieces of about 1 MiB, a row
     // split where it is longer, so the working memory stays small whatever
     // the picture's shape.
     std::vector<uint8_t> piece(size_t{3} << 18);
     size_t used = 0;
     for (int64_t y = 0; y < height; ++y) {
-        const uint8_t* in = access->GetScanline(y);
+        const uint8_t *in = access->GetScanline(y);
         for (int64_t x = 0; x < width; ++x) {
-            const BitmapColor& c = access->GetPaletteColor(in[x]);
+            const BitmapColor &c = access->GetPaletteColor(in[x]);
             piece[used] = c.GetRed();
             piece[used + 1] = c.GetGreen();
             piece[used + 2] = c.GetBlue();
             used += 3;
             if (used == piece.size()) {
-                if (!file.WriteAll(piece.data(), used)) return false;
+                if (!file.WriteAll(piece.data(), used))
+                    return false;
                 used = 0;
             }
         }
@@ -150,41 +165,51 @@ bool WriteBinaryPpm(const Graphic& graphic, AtomicFile& file) {
     return file.WriteAll(piece.data(), used);
 }
 
-}  // namespace
+} // namespace
 
-std::string Extension(const std::string& path) {
+std::string Extension(const std::string &path)
+{
     const std::string name = path.substr(path.rfind('/') + 1);
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return std::string();
+    if (dot == std::string::npos)
+        return std::string();
     std::string ext = name.substr(dot + 1);
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (char &c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return ext;
 }
 
-std::string OutputType(const std::string& path) {
+std::string OutputType(const std::string &path)
+{
     const std::string ext = Extension(path);
-    if (ext.empty() && IsDirectOutput(path)) return "ppm";
+    if (ext.empty() && IsDirectOutput(path))
+        return "ppm";
     return ext;
 }
 
-bool ReadPictureFile(const std::string& path, PictureModule& module, Graphic& graphic, std::string& error) {
+bool ReadPictureFile(const std::string &path, PictureModule &module, Graphic &graphic, std::string &error)
+{
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st {};
     if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         error = std::string("cannot open: ") + std::strerror(fd < 0 ? errno : EISDIR);
-        if (fd >= 0) ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         return false;
     }
     bool handled = false;
     const bool ok = ReadBinaryPpm(fd, graphic, error, handled);
     ::close(fd);
-    if (ok) return true;
-    if (handled) return false;
+    if (ok)
+        return true;
+    if (handled)
+        return false;
     return module.Read(path, graphic, error);
 }
 
-bool WritePictureFile(const Graphic& graphic, const std::string& path, PictureModule& module, std::string& error) {
+bool WritePictureFile(const Graphic &graphic, const std::string &path, PictureModule &module, std::string &error)
+{
     AtomicFile file(path);
     if (!file.Open()) {
         error = "cannot write: " + file.ErrorString();
@@ -206,4 +231,4 @@ bool WritePictureFile(const Graphic& graphic, const std::string& path, PictureMo
     return true;
 }
 
-}  // namespace filterhost
+} // namespace filterhost

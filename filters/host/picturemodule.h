@@ -19,47 +19,47 @@
 extern "C" {
 /// Reads the picture file into `graphic`. On failure false, with one line for
 /// the user in `error` (NUL-terminated, cut to `errorSize` bytes).
-using PFilterhostReadPicture = bool (*)(const char* path, Graphic* graphic, char* error, size_t errorSize);
+using PFilterhostReadPicture = bool (*)(const char *path, Graphic *graphic, char *error, size_t errorSize);
 /// Writes the graphic to the open file `fd` in `format` (a lower-case
 /// extension such as "png"). On failure false with `error` as above.
-using PFilterhostWritePicture = bool (*)(const Graphic* graphic, const char* format, int fd, char* error,
-                                        size_t errorSize);
+using PFilterhostWritePicture
+    = bool (*)(const Graphic *graphic, const char *format, int fd, char *error, size_t errorSize);
 /// True when `format` (a lower-case extension) can be written.
-using PFilterhostCanWritePicture = bool (*)(const char* format);
+using PFilterhostCanWritePicture = bool (*)(const char *format);
 /// The types that can be written, lower-case extensions separated by commas
 /// (NUL-terminated, cut to `listSize` bytes).
-using PFilterhostWritablePictureTypes = void (*)(char* list, size_t listSize);
+using PFilterhostWritablePictureTypes = void (*)(char *list, size_t listSize);
 }
 
 namespace filterhost {
 
-inline constexpr const char* kPictureModuleFile = "libfilterhost_qtimage.so";
+inline constexpr const char *kPictureModuleFile = "libfilterhost_qtimage.so";
 
 /// Finds and loads the picture module on first use, in the first of the given
 /// directories that has the file. The module stays loaded until the process
 /// ends (Qt does not expect to be unloaded).
 class PictureModule {
 public:
-    explicit PictureModule(std::vector<std::string> directories) : directories_(std::move(directories)) {}
+    explicit PictureModule(std::vector<std::string> directories) : m_directories(std::move(directories)) {}
 
     /// False with `error` ("the picture module libfilterhost_qtimage.so, which
     /// was not found in ...") when the module is missing or cannot be loaded.
-    bool Load(std::string& error);
+    bool Load(std::string &error);
 
-    bool Read(const std::string& path, Graphic& graphic, std::string& error);
-    bool Write(const Graphic& graphic, const std::string& format, int fd, std::string& error);
-    bool CanWrite(const std::string& format);
+    bool Read(const std::string &path, Graphic &graphic, std::string &error);
+    bool Write(const Graphic &graphic, const std::string &format, int fd, std::string &error);
+    bool CanWrite(const std::string &format);
     /// The types CanWrite accepts, empty when the module cannot be loaded.
     std::vector<std::string> WritableTypes();
 
 private:
-    std::vector<std::string> directories_;
-    bool tried_ = false;
-    std::string loadError_;
-    PFilterhostReadPicture read_ = nullptr;
-    PFilterhostWritePicture write_ = nullptr;
-    PFilterhostCanWritePicture canWrite_ = nullptr;
-    PFilterhostWritablePictureTypes writableTypes_ = nullptr;
+    std::vector<std::string> m_directories;
+    bool m_tried = false;
+    std::string m_loadError;
+    PFilterhostReadPicture m_read = nullptr;
+    PFilterhostWritePicture m_write = nullptr;
+    PFilterhostCanWritePicture m_canWrite = nullptr;
+    PFilterhostWritablePictureTypes m_writableTypes = nullptr;
 };
 
-}  // namespace filterhost
+} // namespace filterhost

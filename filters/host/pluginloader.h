@@ -13,32 +13,32 @@ class PluginLibrary {
 public:
     PluginLibrary() = default;
     ~PluginLibrary();
-    PluginLibrary(const PluginLibrary&) = delete;
-    PluginLibrary& operator=(const PluginLibrary&) = delete;
+    PluginLibrary(const PluginLibrary &) = delete;
+    PluginLibrary &operator=(const PluginLibrary &) = delete;
 
     /// `name` is a plug-in name ("rasread", looked up as librasread.so in each of
     /// `directories` in turn) or a path to a library file (it contains a '/').
     /// On failure returns false with `error` set.
-    bool Load(const std::string& name, const std::vector<std::string>& directories, std::string& error);
+    bool Load(const std::string &name, const std::vector<std::string> &directories, std::string &error);
 
-    const std::string& Path() const { return path_; }
+    const std::string &Path() const { return m_path; }
     /// Null when the library does not have that export.
-    PFilterImportCall Import() const { return import_; }
-    PFilterExportCall Export() const { return export_; }
-    PVersionInfoCall Version() const { return version_; }
-    PDescriptionCall Description() const { return description_; }
+    PFilterImportCall Import() const { return m_import; }
+    PFilterExportCall Export() const { return m_export; }
+    PVersionInfoCall Version() const { return m_version; }
+    PDescriptionCall Description() const { return m_description; }
 
 private:
-    void* handle_ = nullptr;
-    std::string path_;
-    PFilterImportCall import_ = nullptr;
-    PFilterExportCall export_ = nullptr;
-    PVersionInfoCall version_ = nullptr;
-    PDescriptionCall description_ = nullptr;
+    void *m_handle = nullptr;
+    std::string m_path;
+    PFilterImportCall m_import = nullptr;
+    PFilterExportCall m_export = nullptr;
+    PVersionInfoCall m_version = nullptr;
+    PDescriptionCall m_description = nullptr;
 };
 
 /// Where plug-ins are looked for when no --plugin-dir is given: ../lib next to
 /// the running executable, then the build tree's library directory.
 std::vector<std::string> DefaultPluginDirectories();
 
-}  // namespace filterhost
+} // namespace filterhost

@@ -16,21 +16,25 @@
 namespace {
 
 // Copies text into the caller's buffer, NUL-terminated and cut to its size.
-void CopyOut(const QByteArray& bytes, char* out, size_t outSize) {
-    if (!outSize) return;
+void CopyOut(const QByteArray &bytes, char *out, size_t outSize)
+{
+    if (!outSize)
+        return;
     const size_t n = std::min(static_cast<size_t>(bytes.size()), outSize - 1);
     std::memcpy(out, bytes.constData(), n);
     out[n] = '\0';
 }
 
-bool Refuse(const QString& text, char* error, size_t errorSize) {
+bool Refuse(const QString &text, char *error, size_t errorSize)
+{
     CopyOut(text.toLocal8Bit(), error, errorSize);
     return false;
 }
 
-}  // namespace
+} // namespace
 
-FILTERHOST_MODULE_API bool FilterhostReadPicture(const char* path, Graphic* graphic, char* error, size_t errorSize) {
+FILTERHOST_MODULE_API bool FilterhostReadPicture(const char *path, Graphic *graphic, char *error, size_t errorSize)
+{
     // The headers and colour table of a BMP, for RestoreBmpPaletteOrder.
     // (Only from a regular file: a pipe would lose the bytes read here.)
     QFile file(QString::fromLocal8Bit(path));
@@ -42,21 +46,24 @@ FILTERHOST_MODULE_API bool FilterhostReadPicture(const char* path, Graphic* grap
     // 1 GiB of pixels, holds here too.
     reader.setAllocationLimit(static_cast<int>(std::min<uint64_t>(qxhost::GetBitmapByteCap() >> 20, INT_MAX)));
     QImage image = reader.read();
-    if (image.isNull()) return Refuse(QStringLiteral("cannot read the picture: ") + reader.errorString(), error, errorSize);
+    if (image.isNull())
+        return Refuse(QStringLiteral("cannot read the picture: ") + reader.errorString(), error, errorSize);
     filterhost::RestoreBmpPaletteOrder(image, start);
     Graphic result = filterhost::GraphicFromImage(image);
-    if (result.IsNone()) return Refuse(QStringLiteral("picture too large"), error, errorSize);
+    if (result.IsNone())
+        return Refuse(QStringLiteral("picture too large"), error, errorSize);
     *graphic = result;
     return true;
 }
 
-FILTERHOST_MODULE_API bool FilterhostWritePicture(const Graphic* graphic, const char* format, int fd, char* error,
-                                                  size_t errorSize) {
+FILTERHOST_MODULE_API bool FilterhostWritePicture(const Graphic *graphic, const char *format, int fd, char *error,
+                                                  size_t errorSize)
+{
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return Refuse(QStringLiteral("cannot write: ") + file.errorString(), error, errorSize);
     QString problem = QStringLiteral("picture too large");
-    const bool written = filterhost::UseImageOf(*graphic, [&](const QImage& image) {
+    const bool written = filterhost::UseImageOf(*graphic, [&](const QImage &image) {
         QImageWriter writer(&file, format);
         if (!writer.write(image)) {
             problem = QStringLiteral("cannot write: ") + writer.errorString();
@@ -71,11 +78,13 @@ FILTERHOST_MODULE_API bool FilterhostWritePicture(const Graphic* graphic, const 
     return written || Refuse(problem, error, errorSize);
 }
 
-FILTERHOST_MODULE_API bool FilterhostCanWritePicture(const char* format) {
+FILTERHOST_MODULE_API bool FilterhostCanWritePicture(const char *format)
+{
     return QImageWriter::supportedImageFormats().contains(QByteArray(format));
 }
 
-FILTERHOST_MODULE_API void FilterhostWritablePictureTypes(char* list, size_t listSize) {
+FILTERHOST_MODULE_API void FilterhostWritablePictureTypes(char *list, size_t listSize)
+{
     QByteArrayList types = QImageWriter::supportedImageFormats();
     std::sort(types.begin(), types.end());
     CopyOut(types.join(','), list, listSize);

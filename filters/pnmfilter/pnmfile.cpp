@@ -9,14 +9,19 @@
 namespace pnmfilter {
 namespace {
 
-bool IsBlank(uint8_t c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsBlank(uint8_t c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 // The next decimal header value after blanks and comments; false when there is
 // none or it does not fit 32 bits.
-bool HeaderValue(const std::vector<uint8_t>& file, size_t& pos, uint64_t& value) {
+bool HeaderValue(const std::vector<uint8_t> &file, size_t &pos, uint64_t &value)
+{
     while (pos < file.size()) {
         if (file[pos] == '#') {
-            while (pos < file.size() && file[pos] != '\n') ++pos;
+            while (pos < file.size() && file[pos] != '\n')
+                ++pos;
         } else if (IsBlank(file[pos])) {
             ++pos;
         } else {
@@ -27,23 +32,24 @@ bool HeaderValue(const std::vector<uint8_t>& file, size_t& pos, uint64_t& value)
     const size_t start = pos;
     while (pos < file.size() && file[pos] >= '0' && file[pos] <= '9') {
         value = value * 10 + (file[pos] - '0');
-        if (value > 0xFFFFFFFFu) return false;
+        if (value > 0xFFFFFFFFu)
+            return false;
         ++pos;
     }
     return pos > start;
 }
 
 // Bitmap accesses that go back when they leave scope.
-template <typename Access>
-struct Held {
-    const Bitmap& bitmap;
-    Access* access;
+template <typename Access> struct Held {
+    const Bitmap &bitmap;
+    Access *access;
     ~Held() { bitmap.ReleaseAccess(access); }
 };
 
-}  // namespace
+} // namespace
 
-bool DecodePnm(const std::vector<uint8_t>& file, PnmPicture& picture, std::string& error) {
+bool DecodePnm(const std::vector<uint8_t> &file, PnmPicture &picture, std::string &error)
+{
     if (file.size() < 2 || file[0] != 'P' || (file[1] != '5' && file[1] != '6')) {
         error = "not a binary PGM or PPM file";
         return false;
@@ -51,20 +57,20 @@ bool DecodePnm(const std::vector<uint8_t>& file, PnmPicture& picture, std::strin
     picture.grey = file[1] == '5';
     size_t pos = 2;
     uint64_t width = 0, height = 0, maximum = 0;
-    if (!HeaderValue(file, pos, width) || !HeaderValue(file, pos, height) || !HeaderValue(file, pos, maximum) ||
-        pos >= file.size() || !IsBlank(file[pos])) {
+    if (!HeaderValue(file, pos, width) || !HeaderValue(file, pos, height) || !HeaderValue(file, pos, maximum)
+        || pos >= file.size() || !IsBlank(file[pos])) {
         error = "damaged header";
         return false;
     }
-    ++pos;  // the one blank after the maximum value
+    ++pos; // the one blank after the maximum value
     if (maximum != 255) {
         error = "only 8-bit samples (maximum value 255)";
         return false;
     }
     const uint64_t channels = picture.grey ? 1 : 3;
     uint64_t samples = 0, rgbBytes = 0;
-    if (width == 0 || height == 0 || !qxhost::CheckedMul3(width, height, channels, samples) ||
-        !qxhost::CheckedMul3(width, height, 3, rgbBytes) || rgbBytes > qxhost::GetBitmapByteCap()) {
+    if (width == 0 || height == 0 || !qxhost::CheckedMul3(width, height, channels, samples)
+        || !qxhost::CheckedMul3(width, height, 3, rgbBytes) || rgbBytes > qxhost::GetBitmapByteCap()) {
         error = "picture empty or too large";
         return false;
     }
@@ -75,7 +81,7 @@ bool DecodePnm(const std::vector<uint8_t>& file, PnmPicture& picture, std::strin
     picture.width = static_cast<int64_t>(width);
     picture.height = static_cast<int64_t>(height);
     picture.rgb.resize(static_cast<size_t>(rgbBytes));
-    const uint8_t* in = file.data() + pos;
+    const uint8_t *in = file.data() + pos;
     if (picture.grey) {
         for (size_t i = 0; i < static_cast<size_t>(samples); ++i)
             picture.rgb[3 * i] = picture.rgb[3 * i + 1] = picture.rgb[3 * i + 2] = in[i];
@@ -85,8 +91,10 @@ bool DecodePnm(const std::vector<uint8_t>& file, PnmPicture& picture, std::strin
     return true;
 }
 
-bool GraphicFromPnm(const PnmPicture& picture, int bits, Graphic& graphic, std::string& error) {
-    if (bits == 0) bits = picture.grey ? 8 : 24;
+bool GraphicFromPnm(const PnmPicture &picture, int bits, Graphic &graphic, std::string &error)
+{
+    if (bits == 0)
+        bits = picture.grey ? 8 : 24;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24) {
         error = "bits must be 1, 4, 8 or 24";
         return false;
@@ -114,13 +122,14 @@ bool GraphicFromPnm(const PnmPicture& picture, int bits, Graphic& graphic, std::
         palette = BitmapPalette(256);
         for (int i = 0; i < 256; ++i)
             palette.SetEntry(static_cast<uint16_t>(i), BitmapColor(uint8_t(i), uint8_t(i), uint8_t(i)));
-        for (size_t i = 0; i < pixels; ++i) indexes[i] = picture.rgb[3 * i];
+        for (size_t i = 0; i < pixels; ++i)
+            indexes[i] = picture.rgb[3 * i];
     } else {
         const size_t limit = size_t{1} << bits;
         std::map<uint32_t, uint8_t> seen;
         std::vector<BitmapColor> colours;
         for (size_t i = 0; i < pixels; ++i) {
-            const uint8_t* p = &picture.rgb[3 * i];
+            const uint8_t *p = &picture.rgb[3 * i];
             const uint32_t key = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
             auto [it, added] = seen.emplace(key, static_cast<uint8_t>(colours.size()));
             if (added) {
@@ -133,7 +142,8 @@ bool GraphicFromPnm(const PnmPicture& picture, int bits, Graphic& graphic, std::
             indexes[i] = it->second;
         }
         palette = BitmapPalette(static_cast<uint16_t>(colours.size()));
-        for (size_t i = 0; i < colours.size(); ++i) palette.SetEntry(static_cast<uint16_t>(i), colours[i]);
+        for (size_t i = 0; i < colours.size(); ++i)
+            palette.SetEntry(static_cast<uint16_t>(i), colours[i]);
     }
     Bitmap bitmap(size, static_cast<uint16_t>(bits), &palette);
     const Held<BitmapWriteAccess> held{bitmap, bitmap.AcquireWriteAccess()};
@@ -148,7 +158,8 @@ bool GraphicFromPnm(const PnmPicture& picture, int bits, Graphic& graphic, std::
     return true;
 }
 
-bool EncodePnm(const Graphic& graphic, bool grey, std::vector<uint8_t>& file, std::string& error) {
+bool EncodePnm(const Graphic &graphic, bool grey, std::vector<uint8_t> &file, std::string &error)
+{
     const Bitmap bitmap = graphic.GetBitmapEx().GetBitmap();
     const Held<BitmapReadAccess> held{bitmap, bitmap.AcquireReadAccess()};
     if (!held.access) {
@@ -176,4 +187,4 @@ bool EncodePnm(const Graphic& graphic, bool grey, std::vector<uint8_t>& file, st
     return true;
 }
 
-}  // namespace pnmfilter
+} // namespace pnmfilter

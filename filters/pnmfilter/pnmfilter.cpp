@@ -25,27 +25,29 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
-constexpr const char* kUsage =
-    "usage: pnmfilter [--plugin-dir DIR] [--bits N] import PLUGIN IN OUT\n"
-    "       pnmfilter [--plugin-dir DIR] [--bits N] export PLUGIN IN OUT\n"
-    "\n"
-    "import  IN through the plug-in's GraphicImport; OUT binary PPM, or binary PGM\n"
-    "        when its name ends in .pgm (the picture must then be grey)\n"
-    "export  IN a binary PGM or PPM with 8-bit samples; OUT through GraphicExport\n"
-    "\n"
-    "--bits N        what export hands the plug-in: 24 bits, or 1, 4 or 8 with a\n"
-    "                palette of the picture's colours in the order they first\n"
-    "                appear (default: 24 for a PPM, 8 with the 256 greys for a PGM)\n"
-    "--plugin-dir D  look for plug-ins in D first\n"
-    "\n"
-    "exit status: 0 success, 1 a conversion or a file failed, 2 usage error\n";
+constexpr const char *kUsage
+    = "usage: pnmfilter [--plugin-dir DIR] [--bits N] import PLUGIN IN OUT\n"
+      "       pnmfilter [--plugin-dir DIR] [--bits N] export PLUGIN IN OUT\n"
+      "\n"
+      "import  IN through the plug-in's GraphicImport; OUT binary PPM, or binary PGM\n"
+      "        when its name ends in .pgm (the picture must then be grey)\n"
+      "export  IN a binary PGM or PPM with 8-bit samples; OUT through GraphicExport\n"
+      "\n"
+      "--bits N        what export hands the plug-in: 24 bits, or 1, 4 or 8 with a\n"
+      "                palette of the picture's colours in the order they first\n"
+      "                appear (default: 24 for a PPM, 8 with the 256 greys for a PGM)\n"
+      "--plugin-dir D  look for plug-ins in D first\n"
+      "\n"
+      "exit status: 0 success, 1 a conversion or a file failed, 2 usage error\n";
 
-int Fail(const std::string& what, const std::string& why) {
+int Fail(const std::string &what, const std::string &why)
+{
     std::fprintf(stderr, "pnmfilter: %s: %s\n", what.c_str(), why.c_str());
     return kExitFailed;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+bool ReadWholeFile(const std::string &path, std::vector<uint8_t> &bytes, std::string &error)
+{
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) {
         error = std::strerror(errno);
@@ -69,37 +71,46 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
-bool EndsWith(const std::string& text, const std::string& end) {
+bool EndsWith(const std::string &text, const std::string &end)
+{
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-int Import(filterhost::PluginLibrary& plugin, const std::string& in, const std::string& out) {
-    if (!plugin.Import()) return Fail(plugin.Path(), "not an import plug-in (no GraphicImport)");
+int Import(filterhost::PluginLibrary &plugin, const std::string &in, const std::string &out)
+{
+    if (!plugin.Import())
+        return Fail(plugin.Path(), "not an import plug-in (no GraphicImport)");
     QxFileStream stream(in, QxFileStream::Mode::Read);
-    if (!stream.IsOpen()) return Fail(in, std::string("cannot open: ") + std::strerror(stream.GetOpenErrno()));
+    if (!stream.IsOpen())
+        return Fail(in, std::string("cannot open: ") + std::strerror(stream.GetOpenErrno()));
     Graphic graphic;
     if (!plugin.Import()(stream, graphic, nullptr, nullptr, nullptr) || graphic.IsNone())
         return Fail(in, "the plug-in could not import the file");
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!pnmfilter::EncodePnm(graphic, EndsWith(out, ".pgm"), bytes, error)) return Fail(out, error);
+    if (!pnmfilter::EncodePnm(graphic, EndsWith(out, ".pgm"), bytes, error))
+        return Fail(out, error);
     filterhost::AtomicFile file(out);
     if (!file.Open() || !file.WriteAll(bytes.data(), bytes.size()) || !file.Commit())
         return Fail(out, "cannot write: " + file.ErrorString());
     return kExitOk;
 }
 
-int Export(filterhost::PluginLibrary& plugin, int bits, const std::string& in, const std::string& out) {
-    if (!plugin.Export()) return Fail(plugin.Path(), "not an export plug-in (no GraphicExport)");
+int Export(filterhost::PluginLibrary &plugin, int bits, const std::string &in, const std::string &out)
+{
+    if (!plugin.Export())
+        return Fail(plugin.Path(), "not an export plug-in (no GraphicExport)");
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!ReadWholeFile(in, bytes, error)) return Fail(in, error);
+    if (!ReadWholeFile(in, bytes, error))
+        return Fail(in, error);
     pnmfilter::PnmPicture picture;
     Graphic graphic;
     if (!pnmfilter::DecodePnm(bytes, picture, error) || !pnmfilter::GraphicFromPnm(picture, bits, graphic, error))
         return Fail(in, error);
     filterhost::AtomicFile file(out);
-    if (!file.Open()) return Fail(out, "cannot write: " + file.ErrorString());
+    if (!file.Open())
+        return Fail(out, "cannot write: " + file.ErrorString());
     bool ok = false;
     QxErrCode streamError = QXERRCODE_NONE;
     {
@@ -107,16 +118,20 @@ int Export(filterhost::PluginLibrary& plugin, int bits, const std::string& in, c
         ok = plugin.Export()(stream, graphic, nullptr, nullptr, nullptr);
         stream.Flush();
         streamError = stream.GetError();
-        if (streamError != QXERRCODE_NONE) file.SetWriteError(stream.GetWriteErrno());
+        if (streamError != QXERRCODE_NONE)
+            file.SetWriteError(stream.GetWriteErrno());
     }
-    if (!ok) return Fail(out, "the plug-in could not write the picture");
-    if (streamError != QXERRCODE_NONE || !file.Commit()) return Fail(out, "cannot write: " + file.ErrorString());
+    if (!ok)
+        return Fail(out, "the plug-in could not write the picture");
+    if (streamError != QXERRCODE_NONE || !file.Commit())
+        return Fail(out, "cannot write: " + file.ErrorString());
     return kExitOk;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv)
+{
     std::vector<std::string> pluginDirs;
     int bits = 0;
     std::vector<std::string> args;
@@ -143,9 +158,11 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stderr);
         return kExitUsage;
     }
-    for (std::string& dir : filterhost::DefaultPluginDirectories()) pluginDirs.push_back(std::move(dir));
+    for (std::string &dir : filterhost::DefaultPluginDirectories())
+        pluginDirs.push_back(std::move(dir));
     filterhost::PluginLibrary plugin;
     std::string error;
-    if (!plugin.Load(args[1], pluginDirs, error)) return Fail(args[1], error);
+    if (!plugin.Load(args[1], pluginDirs, error))
+        return Fail(args[1], error);
     return args[0] == "import" ? Import(plugin, args[2], args[3]) : Export(plugin, bits, args[2], args[3]);
 }

@@ -2,12 +2,19 @@
 
 #include "rasreader.h"
 
-FILTER_EXPORT bool GraphicImport(QxStream& stream, Graphic& graphic, ProgressCallback callback, void* callerData,
-                                 FilterConfigItem* /*configItem: never read*/) {
+FILTER_EXPORT bool GraphicImport(QxStream &stream, Graphic &graphic, ProgressCallback callback, void *callerData,
+                                 FilterConfigItem * /*configItem: never read*/)
+{
     RASReader reader;
     return reader.ReadRAS(stream, graphic, callback, callerData);
 }
 
-FILTER_EXPORT VersionRecord* GetVersionInfo() { return qxhost::NewVersionRecord(__DATE__, __TIME__); }
+FILTER_EXPORT VersionRecord *GetVersionInfo()
+{
+    return qxhost::NewVersionRecord(__DATE__, __TIME__);
+}
 
-FILTER_EXPORT const char* component_getDescriptionFunc() { return qxhost::ComponentDescription(); }
+FILTER_EXPORT const char *component_getDescriptionFunc()
+{
+    return qxhost::ComponentDescription();
+}

@@ -2,12 +2,19 @@
 
 #include "raswriter.h"
 
-FILTER_EXPORT bool GraphicExport(QxStream& stream, const Graphic& graphic, ProgressCallback callback,
-                                 void* callerData, FilterConfigItem* configItem) {
+FILTER_EXPORT bool GraphicExport(QxStream &stream, const Graphic &graphic, ProgressCallback callback, void *callerData,
+                                 FilterConfigItem *configItem)
+{
     RASWriter writer;
     return writer.WriteRAS(graphic, stream, callback, callerData, configItem);
 }
 
-FILTER_EXPORT VersionRecord* GetVersionInfo() { return qxhost::NewVersionRecord(__DATE__, __TIME__); }
+FILTER_EXPORT VersionRecord *GetVersionInfo()
+{
+    return qxhost::NewVersionRecord(__DATE__, __TIME__);
+}
 
-FILTER_EXPORT const char* component_getDescriptionFunc() { return qxhost::ComponentDescription(); }
+FILTER_EXPORT const char *component_getDescriptionFunc()
+{
+    return qxhost::ComponentDescription();
+}

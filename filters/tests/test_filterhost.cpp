@@ -18,32 +18,38 @@ using test::RasHeader;
 
 class FilterHostTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
-    static test::RunResult Host(const QStringList& arguments) {
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString Path(const QString &name) const { return m_dir.filePath(name); }
+    static test::RunResult Host(const QStringList &arguments)
+    {
         return test::Run(FILTERHOST_EXE, QStringList{"--no-progress"} + arguments);
     }
     // A 5 x 3 24-bit RAS file with distinct pixels.
-    QString SmallRas(const QString& name) {
+    QString SmallRas(const QString &name)
+    {
         Bytes file = RasHeader(5, 3, 24, 1, 0, 0);
         for (int y = 0; y < 3; ++y) {
-            for (int x = 0; x < 5; ++x) file.insert(file.end(), {uint8_t(x * 40), uint8_t(y * 80), uint8_t(x + y)});
+            for (int x = 0; x < 5; ++x)
+                file.insert(file.end(), {uint8_t(x * 40), uint8_t(y * 80), uint8_t(x + y)});
             file.push_back(0);
         }
         test::WriteFile(Path(name), file);
         return Path(name);
     }
-    static test::Rgb SmallRasPixels() {
+    static test::Rgb SmallRasPixels()
+    {
         test::Rgb rgb{5, 3, {}};
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 5; ++x) rgb.pixels.insert(rgb.pixels.end(), {uint8_t(x + y), uint8_t(y * 80), uint8_t(x * 40)});
+            for (int x = 0; x < 5; ++x)
+                rgb.pixels.insert(rgb.pixels.end(), {uint8_t(x + y), uint8_t(y * 80), uint8_t(x * 40)});
         return rgb;
     }
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
-TEST_F(FilterHostTest, InfoShowsTheVersionRecordAndDescription) {
+TEST_F(FilterHostTest, InfoShowsTheVersionRecordAndDescription)
+{
     const test::RunResult r = Host({"info", "raswrite"});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString out = QString::fromUtf8(r.out);
@@ -56,9 +62,10 @@ TEST_F(FilterHostTest, InfoShowsTheVersionRecordAndDescription) {
     EXPECT_TRUE(out.endsWith("</module-description>\n\n"));
 }
 
-TEST_F(FilterHostTest, ImportWritesPpmPngAndBmpWithThePixels) {
+TEST_F(FilterHostTest, ImportWritesPpmPngAndBmpWithThePixels)
+{
     const QString ras = SmallRas("in.ras");
-    for (const char* name : {"out.ppm", "out.png", "out.bmp"}) {
+    for (const char *name : {"out.ppm", "out.png", "out.bmp"}) {
         const test::RunResult r = Host({"import", "rasread", ras, Path(name)});
         ASSERT_EQ(r.exitCode, 0) << name << ": " << r.err.toStdString();
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
@@ -70,12 +77,14 @@ TEST_F(FilterHostTest, ImportWritesPpmPngAndBmpWithThePixels) {
 }
 
 // A palette picture of more than a megabyte of PPM pixels, written in pieces.
-TEST_F(FilterHostTest, APalettePictureBecomesPpmColoursByteForByte) {
+TEST_F(FilterHostTest, APalettePictureBecomesPpmColoursByteForByte)
+{
     constexpr uint32_t kWidth = 1001, kHeight = 400;
     const Bytes palette[3] = {{10, 200, 30}, {250, 0, 7}, {1, 2, 3}};
     Bytes ras = RasHeader(kWidth, kHeight, 8, 1, 1, 9);
     for (int plane = 0; plane < 3; ++plane)
-        for (const Bytes& colour : palette) ras.push_back(colour[plane]);
+        for (const Bytes &colour : palette)
+            ras.push_back(colour[plane]);
     std::string expected = "P6\n1001 400\n255\n";
     for (uint32_t y = 0; y < kHeight; ++y) {
         for (uint32_t x = 0; x < kWidth; ++x) {
@@ -83,7 +92,7 @@ TEST_F(FilterHostTest, APalettePictureBecomesPpmColoursByteForByte) {
             ras.push_back(index);
             expected.append(palette[index].begin(), palette[index].end());
         }
-        ras.push_back(0);  // rows are padded to an even length
+        ras.push_back(0); // rows are padded to an even length
     }
     test::WriteFile(Path("pal.ras"), ras);
     const test::RunResult r = Host({"import", "rasread", Path("pal.ras"), Path("pal.ppm")});
@@ -91,7 +100,8 @@ TEST_F(FilterHostTest, APalettePictureBecomesPpmColoursByteForByte) {
     EXPECT_TRUE(test::ReadFile(Path("pal.ppm")) == Bytes(expected.begin(), expected.end()));
 }
 
-TEST_F(FilterHostTest, ConvertPicksThePluginsByExtension) {
+TEST_F(FilterHostTest, ConvertPicksThePluginsByExtension)
+{
     const QString ras = SmallRas("a.ras");
     test::RunResult r = Host({"convert", ras, Path("b.png")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -99,23 +109,25 @@ TEST_F(FilterHostTest, ConvertPicksThePluginsByExtension) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const Bytes c = test::ReadFile(Path("c.ras"));
     ASSERT_GE(c.size(), 32u);
-    EXPECT_EQ(c[23], 2);  // run-length type: written by raswrite
+    EXPECT_EQ(c[23], 2); // run-length type: written by raswrite
     r = Host({"convert", Path("c.ras"), Path("d.ppm")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(test::RgbOf(QImage(Path("d.ppm"))), SmallRasPixels());
 }
 
-TEST_F(FilterHostTest, ExportKeepsPaletteOrderAndOneBitDepth) {
+TEST_F(FilterHostTest, ExportKeepsPaletteOrderAndOneBitDepth)
+{
     QImage indexed(3, 1, QImage::Format_Indexed8);
     indexed.setColorTable({qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200)});
-    for (int x = 0; x < 3; ++x) indexed.setPixel(x, 0, 2 - x);
+    for (int x = 0; x < 3; ++x)
+        indexed.setPixel(x, 0, 2 - x);
     ASSERT_TRUE(indexed.save(Path("indexed.bmp")));
     test::RunResult r = Host({"export", "raswrite", Path("indexed.bmp"), Path("indexed.ras")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const Bytes ras = test::ReadFile(Path("indexed.ras"));
     ASSERT_GE(ras.size(), 32u + 9u);
-    EXPECT_EQ(ras[15], 8);   // depth
-    EXPECT_EQ(ras[31], 9);   // three entries
+    EXPECT_EQ(ras[15], 8); // depth
+    EXPECT_EQ(ras[31], 9); // three entries
     EXPECT_EQ(Bytes(ras.begin() + 32, ras.begin() + 41), (Bytes{200, 0, 0, 0, 200, 0, 0, 0, 200}));
 
     QImage mono(10, 2, QImage::Format_Mono);
@@ -130,12 +142,13 @@ TEST_F(FilterHostTest, ExportKeepsPaletteOrderAndOneBitDepth) {
 }
 
 struct FailureCase {
-    const char* name;
+    const char *name;
     Bytes file;
-    const char* message;
+    const char *message;
 };
 
-TEST_F(FilterHostTest, RefusedFilesExitWithOneAndAClearLineAndNoOutput) {
+TEST_F(FilterHostTest, RefusedFilesExitWithOneAndAClearLineAndNoOutput)
+{
     const FailureCase cases[] = {
         {"not-ras", {'h', 'e', 'l', 'l', 'o', 0, 0, 0, 0, 0}, "not a RAS file"},
         {"depth16", RasHeader(4, 4, 16, 1, 0, 0), "unsupported depth 16"},
@@ -145,7 +158,7 @@ TEST_F(FilterHostTest, RefusedFilesExitWithOneAndAClearLineAndNoOutput) {
         {"zero", RasHeader(0, 4, 8, 1, 0, 0), "zero width or height"},
         {"short", {0x59, 0xA6, 0x6A, 0x95, 0, 0}, "truncated header"},
     };
-    for (const FailureCase& c : cases) {
+    for (const FailureCase &c : cases) {
         const QString in = Path(QString(c.name) + ".ras");
         const QString out = Path(QString(c.name) + ".png");
         test::WriteFile(in, c.file);
@@ -156,10 +169,11 @@ TEST_F(FilterHostTest, RefusedFilesExitWithOneAndAClearLineAndNoOutput) {
         EXPECT_TRUE(r.err.contains(c.message)) << c.name << ": " << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(out)) << c.name;
     }
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), int(std::size(cases)));  // no leftovers
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), int(std::size(cases))); // no leftovers
 }
 
-TEST_F(FilterHostTest, AFailedConversionLeavesAnExistingOutputAlone) {
+TEST_F(FilterHostTest, AFailedConversionLeavesAnExistingOutputAlone)
+{
     test::WriteFile(Path("bad.ras"), RasHeader(4, 4, 16, 1, 0, 0));
     test::WriteFile(Path("keep.ppm"), {'o', 'l', 'd'});
     const test::RunResult r = Host({"convert", Path("bad.ras"), Path("keep.ppm")});
@@ -167,7 +181,8 @@ TEST_F(FilterHostTest, AFailedConversionLeavesAnExistingOutputAlone) {
     EXPECT_EQ(test::ReadFile(Path("keep.ppm")), (Bytes{'o', 'l', 'd'}));
 }
 
-TEST_F(FilterHostTest, FileProblemsExitWithOne) {
+TEST_F(FilterHostTest, FileProblemsExitWithOne)
+{
     const QString ras = SmallRas("ok.ras");
     test::RunResult r = Host({"import", "rasread", Path("missing.ras"), Path("x.png")});
     EXPECT_EQ(r.exitCode, 1);
@@ -202,7 +217,8 @@ TEST_F(FilterHostTest, FileProblemsExitWithOne) {
     EXPECT_FALSE(QFile::exists(Path("x.ras")));
 }
 
-TEST_F(FilterHostTest, UsageErrorsExitWithTwoAndTheUsageText) {
+TEST_F(FilterHostTest, UsageErrorsExitWithTwoAndTheUsageText)
+{
     const QStringList cases[] = {
         {},
         {"frobnicate"},
@@ -212,12 +228,12 @@ TEST_F(FilterHostTest, UsageErrorsExitWithTwoAndTheUsageText) {
         {"--resolution"},
         {"--bogus", "info", "rasread"},
     };
-    for (const QStringList& args : cases) {
+    for (const QStringList &args : cases) {
         const test::RunResult r = Host(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains("usage: filterhost")) << args.join(' ').toStdString();
     }
-    for (const char* option : {"--help", "-h"}) {
+    for (const char *option : {"--help", "-h"}) {
         const test::RunResult help = Host({option});
         EXPECT_EQ(help.exitCode, 0) << option;
         EXPECT_TRUE(help.out.startsWith("usage: filterhost")) << option;
@@ -234,20 +250,23 @@ TEST_F(FilterHostTest, UsageErrorsExitWithTwoAndTheUsageText) {
 
 // An output type nobody writes is a failure of the conversion, not of the
 // command line: one line that lists what can be written.
-TEST_F(FilterHostTest, AnUnsupportedOutputTypeListsTheSupportedOnes) {
+TEST_F(FilterHostTest, AnUnsupportedOutputTypeListsTheSupportedOnes)
+{
     const QString ras = SmallRas("in.ras");
     const struct {
         QStringList args;
-        const char* says;
-        bool plugins;  // convert also offers the export plug-ins' types
+        const char *says;
+        bool plugins; // convert also offers the export plug-ins' types
     } cases[] = {
         {{"convert", ras, Path("x.tiff")}, "x.tiff: unsupported output type .tiff; ", true},
         {{"convert", ras, Path("x.gif")}, "x.gif: unsupported output type .gif; ", true},
         {{"convert", ras, Path("noextension")}, "noextension: no extension to tell the output type; ", true},
-        {{"import", "rasread", ras, Path("b.unknownext")}, "b.unknownext: unsupported output type .unknownext; ", false},
+        {{"import", "rasread", ras, Path("b.unknownext")},
+         "b.unknownext: unsupported output type .unknownext; ",
+         false},
         {{"import", "rasread", ras, Path("b.ras")}, "b.ras: unsupported output type .ras; ", false},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         const test::RunResult r = Host(c.args);
         const std::string err = r.err.toStdString();
         EXPECT_EQ(r.exitCode, 1) << err;
@@ -255,18 +274,20 @@ TEST_F(FilterHostTest, AnUnsupportedOutputTypeListsTheSupportedOnes) {
         EXPECT_FALSE(r.err.contains("usage")) << err;
         EXPECT_TRUE(r.err.contains(c.says)) << err;
         EXPECT_TRUE(r.err.contains("supported output types: ")) << err;
-        for (const char* type : {"bmp", "png", "ppm", "jpg"}) EXPECT_TRUE(r.err.contains(type)) << type << err;
+        for (const char *type : {"bmp", "png", "ppm", "jpg"})
+            EXPECT_TRUE(r.err.contains(type)) << type << err;
         EXPECT_EQ(r.err.contains("ras,") || r.err.contains(", ras\n"), c.plugins) << err;
-        EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files) == QStringList{"in.ras"}) << err;
+        EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files) == QStringList{"in.ras"}) << err;
     }
 }
 
 // convert asks the file's first bytes for the import plug-in before its name.
-TEST_F(FilterHostTest, ConvertChoosesTheImportPluginByContentFirst) {
+TEST_F(FilterHostTest, ConvertChoosesTheImportPluginByContentFirst)
+{
     const QString ras = SmallRas("in.ras");
     ASSERT_TRUE(QFile::copy(ras, Path("disguised.png")));
     ASSERT_TRUE(QFile::copy(ras, Path("nameless")));
-    for (const char* name : {"disguised.png", "nameless"}) {
+    for (const char *name : {"disguised.png", "nameless"}) {
         const test::RunResult r = Host({"convert", Path(name), Path("out.ppm")});
         ASSERT_EQ(r.exitCode, 0) << name << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QByteArray(name) + ": note: the file holds a RAS picture although its name says"))
@@ -294,7 +315,8 @@ TEST_F(FilterHostTest, ConvertChoosesTheImportPluginByContentFirst) {
         << r.err.toStdString();
 }
 
-TEST_F(FilterHostTest, ATruncatedFileIsImportedWithAWarning) {
+TEST_F(FilterHostTest, ATruncatedFileIsImportedWithAWarning)
+{
     Bytes file = RasHeader(4, 4, 8, 1, 0, 0);
     file.insert(file.end(), {1, 2, 3});
     test::WriteFile(Path("cut.ras"), file);
@@ -305,7 +327,8 @@ TEST_F(FilterHostTest, ATruncatedFileIsImportedWithAWarning) {
     EXPECT_EQ(QImage(Path("cut.ppm")).size(), QSize(4, 4));
 }
 
-TEST_F(FilterHostTest, PluginsAreFoundInAGivenDirectoryOrByPath) {
+TEST_F(FilterHostTest, PluginsAreFoundInAGivenDirectoryOrByPath)
+{
     const QString plugins = Path("plugins");
     ASSERT_TRUE(QDir().mkpath(plugins));
     ASSERT_TRUE(QFile::copy(FILTER_PLUGIN_DIR "/librasread.so", plugins + "/librasread.so"));
@@ -318,7 +341,8 @@ TEST_F(FilterHostTest, PluginsAreFoundInAGivenDirectoryOrByPath) {
     EXPECT_EQ(test::RgbOf(QImage(Path("p.png"))), SmallRasPixels());
 }
 
-TEST_F(FilterHostTest, TheProgramItselfDoesNotLinkQt) {
+TEST_F(FilterHostTest, TheProgramItselfDoesNotLinkQt)
+{
     const test::RunResult r = test::Run("readelf", {"--dynamic", FILTERHOST_EXE});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains("libqxhost.so")) << r.out.toStdString();
@@ -328,7 +352,8 @@ TEST_F(FilterHostTest, TheProgramItselfDoesNotLinkQt) {
 // A broken picture module found first stands for a missing one: PPM, RAS and
 // the plug-ins work without it, the other picture types fail with exit status 1
 // and a line that names the module.
-TEST_F(FilterHostTest, OnlyPicturesOtherThanPpmNeedThePictureModule) {
+TEST_F(FilterHostTest, OnlyPicturesOtherThanPpmNeedThePictureModule)
+{
     const QString modules = Path("modules");
     ASSERT_TRUE(QDir().mkpath(modules));
     test::WriteFile(modules + "/libfilterhost_qtimage.so", {'n', 'o', 't', ' ', 'E', 'L', 'F'});
@@ -343,8 +368,11 @@ TEST_F(FilterHostTest, OnlyPicturesOtherThanPpmNeedThePictureModule) {
 
     r = Host({"--plugin-dir", modules, "import", "rasread", ras, Path("m.png")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.startsWith(QString("filterhost: %1: .png files need the picture module %2/libfilterhost_qtimage.so")
-                                     .arg(Path("m.png"), modules).toUtf8())) << r.err.toStdString();
+    EXPECT_TRUE(
+        r.err.startsWith(QString("filterhost: %1: .png files need the picture module %2/libfilterhost_qtimage.so")
+                             .arg(Path("m.png"), modules)
+                             .toUtf8()))
+        << r.err.toStdString();
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(Path("m.png")));
 
@@ -359,7 +387,8 @@ TEST_F(FilterHostTest, OnlyPicturesOtherThanPpmNeedThePictureModule) {
 
 // What a terminal shows last: the text after the last carriage return of
 // the last line (the line end included when there is one).
-std::string LastTerminalLine(const QByteArray& output) {
+std::string LastTerminalLine(const QByteArray &output)
+{
     const qsizetype end = output.endsWith('\n') ? output.size() - 1 : output.size();
     const qsizetype lineStart = output.lastIndexOf('\n', end - 1) + 1;
     const QByteArray line = output.mid(lineStart, end - lineStart);
@@ -369,9 +398,11 @@ std::string LastTerminalLine(const QByteArray& output) {
 // On a terminal the bar is on by default, covers the whole conversion on one
 // line, and ends at 100% with the line completed, whether the plug-ins report
 // (raswrite) or not (rasread, the host's PNG writer).
-TEST_F(FilterHostTest, TheProgressBarOnATerminalEndsAtOneHundredPercent) {
+TEST_F(FilterHostTest, TheProgressBarOnATerminalEndsAtOneHundredPercent)
+{
     Bytes file = RasHeader(300, 200, 24, 1, 0, 0);
-    for (int i = 0; i < 300 * 200; ++i) file.insert(file.end(), {uint8_t(i), uint8_t(i >> 8), 7});
+    for (int i = 0; i < 300 * 200; ++i)
+        file.insert(file.end(), {uint8_t(i), uint8_t(i >> 8), 7});
     test::WriteFile(Path("big.ras"), file);
     const std::string full = "[" + std::string(40, '#') + "] 100%\n";
     const struct {
@@ -383,12 +414,12 @@ TEST_F(FilterHostTest, TheProgressBarOnATerminalEndsAtOneHundredPercent) {
         {{"import", "rasread", Path("big.ras"), Path("big.ppm")}, "rasread "},
         {{"export", "raswrite", Path("big.png"), Path("third.ras")}, "raswrite "},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         const test::RunResult r = test::RunOnTerminal(FILTERHOST_EXE, c.args);
         const std::string shown = r.err.toStdString();
         ASSERT_EQ(r.exitCode, 0) << shown;
         EXPECT_EQ(LastTerminalLine(r.err), c.label + full) << shown;
-        EXPECT_EQ(r.err.count('\n'), 1) << shown;  // one line for the whole conversion
+        EXPECT_EQ(r.err.count('\n'), 1) << shown; // one line for the whole conversion
         EXPECT_TRUE(r.err.startsWith(QByteArray("\r") + c.label.c_str() + "[" + QByteArray(40, '.') + "]   0%"))
             << shown;
     }
@@ -401,15 +432,17 @@ TEST_F(FilterHostTest, TheProgressBarOnATerminalEndsAtOneHundredPercent) {
     EXPECT_FALSE(QFile::exists(Path("bad.png")));
 }
 
-TEST_F(FilterHostTest, ProgressShowsABarFromTheCallback) {
+TEST_F(FilterHostTest, ProgressShowsABarFromTheCallback)
+{
     QImage image(50, 40, QImage::Format_RGB888);
     image.fill(Qt::darkCyan);
     ASSERT_TRUE(image.save(Path("in.png")));
-    const test::RunResult r = test::Run(FILTERHOST_EXE, {"--progress", "export", "raswrite", Path("in.png"), Path("o.ras")});
+    const test::RunResult r
+        = test::Run(FILTERHOST_EXE, {"--progress", "export", "raswrite", Path("in.png"), Path("o.ras")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("raswrite [")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("97%")) << r.err.toStdString();  // 39 * 100 / 40, the last row
+    EXPECT_TRUE(r.err.contains("97%")) << r.err.toStdString(); // 39 * 100 / 40, the last row
     EXPECT_TRUE(r.err.endsWith("\n"));
 }
 
-}  // namespace
+} // namespace

@@ -30,33 +30,40 @@ using test::RasHeader;
 
 class HostOutputs : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
-    static test::RunResult Host(const QStringList& arguments, const QByteArray& input = {}) {
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString Path(const QString &name) const { return m_dir.filePath(name); }
+    static test::RunResult Host(const QStringList &arguments, const QByteArray &input = {})
+    {
         return test::Run(FILTERHOST_EXE, QStringList{"--no-progress"} + arguments, input);
     }
     // A 6 x 4 24-bit RAS file and the same picture as a binary PPM.
-    QString SmallRas() {
+    QString SmallRas()
+    {
         Bytes file = RasHeader(6, 4, 24, 1, 0, 0);
         for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 6; ++x) file.insert(file.end(), {uint8_t(x * 40), uint8_t(y * 60), uint8_t(x + y)});
+            for (int x = 0; x < 6; ++x)
+                file.insert(file.end(), {uint8_t(x * 40), uint8_t(y * 60), uint8_t(x + y)});
         test::WriteFile(Path("small.ras"), file);
         return Path("small.ras");
     }
-    QString SmallPpm() {
+    QString SmallPpm()
+    {
         const std::string head = "P6\n6 4\n255\n";
         Bytes file(head.begin(), head.end());
-        for (int i = 0; i < 6 * 4 * 3; ++i) file.push_back(uint8_t(i * 7));
+        for (int i = 0; i < 6 * 4 * 3; ++i)
+            file.push_back(uint8_t(i * 7));
         test::WriteFile(Path("small.ppm"), file);
         return Path("small.ppm");
     }
     // A 1-bit BMP with the colour table [first, second] and the rows given
     // as strings of '0' and '1', top row first.
-    static Bytes OneBitBmp(const BitmapColor& first, const BitmapColor& second, const char* const rows[2]) {
+    static Bytes OneBitBmp(const BitmapColor &first, const BitmapColor &second, const char *const rows[2])
+    {
         const uint32_t width = 10, height = 2, stride = 4, offset = 14 + 40 + 8;
         test::Bytes file;
         auto le = [&file](uint32_t v, int bytes) {
-            for (int i = 0; i < bytes; ++i) file.push_back(uint8_t(v >> (8 * i)));
+            for (int i = 0; i < bytes; ++i)
+                file.push_back(uint8_t(v >> (8 * i)));
         };
         file.push_back('B');
         file.push_back('M');
@@ -66,39 +73,42 @@ protected:
         le(40, 4);
         le(width, 4);
         le(height, 4);
-        le(1, 2);  // planes
-        le(1, 2);  // bits per pixel
-        le(0, 4);  // no compression
+        le(1, 2); // planes
+        le(1, 2); // bits per pixel
+        le(0, 4); // no compression
         le(stride * height, 4);
         le(2835, 4);
         le(2835, 4);
-        le(2, 4);  // colours used
+        le(2, 4); // colours used
         le(0, 4);
-        for (const BitmapColor& c : {first, second}) file.insert(file.end(), {c.GetBlue(), c.GetGreen(), c.GetRed(), 0});
-        for (int y = int(height) - 1; y >= 0; --y) {  // bottom row first
+        for (const BitmapColor &c : {first, second})
+            file.insert(file.end(), {c.GetBlue(), c.GetGreen(), c.GetRed(), 0});
+        for (int y = int(height) - 1; y >= 0; --y) { // bottom row first
             uint8_t bytes[4] = {0, 0, 0, 0};
             for (uint32_t x = 0; x < width; ++x)
-                if (rows[y][x] == '1') bytes[x / 8] |= uint8_t(0x80 >> (x % 8));
+                if (rows[y][x] == '1')
+                    bytes[x / 8] |= uint8_t(0x80 >> (x % 8));
             file.insert(file.end(), bytes, bytes + 4);
         }
         return file;
     }
-    QStringList Files() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+    QStringList Files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 // Every kind of output, on a disk that takes only 16 bytes: exit status 1, a
 // message, the previous file byte for byte and no temporary file left.
-TEST_F(HostOutputs, AFullDiskFailsEveryOutputAndKeepsThePreviousFile) {
+TEST_F(HostOutputs, AFullDiskFailsEveryOutputAndKeepsThePreviousFile)
+{
     const QString ras = SmallRas();
     const QString ppm = SmallPpm();
     const QStringList commands[] = {
-        {"import", "rasread", ras, Path("out.ppm")}, {"import", "rasread", ras, Path("out.png")},
-        {"import", "rasread", ras, Path("out.bmp")}, {"export", "raswrite", ppm, Path("out.ras")},
+        {"import", "rasread", ras, Path("out.ppm")},  {"import", "rasread", ras, Path("out.png")},
+        {"import", "rasread", ras, Path("out.bmp")},  {"export", "raswrite", ppm, Path("out.ras")},
         {"export", "xpmwrite", ppm, Path("out.xpm")}, {"convert", ppm, Path("out2.ras")},
     };
-    for (const QStringList& command : commands) {
+    for (const QStringList &command : commands) {
         const QString out = command.last();
         test::WriteFile(out, {'o', 'l', 'd'});
         const QStringList before = Files();
@@ -117,11 +127,13 @@ TEST_F(HostOutputs, AFullDiskFailsEveryOutputAndKeepsThePreviousFile) {
 
 // Killed by SIGXFSZ (not ignored by whoever started it), filterhost used to
 // leave its temporary file; now it reports the failure and leaves nothing.
-TEST_F(HostOutputs, AFileSizeLimitIsReportedNotFatal) {
+TEST_F(HostOutputs, AFileSizeLimitIsReportedNotFatal)
+{
     const QString ppm = SmallPpm();
     const QStringList before = Files();
     const test::RunResult r = test::Run(
-        "/bin/sh", {"-c", "ulimit -f 0; exec \"$0\" --no-progress convert \"$1\" \"$2\"", FILTERHOST_EXE, ppm, Path("o.ras")});
+        "/bin/sh",
+        {"-c", "ulimit -f 0; exec \"$0\" --no-progress convert \"$1\" \"$2\"", FILTERHOST_EXE, ppm, Path("o.ras")});
     EXPECT_EQ(r.exitCode, 1) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("o.ras: cannot write: File too large")) << r.err.toStdString();
     EXPECT_EQ(Files(), before);
@@ -129,7 +141,8 @@ TEST_F(HostOutputs, AFileSizeLimitIsReportedNotFatal) {
 
 // Standard output ("-" or /dev/stdout), FIFOs and devices are written, never
 // replaced by a regular file; without an extension the picture is binary PPM.
-TEST_F(HostOutputs, StandardOutputFifosAndDevicesAreWrittenDirectly) {
+TEST_F(HostOutputs, StandardOutputFifosAndDevicesAreWrittenDirectly)
+{
     const QString ras = SmallRas();
     const QString ppm = SmallPpm();
     ASSERT_EQ(Host({"import", "rasread", ras, Path("file.ppm")}).exitCode, 0);
@@ -137,7 +150,7 @@ TEST_F(HostOutputs, StandardOutputFifosAndDevicesAreWrittenDirectly) {
     const Bytes importPpm = test::ReadFile(Path("file.ppm"));
     const Bytes exportRas = test::ReadFile(Path("file.ras"));
 
-    for (const char* out : {"-", "/dev/stdout"}) {
+    for (const char *out : {"-", "/dev/stdout"}) {
         test::RunResult r = Host({"import", "rasread", ras, out});
         EXPECT_EQ(r.exitCode, 0) << out << r.err.toStdString();
         EXPECT_EQ(Bytes(r.out.begin(), r.out.end()), importPpm) << out;
@@ -152,14 +165,14 @@ TEST_F(HostOutputs, StandardOutputFifosAndDevicesAreWrittenDirectly) {
 
     // A FIFO without an extension gets PPM; one named .ras gets the plug-in's file.
     const struct {
-        const char* name;
+        const char *name;
         QStringList command;
-        const Bytes& expected;
+        const Bytes &expected;
     } fifos[] = {
         {"pipe", {"import", "rasread", ras}, importPpm},
         {"pipe.ras", {"export", "raswrite", ppm}, exportRas},
     };
-    for (const auto& c : fifos) {
+    for (const auto &c : fifos) {
         testsupport::FifoCatcher fifo(Path(c.name));
         ASSERT_TRUE(fifo.valid());
         const test::RunResult r = Host(c.command + QStringList{Path(c.name)});
@@ -171,7 +184,7 @@ TEST_F(HostOutputs, StandardOutputFifosAndDevicesAreWrittenDirectly) {
 
     if (!testsupport::makeMemoryDevice(Path("null"), 3) || !testsupport::makeMemoryDevice(Path("full"), 7))
         GTEST_SKIP() << "making device nodes needs root";
-    for (const QStringList& command : {QStringList{"import", "rasread", ras}, QStringList{"export", "raswrite", ppm}}) {
+    for (const QStringList &command : {QStringList{"import", "rasread", ras}, QStringList{"export", "raswrite", ppm}}) {
         test::RunResult r = Host(command + QStringList{Path("null")});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(testsupport::isCharacterDevice(Path("null")));
@@ -182,13 +195,14 @@ TEST_F(HostOutputs, StandardOutputFifosAndDevicesAreWrittenDirectly) {
     }
 }
 
-TEST_F(HostOutputs, ASymbolicLinkKeepsPointingAtItsReplacedTarget) {
+TEST_F(HostOutputs, ASymbolicLinkKeepsPointingAtItsReplacedTarget)
+{
     const QString ras = SmallRas();
-    ASSERT_TRUE(QDir(dir_.path()).mkdir("real"));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("real"));
     test::WriteFile(Path("real/picture.ppm"), {'o', 'l', 'd'});
     ASSERT_TRUE(QFile::link("real/picture.ppm", Path("link.ppm")));
     ASSERT_TRUE(QFile::link("real/new.ppm", Path("dangling.ppm")));
-    for (const char* name : {"link.ppm", "dangling.ppm"}) {
+    for (const char *name : {"link.ppm", "dangling.ppm"}) {
         const test::RunResult r = Host({"import", "rasread", ras, Path(name)});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(QFileInfo(Path(name)).isSymLink()) << name;
@@ -198,7 +212,8 @@ TEST_F(HostOutputs, ASymbolicLinkKeepsPointingAtItsReplacedTarget) {
     EXPECT_EQ(QDir(Path("real")).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-TEST_F(HostOutputs, AReadOnlyFileIsRefusedNotReplaced) {
+TEST_F(HostOutputs, AReadOnlyFileIsRefusedNotReplaced)
+{
     const QString ras = SmallRas();
     test::WriteFile(Path("kept.ppm"), {'o', 'l', 'd'});
     ASSERT_TRUE(QFile::setPermissions(Path("kept.ppm"), QFileDevice::ReadOwner | QFileDevice::ReadOther));
@@ -210,7 +225,8 @@ TEST_F(HostOutputs, AReadOnlyFileIsRefusedNotReplaced) {
 
 // A temporary name made by adding a suffix to a name of 255 bytes (the longest
 // a file system allows) would be too long.
-TEST_F(HostOutputs, ANameOfTheLongestLengthWorks) {
+TEST_F(HostOutputs, ANameOfTheLongestLengthWorks)
+{
     const QString ras = SmallRas();
     const QString name = QString(251, 'n') + ".ppm";
     test::WriteFile(Path(name), {'o', 'l', 'd'});
@@ -221,8 +237,10 @@ TEST_F(HostOutputs, ANameOfTheLongestLengthWorks) {
 
 // A process ended by a signal while it writes leaves no temporary file: an
 // unnamed one vanishes with it, a named one is removed by the handler.
-TEST_F(HostOutputs, AnInterruptedWriteLeavesNoTemporaryFile) {
-    for (const auto temporary : {filterhost::AtomicFile::Temporary::Unnamed, filterhost::AtomicFile::Temporary::Named}) {
+TEST_F(HostOutputs, AnInterruptedWriteLeavesNoTemporaryFile)
+{
+    for (const auto temporary :
+         {filterhost::AtomicFile::Temporary::Unnamed, filterhost::AtomicFile::Temporary::Named}) {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
             test::WriteFile(Path("out.ras"), {'o', 'l', 'd'});
             const std::string path = Path("out.ras").toStdString();
@@ -231,7 +249,8 @@ TEST_F(HostOutputs, AnInterruptedWriteLeavesNoTemporaryFile) {
             if (child == 0) {
                 filterhost::InstallTemporaryFileCleanup();
                 filterhost::AtomicFile file(path, temporary);
-                if (!file.Open() || !file.WriteAll("new bytes", 9)) _exit(3);
+                if (!file.Open() || !file.WriteAll("new bytes", 9))
+                    _exit(3);
                 raise(signal);
                 _exit(4);
             }
@@ -245,8 +264,10 @@ TEST_F(HostOutputs, AnInterruptedWriteLeavesNoTemporaryFile) {
 }
 
 // Both kinds of temporary file become the output on Commit.
-TEST_F(HostOutputs, EitherKindOfTemporaryFileBecomesTheOutput) {
-    for (const auto temporary : {filterhost::AtomicFile::Temporary::Unnamed, filterhost::AtomicFile::Temporary::Named}) {
+TEST_F(HostOutputs, EitherKindOfTemporaryFileBecomesTheOutput)
+{
+    for (const auto temporary :
+         {filterhost::AtomicFile::Temporary::Unnamed, filterhost::AtomicFile::Temporary::Named}) {
         test::WriteFile(Path("out.bin"), {'o', 'l', 'd'});
         ASSERT_TRUE(QFile::setPermissions(Path("out.bin"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         filterhost::AtomicFile file(Path("out.bin").toStdString(), temporary);
@@ -256,16 +277,17 @@ TEST_F(HostOutputs, EitherKindOfTemporaryFileBecomesTheOutput) {
         EXPECT_EQ(test::ReadFile(Path("out.bin")), (Bytes{'n', 'e', 'w'}));
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(Path("out.bin")).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0600u);  // the mode the file had
+        EXPECT_EQ(st.st_mode & 07777, 0600u); // the mode the file had
         EXPECT_EQ(Files(), QStringList{"out.bin"});
     }
 }
 
 // A RAS file read from a pipe is refused with the same reason as from a file.
-TEST_F(HostOutputs, APipedFileGetsTheRealReason) {
+TEST_F(HostOutputs, APipedFileGetsTheRealReason)
+{
     struct Case {
         Bytes file;
-        const char* message;
+        const char *message;
     };
     const Case cases[] = {
         {RasHeader(4, 4, 16, 1, 0, 0), "unsupported depth 16"},
@@ -274,10 +296,10 @@ TEST_F(HostOutputs, APipedFileGetsTheRealReason) {
         {RasHeader(4, 4, 8, 1, 1, 770), "bad colour map length 770"},
         {{0x59, 0xA6, 0x6A, 0x95, 0, 0}, "truncated header"},
     };
-    for (const Case& c : cases) {
-        const test::RunResult r =
-            Host({"import", "rasread", "/dev/stdin", Path("x.ppm")}, QByteArray(reinterpret_cast<const char*>(c.file.data()),
-                                                                               qsizetype(c.file.size())));
+    for (const Case &c : cases) {
+        const test::RunResult r
+            = Host({"import", "rasread", "/dev/stdin", Path("x.ppm")},
+                   QByteArray(reinterpret_cast<const char *>(c.file.data()), qsizetype(c.file.size())));
         EXPECT_EQ(r.exitCode, 1) << c.message;
         EXPECT_TRUE(r.err.startsWith("filterhost: /dev/stdin: ")) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
@@ -286,17 +308,20 @@ TEST_F(HostOutputs, APipedFileGetsTheRealReason) {
     EXPECT_FALSE(QFile::exists(Path("x.ppm")));
 }
 
-TEST_F(HostOutputs, AFailedWriteToStandardOutputExitsWithOne) {
+TEST_F(HostOutputs, AFailedWriteToStandardOutputExitsWithOne)
+{
     const test::RunResult r = test::Run("/bin/sh", {"-c", "exec \"$0\" info rasread >/dev/full", FILTERHOST_EXE});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("filterhost: standard output: cannot write: No space left on device")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("filterhost: standard output: cannot write: No space left on device"))
+        << r.err.toStdString();
 }
 
 // A 1-bit BMP keeps the colour table order of its file, whichever colour is
 // darker: the RAS colour map and the pixel indexes are those of the file.
-TEST_F(HostOutputs, AOneBitBmpKeepsItsPaletteOrder) {
+TEST_F(HostOutputs, AOneBitBmpKeepsItsPaletteOrder)
+{
     struct Case {
-        const char* name;
+        const char *name;
         BitmapColor first;
         BitmapColor second;
     };
@@ -306,22 +331,22 @@ TEST_F(HostOutputs, AOneBitBmpKeepsItsPaletteOrder) {
         {"white-black", BitmapColor(255, 255, 255), BitmapColor(0, 0, 0)},
     };
     // 10 x 2 pixels: the top row 1011001110, the bottom row 0100110001.
-    const char* rows[2] = {"1011001110", "0100110001"};
-    for (const Case& c : cases) {
+    const char *rows[2] = {"1011001110", "0100110001"};
+    for (const Case &c : cases) {
         test::WriteFile(Path(c.name) + ".bmp", OneBitBmp(c.first, c.second, rows));
         const test::RunResult r = Host({"export", "raswrite", Path(c.name) + ".bmp", Path(c.name) + ".ras"});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const Bytes ras = test::ReadFile(Path(c.name) + ".ras");
         ASSERT_GE(ras.size(), 38u);
-        EXPECT_EQ(ras[15], 1) << c.name;  // depth
+        EXPECT_EQ(ras[15], 1) << c.name; // depth
         EXPECT_EQ(Bytes(ras.begin() + 32, ras.begin() + 38),
-                  (Bytes{c.first.GetRed(), c.second.GetRed(), c.first.GetGreen(), c.second.GetGreen(), c.first.GetBlue(),
-                         c.second.GetBlue()}))
+                  (Bytes{c.first.GetRed(), c.second.GetRed(), c.first.GetGreen(), c.second.GetGreen(),
+                         c.first.GetBlue(), c.second.GetBlue()}))
             << c.name;
         Graphic graphic;
         ASSERT_TRUE(test::Plugin("rasread").Import(ras, graphic)) << c.name;
         const Bitmap bitmap = graphic.GetBitmapEx().GetBitmap();
-        BitmapReadAccess* access = bitmap.AcquireReadAccess();
+        BitmapReadAccess *access = bitmap.AcquireReadAccess();
         ASSERT_NE(access, nullptr);
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 10; ++x)
@@ -332,7 +357,8 @@ TEST_F(HostOutputs, AOneBitBmpKeepsItsPaletteOrder) {
 
 // A palette of one entry (a valid PNG) is written with a second, black entry:
 // a RAS colour map needs two, and rasread and rasttopnm read the file.
-TEST_F(HostOutputs, AOneEntryPaletteIsPaddedToTwo) {
+TEST_F(HostOutputs, AOneEntryPaletteIsPaddedToTwo)
+{
     QImage image(5, 3, QImage::Format_Indexed8);
     image.setColorTable({qRgb(10, 120, 230)});
     image.fill(0);
@@ -341,13 +367,14 @@ TEST_F(HostOutputs, AOneEntryPaletteIsPaddedToTwo) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const Bytes ras = test::ReadFile(Path("one.ras"));
     ASSERT_GE(ras.size(), 38u);
-    EXPECT_EQ(ras[31], 6);  // two entries
+    EXPECT_EQ(ras[31], 6); // two entries
     EXPECT_EQ(Bytes(ras.begin() + 32, ras.begin() + 38), (Bytes{10, 0, 120, 0, 230, 0}));
     Graphic graphic;
     ASSERT_TRUE(test::Plugin("rasread").Import(ras, graphic));
     EXPECT_EQ(test::RgbOf(graphic), test::RgbOf(image));
     const QString peer = test::FindPeer("rasttopnm");
-    if (peer.isEmpty()) GTEST_SKIP() << "netpbm's rasttopnm is not installed";
+    if (peer.isEmpty())
+        GTEST_SKIP() << "netpbm's rasttopnm is not installed";
     const test::RunResult netpbm = test::Run(peer, {Path("one.ras")});
     EXPECT_EQ(netpbm.exitCode, 0) << netpbm.err.toStdString();
     EXPECT_EQ(test::RgbOf(QImage::fromData(netpbm.out)), test::RgbOf(image));
@@ -356,9 +383,11 @@ TEST_F(HostOutputs, AOneEntryPaletteIsPaddedToTwo) {
 // Qt refuses to read pictures above its own allocation limit (128 MB by
 // default); the host's cap of 1 GiB holds instead, so a legitimate 8000 x 8000
 // greyscale PNG converts.
-TEST_F(HostOutputs, ABigGreyscalePngConverts) {
+TEST_F(HostOutputs, ABigGreyscalePngConverts)
+{
     QImage grey(8000, 8000, QImage::Format_Grayscale8);
-    for (int y = 0; y < grey.height(); ++y) std::memset(grey.scanLine(y), y / 32, size_t(grey.width()));
+    for (int y = 0; y < grey.height(); ++y)
+        std::memset(grey.scanLine(y), y / 32, size_t(grey.width()));
     ASSERT_TRUE(grey.save(Path("grey.png")));
     grey = QImage();
     const test::RunResult r = Host({"convert", Path("grey.png"), Path("grey.ras")});
@@ -372,15 +401,16 @@ TEST_F(HostOutputs, ABigGreyscalePngConverts) {
 // space is limited to the bitmap plus what the program needs anyway (and a
 // margin), and a conversion that copied the picture, or held a row buffer of
 // its size, would not fit.
-TEST_F(HostOutputs, AConversionHoldsLittleBesideThePicture) {
+TEST_F(HostOutputs, AConversionHoldsLittleBesideThePicture)
+{
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit here";
 #else
     struct Case {
-        const char* name;
+        const char *name;
         Bytes header;
-        const char* output;
-        int limitMiB;  // the bitmap, the program itself and a margin
+        const char *output;
+        int limitMiB; // the bitmap, the program itself and a margin
     };
     const Case cases[] = {
         // One row of 64 Mi pixels (a 64 MiB bitmap) read and written as 192 MiB of PPM.
@@ -388,9 +418,10 @@ TEST_F(HostOutputs, AConversionHoldsLittleBesideThePicture) {
         // A 96 MiB picture handed to Qt's PNG writer.
         {"square.ras", RasHeader(4096, 8192, 24, 1, 0, 0), "square.png", 96 + 128},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         test::WriteFile(Path(c.name), c.header);
-        const QString script = QString("ulimit -v %1; exec \"$0\" --no-progress convert \"$1\" \"$2\"").arg(c.limitMiB * 1024);
+        const QString script
+            = QString("ulimit -v %1; exec \"$0\" --no-progress convert \"$1\" \"$2\"").arg(c.limitMiB * 1024);
         const test::RunResult r = test::Run("/bin/sh", {"-c", script, FILTERHOST_EXE, Path(c.name), Path(c.output)});
         EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err.toStdString();
         EXPECT_TRUE(QFileInfo(Path(c.output)).size() > 0) << c.output;
@@ -399,4 +430,4 @@ TEST_F(HostOutputs, AConversionHoldsLittleBesideThePicture) {
 #endif
 }
 
-}  // namespace
+} // namespace

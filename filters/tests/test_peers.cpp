@@ -18,40 +18,45 @@ using test::Bytes;
 
 class PeerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        for (const char* peer : {"pnmtorast", "rasttopnm", "convert"})
-            if (test::FindPeer(peer).isEmpty()) GTEST_SKIP() << peer << " is not installed (tools/setup installs it)";
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        for (const char *peer : {"pnmtorast", "rasttopnm", "convert"})
+            if (test::FindPeer(peer).isEmpty())
+                GTEST_SKIP() << peer << " is not installed (tools/setup installs it)";
     }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QString Path(const QString &name) const { return m_dir.filePath(name); }
 
     // rasttopnm's reading of a RAS file.
-    test::Rgb NetpbmPixels(const QString& ras) {
+    test::Rgb NetpbmPixels(const QString &ras)
+    {
         const test::RunResult r = test::Run("rasttopnm", {ras});
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         return test::RgbOf(QImage::fromData(r.out));
     }
-    test::Rgb RasreadPixels(const QString& ras) {
+    test::Rgb RasreadPixels(const QString &ras)
+    {
         Graphic graphic;
-        EXPECT_TRUE(rasread_.Import(test::ReadFile(ras), graphic)) << ras.toStdString();
+        EXPECT_TRUE(m_rasread.Import(test::ReadFile(ras), graphic)) << ras.toStdString();
         return test::RgbOf(graphic);
     }
 
-    QTemporaryDir dir_;
-    test::Plugin rasread_{"rasread"};
-    test::Plugin raswrite_{"raswrite"};
+    QTemporaryDir m_dir;
+    test::Plugin m_rasread{"rasread"};
+    test::Plugin m_raswrite{"raswrite"};
 };
 
 // Test pictures: noise, long runs of one value, 0x80 bytes, odd widths.
-QImage Picture(int width, int height, int colours) {
+QImage Picture(int width, int height, int colours)
+{
     std::mt19937 random(uint32_t(width * 31 + height + colours));
     QImage image(width, height, QImage::Format_RGB888);
     for (int y = 0; y < height; ++y) {
-        uint8_t* line = image.scanLine(y);
+        uint8_t *line = image.scanLine(y);
         for (int x = 0; x < width; ++x) {
-            uint8_t* p = line + 3 * x;
+            uint8_t *p = line + 3 * x;
             if (x > width / 2) {
-                p[0] = p[1] = p[2] = 0x80;  // a long run
+                p[0] = p[1] = p[2] = 0x80; // a long run
             } else if (colours == 2) {
                 p[0] = p[1] = p[2] = (random() & 1) ? 255 : 0;
             } else if (colours <= 256) {
@@ -70,28 +75,32 @@ QImage Picture(int width, int height, int colours) {
 }
 
 struct PeerCase {
-    const char* name;
+    const char *name;
     int width, height, colours;
-    const char* pnmType;  // the netpbm format the picture is saved in
+    const char *pnmType; // the netpbm format the picture is saved in
 };
 
 const PeerCase kPictures[] = {
-    {"bilevel 37x5", 37, 5, 2, "PBM"},   {"bilevel 9x3", 9, 3, 2, "PBM"},     {"bilevel 1x1", 1, 1, 2, "PBM"},
-    {"grey 17x4", 17, 4, 200, "PGM"},    {"mapped 33x7", 33, 7, 40, "PPM"},   {"colour 31x6", 31, 6, 1000, "PPM"},
+    {"bilevel 37x5", 37, 5, 2, "PBM"},     {"bilevel 9x3", 9, 3, 2, "PBM"},   {"bilevel 1x1", 1, 1, 2, "PBM"},
+    {"grey 17x4", 17, 4, 200, "PGM"},      {"mapped 33x7", 33, 7, 40, "PPM"}, {"colour 31x6", 31, 6, 1000, "PPM"},
     {"colour 300x2", 300, 2, 1000, "PPM"},
 };
 
-QImage InPnmType(const QImage& image, const char* type) {
-    if (QByteArray(type) == "PBM") return image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-    if (QByteArray(type) == "PGM") return image.convertToFormat(QImage::Format_Grayscale8);
+QImage InPnmType(const QImage &image, const char *type)
+{
+    if (QByteArray(type) == "PBM")
+        return image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    if (QByteArray(type) == "PGM")
+        return image.convertToFormat(QImage::Format_Grayscale8);
     return image;
 }
 
-TEST_F(PeerTest, NetpbmFilesReadLikeRasttopnmReadsThem) {
-    for (const PeerCase& c : kPictures) {
+TEST_F(PeerTest, NetpbmFilesReadLikeRasttopnmReadsThem)
+{
+    for (const PeerCase &c : kPictures) {
         const QString pnm = Path(QString("in.%1").arg(QString(c.pnmType).toLower()));
         ASSERT_TRUE(InPnmType(Picture(c.width, c.height, c.colours), c.pnmType).save(pnm, c.pnmType));
-        for (const char* flag : {"-standard", "-rle"}) {
+        for (const char *flag : {"-standard", "-rle"}) {
             const test::RunResult r = test::Run("pnmtorast", {flag, pnm});
             ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
             const QString ras = Path("netpbm.ras");
@@ -103,9 +112,10 @@ TEST_F(PeerTest, NetpbmFilesReadLikeRasttopnmReadsThem) {
     }
 }
 
-TEST_F(PeerTest, ImageMagickFilesReadLikeRasttopnmReadsThem) {
+TEST_F(PeerTest, ImageMagickFilesReadLikeRasttopnmReadsThem)
+{
     struct Case {
-        const char* name;
+        const char *name;
         int width, height, colours;
         QStringList options;
     };
@@ -117,7 +127,7 @@ TEST_F(PeerTest, ImageMagickFilesReadLikeRasttopnmReadsThem) {
         {"bilevel", 19, 3, 2, {"-type", "Bilevel"}},
         {"bilevel, run-length", 19, 3, 2, {"-type", "Bilevel", "-compress", "RLE"}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const QString png = Path("in.png");
         ASSERT_TRUE(Picture(c.width, c.height, c.colours).save(png));
         const QString ras = Path("magick.ras");
@@ -129,8 +139,9 @@ TEST_F(PeerTest, ImageMagickFilesReadLikeRasttopnmReadsThem) {
     }
 }
 
-TEST_F(PeerTest, RasttopnmReadsWhatRaswriteWrites) {
-    for (const PeerCase& c : kPictures) {
+TEST_F(PeerTest, RasttopnmReadsWhatRaswriteWrites)
+{
+    for (const PeerCase &c : kPictures) {
         QImage image = InPnmType(Picture(c.width, c.height, c.colours), c.pnmType);
         if (c.colours > 2 && c.colours <= 256)
             image = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
@@ -138,11 +149,11 @@ TEST_F(PeerTest, RasttopnmReadsWhatRaswriteWrites) {
         const uint16_t bits = c.colours == 2 ? 1 : c.colours <= 256 ? 8 : 24;
         ASSERT_EQ(graphic.GetBitmapEx().GetBitmap().GetBitCount(), bits) << c.name;
         Bytes file;
-        ASSERT_TRUE(raswrite_.Export(graphic, file)) << c.name;
+        ASSERT_TRUE(m_raswrite.Export(graphic, file)) << c.name;
         const QString ras = Path("ours.ras");
         test::WriteFile(ras, file);
         EXPECT_EQ(NetpbmPixels(ras), test::RgbOf(image)) << c.name;
     }
 }
 
-}  // namespace
+} // namespace

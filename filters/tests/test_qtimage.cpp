@@ -8,7 +8,8 @@
 
 namespace {
 
-TEST(PictureConversionTest, QtImagesKeepPaletteDepthAndAlpha) {
+TEST(PictureConversionTest, QtImagesKeepPaletteDepthAndAlpha)
+{
     QImage mono(9, 2, QImage::Format_Mono);
     mono.setColorTable({qRgb(200, 0, 0), qRgb(0, 0, 200)});
     mono.fill(0);
@@ -24,11 +25,11 @@ TEST(PictureConversionTest, QtImagesKeepPaletteDepthAndAlpha) {
     indexed.setPixel(2, 0, 1);
     const Graphic indexedGraphic = filterhost::GraphicFromImage(indexed);
     const Bitmap bitmap = indexedGraphic.GetBitmapEx().GetBitmap();
-    BitmapReadAccess* access = bitmap.AcquireReadAccess();
+    BitmapReadAccess *access = bitmap.AcquireReadAccess();
     ASSERT_NE(access, nullptr);
     EXPECT_EQ(access->GetBitCount(), 8);
     EXPECT_EQ(access->GetPaletteEntryCount(), 3);
-    EXPECT_EQ(access->GetPaletteColor(1), BitmapColor(1, 2, 3));  // file order
+    EXPECT_EQ(access->GetPaletteColor(1), BitmapColor(1, 2, 3)); // file order
     EXPECT_EQ(access->GetPixel(0, 0).GetIndex(), 2);
     bitmap.ReleaseAccess(access);
 
@@ -44,4 +45,4 @@ TEST(PictureConversionTest, QtImagesKeepPaletteDepthAndAlpha) {
     EXPECT_EQ(back.pixel(0, 0), qRgba(10, 20, 30, 255));
 }
 
-}  // namespace
+} // namespace

@@ -8,33 +8,23 @@ const Color kTransparentMarker(0x00FC03FB);
 } // namespace
 
 XPMWriter::XPMWriter()
-    : pCallback(nullptr)
-    , pCallerData(nullptr)
-    , pOStm(nullptr)
-    , nOldFormat(0)
-    , mbStatus(true)
-    , mbTrans(false)
-    , mpAcc(nullptr)
-    , mnWidth(0)
-    , mnHeight(0)
-    , mnColors(0)
-{
-}
+    : pCallback(nullptr), pCallerData(nullptr), pOStm(nullptr), nOldFormat(0), mbStatus(true), mbTrans(false),
+      mpAcc(nullptr), mnWidth(0), mnHeight(0), mnColors(0)
+{}
 
 XPMWriter::~XPMWriter() = default;
 
 bool XPMWriter::ImplCallback(uint16_t nPercent)
 {
-    if (pCallback && pCallback(pCallerData, nPercent) == 1)
-    {
+    if (pCallback && pCallback(pCallerData, nPercent) == 1) {
         pOStm->SetError(QXERRCODE_IO_ABORT);
         return true;
     }
     return false;
 }
 
-bool XPMWriter::WriteXPM(const Graphic& rGraphic, QxStream& rTargetStream,
-                         ProgressCallback pCb, void* pData, FilterConfigItem*)
+bool XPMWriter::WriteXPM(const Graphic &rGraphic, QxStream &rTargetStream, ProgressCallback pCb, void *pData,
+                         FilterConfigItem *)
 {
     pOStm = &rTargetStream;
     pCallback = pCb;
@@ -43,24 +33,20 @@ bool XPMWriter::WriteXPM(const Graphic& rGraphic, QxStream& rTargetStream,
     const BitmapEx aBmpEx(rGraphic.GetBitmapEx());
     Bitmap aBmp(aBmpEx.GetBitmap(nullptr));
 
-    if (rGraphic.IsTransparent())
-    {
+    if (rGraphic.IsTransparent()) {
         mbTrans = true;
         aBmp.Convert(aBmp.GetBitCount() <= 7 ? BMP_CONVERSION_4BIT_TRANS : BMP_CONVERSION_8BIT_TRANS);
         aBmp.Replace(aBmpEx.GetMask(), kTransparentMarker);
-    }
-    else if (aBmp.GetBitCount() > 8)
+    } else if (aBmp.GetBitCount() > 8)
         aBmp.Convert(BMP_CONVERSION_8BIT_COLORS);
 
     mpAcc = aBmp.AcquireReadAccess();
-    if (mpAcc)
-    {
+    if (mpAcc) {
         mnColors = mpAcc->HasPalette() ? mpAcc->GetPaletteEntryCount() : 0;
         nOldFormat = pOStm->GetNumberFormatInt();
         pOStm->SetNumberFormatInt(0);
 
-        if (ImplWriteHeader())
-        {
+        if (ImplWriteHeader()) {
             ImplWritePalette();
             ImplWriteBody();
             *pOStm << "\"XPMENDEXT\"\n};";
@@ -68,8 +54,7 @@ bool XPMWriter::WriteXPM(const Graphic& rGraphic, QxStream& rTargetStream,
         aBmp.ReleaseAccess(mpAcc);
         mpAcc = nullptr;
         pOStm->SetNumberFormatInt(nOldFormat);
-    }
-    else
+    } else
         mbStatus = false;
 
     return mbStatus;
@@ -79,8 +64,7 @@ bool XPMWriter::ImplWriteHeader()
 {
     mnWidth = mpAcc->Width();
     mnHeight = mpAcc->Height();
-    if (mnWidth && mnHeight && mnColors)
-    {
+    if (mnWidth && mnHeight && mnColors) {
         *pOStm << "/* XPM */\nstatic char * image[] = \n{\n\"";
         ImplWriteNumber(mnWidth);
         *pOStm << ' ';
@@ -90,8 +74,7 @@ bool XPMWriter::ImplWriteHeader()
         *pOStm << ' ';
         ImplWriteNumber(mnColors > 26 ? 2 : 1);
         *pOStm << "\",\n";
-    }
-    else
+    } else
         mbStatus = false;
     return mbStatus;
 }
@@ -101,8 +84,7 @@ void XPMWriter::ImplWritePalette()
     uint16_t nTransIndex = 0xFFFF;
     if (mbTrans)
         nTransIndex = uint16_t(mpAcc->GetBestPaletteIndex(BitmapColor(kTransparentMarker)));
-    for (uint16_t i = 0; i < mnColors; ++i)
-    {
+    for (uint16_t i = 0; i < mnColors; ++i) {
         *pOStm << uint8_t('"');
         ImplWritePixel(i);
         *pOStm << ' ';
@@ -116,8 +98,7 @@ void XPMWriter::ImplWritePalette()
 
 void XPMWriter::ImplWriteBody()
 {
-    for (int32_t y = 0; y < mnHeight; ++y)
-    {
+    for (int32_t y = 0; y < mnHeight; ++y) {
         ImplCallback(uint16_t(uint32_t(y) * 100 / uint32_t(mnHeight)));
         *pOStm << uint8_t('"');
         for (int32_t x = 0; x < mnWidth; ++x)
@@ -134,12 +115,10 @@ void XPMWriter::ImplWriteNumber(long nNumber)
 void XPMWriter::ImplWritePixel(unsigned long nIndex)
 {
     // One letter per pixel up to 26 colours, two letters above.
-    if (mnColors > 26)
-    {
+    if (mnColors > 26) {
         *pOStm << uint8_t('A' + nIndex / 26);
         *pOStm << uint8_t('A' + nIndex % 26);
-    }
-    else
+    } else
         *pOStm << uint8_t('A' + nIndex);
 }
 
@@ -149,8 +128,7 @@ void XPMWriter::ImplWriteColor(uint16_t nIndex)
     static const char kHex[] = "0123456789ABCDEF";
     const BitmapColor aColor = mpAcc->GetPaletteColor(nIndex);
     *pOStm << "c #";
-    for (uint8_t nByte : {aColor.GetRed(), aColor.GetGreen(), aColor.GetBlue()})
-    {
+    for (uint8_t nByte : {aColor.GetRed(), aColor.GetGreen(), aColor.GetBlue()}) {
         *pOStm << uint8_t(kHex[nByte >> 4]);
         *pOStm << uint8_t(kHex[nByte & 15]);
     }

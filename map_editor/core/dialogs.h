@@ -54,8 +54,8 @@ public:
     virtual ~Dialogs() = default;
 
     // Shows text in a modal message box; an empty title means ApplicationTitle.
-    virtual MessageAnswer message(const QString &text, const QString &title, MessageIcon icon,
-                                  MessageButtons buttons) = 0;
+    virtual MessageAnswer message(const QString &text, const QString &title, MessageIcon icon, MessageButtons buttons)
+        = 0;
 
     // Shows an Open or Save dialog and returns the chosen full file name, or
     // nothing when the user cancels.

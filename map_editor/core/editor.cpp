@@ -6,8 +6,7 @@ namespace tilemason {
 
 Editor::Editor(Dialogs &dialogs_)
     : dialogs(dialogs_), Picker(State, dialogs_), View(State, Picker.previewImage), Mini(State, View)
-{
-}
+{}
 
 void Editor::Start()
 {
@@ -109,8 +108,7 @@ void Editor::LoadTiles()
             State.TileFile = *path;
             loaded = true;
         }
-    } catch (const std::exception &) {
-    }
+    } catch (const std::exception &) {}
     if (!loaded)
         dialogs.message(QStringLiteral("Tiles were not found or could not be properly loaded"),
                         QStringLiteral("Tilemason"), MessageIcon::Critical, MessageButtons::Ok);

@@ -30,9 +30,9 @@ public:
 
     // Window work the core cannot do itself; each may be left empty.
     struct Hooks {
-        std::function<void()> arrangeWindows;      // show and place both windows
-        std::function<void()> followWindowState;   // minimise or restore the tool window with the main one
-        std::function<void()> placeToolsWindow;    // keep the tool window at the main window's right edge
+        std::function<void()> arrangeWindows;    // show and place both windows
+        std::function<void()> followWindowState; // minimise or restore the tool window with the main one
+        std::function<void()> placeToolsWindow;  // keep the tool window at the main window's right edge
     } hooks;
 
     // Start-up: defaults, 32 x 32 grid, view reset, tool window load, first redraw.

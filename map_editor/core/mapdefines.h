@@ -78,24 +78,24 @@ private:
 
 // The program-wide editing state that every window of tilemason sees.
 struct MapDefines {
-    MapGrid Grid;                 // MapGrid: 32 x 32 cells at start-up
+    MapGrid Grid; // MapGrid: 32 x 32 cells at start-up
     QString MapName = "New";
-    QString TileFile;             // full path of the loaded tile bitmap
+    QString TileFile; // full path of the loaded tile bitmap
     Integer SheetWidth = 0;
     Integer SheetHeight = 0;
-    Integer TileSize = 8;         // 8 or 16 (the tool window reserves 32)
-    Integer Zoom = 1;             // 1..4
-    Integer ScrollX = 0;          // first visible column: the main view's scroll position
-    Integer ScrollY = 0;          // first visible row
+    Integer TileSize = 8; // 8 or 16 (the tool window reserves 32)
+    Integer Zoom = 1;     // 1..4
+    Integer ScrollX = 0;  // first visible column: the main view's scroll position
+    Integer ScrollY = 0;  // first visible row
     // Where the mini map asks the main view to scroll; the main window's
     // upkeep applies it (a coordinate beyond the scroll range is dropped).
     std::optional<QPoint> ScrollRequest;
-    Integer SelectedTile = -1;    // -1: nothing picked (no tile set loaded)
+    Integer SelectedTile = -1; // -1: nothing picked (no tile set loaded)
     Integer SelSrcX = 0;
     Integer SelSrcY = 0;
     Integer CurrentTile = 0;
     PaintTool CurrentTool = PaintTool::NormalPaint;
-    bool BlockMode = false;       // painting stamps the block selection
+    bool BlockMode = false; // painting stamps the block selection
     Integer BlockTopLeft = 0;
     Integer BlockLowRight = 0;
     Integer BlockWidth = 0;
@@ -106,9 +106,9 @@ struct MapDefines {
     std::optional<double> LastCursorY;
     // Hand-over flags: each is set by one side and cleared by the side that
     // does the work it asks for.
-    bool ViewChanged = false;     // a full redraw happened: the scroll ranges need recomputing
-    bool ToolsRefresh = false;    // the scroll ranges were laid out: the mini map re-places its rectangle
-    bool MiniMapDirty = false;    // the map was drawn into: the mini map redraws
+    bool ViewChanged = false;  // a full redraw happened: the scroll ranges need recomputing
+    bool ToolsRefresh = false; // the scroll ranges were laid out: the mini map re-places its rectangle
+    bool MiniMapDirty = false; // the map was drawn into: the mini map redraws
     PropertiesOpening PropertiesMode = PropertiesOpening::ByNew;
     // The loaded tile bitmap (RGB32), the one copy that the picker, the map
     // view and the mini map all draw from; null until a tile set is loaded.

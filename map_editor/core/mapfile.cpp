@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace tilemason {
@@ -27,8 +27,14 @@ bool fail(QString *error, const QString &message)
     return false;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Reads text lines and numbers from the file's bytes. A line ends at CR LF,
 // and for files edited elsewhere at a lone LF or CR.
@@ -261,7 +267,8 @@ std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QStrin
         for (int y = 0; y <= data.maxY; ++y) {
             // The entry runs to the next comma, which is consumed; without one
             // the whole remainder is the entry and stays for the next cell.
-            const char *comma = remainder ? nullptr
+            const char *comma = remainder
+                ? nullptr
                 : static_cast<const char *>(std::memchr(rest, ',', static_cast<std::size_t>(end - rest)));
             std::optional<Integer> tile;
             const char *stop = nullptr;
@@ -282,7 +289,11 @@ std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QStrin
                 cell.SrcX = TileSrcX(*tile, sheetWidth);
                 cell.SrcY = TileSrcY(*tile, sheetWidth);
             } catch (const OverflowError &) {
-                fail(error, QStringLiteral("tile %1 of cell (%2, %3) lies beyond the 16-bit pixel range").arg(*tile).arg(x).arg(y));
+                fail(error,
+                     QStringLiteral("tile %1 of cell (%2, %3) lies beyond the 16-bit pixel range")
+                         .arg(*tile)
+                         .arg(x)
+                         .arg(y));
                 return std::nullopt;
             }
             if (comma)

@@ -23,7 +23,7 @@ struct MapFileData {
     QString tileFile;
     Integer maxX = 0;
     Integer maxY = 0;
-    QByteArray tileList;        // line 4 as read
+    QByteArray tileList;         // line 4 as read
     std::optional<QString> name; // line 5; unset for a four-line file
 };
 
@@ -52,7 +52,7 @@ std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QStrin
 struct LoadedMap {
     MapFileData file;
     MapGrid grid;
-    QString name;  // line 5, or derived from the path
+    QString name; // line 5, or derived from the path
     QImage tiles;
 };
 

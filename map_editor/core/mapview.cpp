@@ -19,7 +19,7 @@ Integer checked(double value)
 } // namespace
 
 MapView::MapView(MapDefines &state, const QImage &preview)
-    : Surface(ClientWidth, ClientHeight, QImage::Format_RGB32), d(state), m_preview(preview)
+    : Surface(ClientWidth, ClientHeight, QImage::Format_RGB32), m_state(state), m_preview(preview)
 {
     Surface.fill(Background);
     horizontalScroll.Max = 1;
@@ -36,35 +36,35 @@ int MapView::ScrollRangeMax(int lastIndex, int zoom, int clientSize)
 void MapView::RedrawMap()
 {
     Surface.fill(Background);
-    if (!d.TileBitmap.isNull()) {
+    if (!m_state.TileBitmap.isNull()) {
         QPainter painter(&Surface);
-        const int cell = 8 * d.Zoom;
+        const int cell = 8 * m_state.Zoom;
         // Cells outside the surface would be clipped anyway; they are skipped.
-        const int firstX = std::max<int>(0, d.ScrollX);
-        const int firstY = std::max<int>(0, d.ScrollY);
-        for (int y = firstY; y <= d.MaxY(); ++y) {
-            const int top = ScaleBy(y, cell) - ScaleBy(d.ScrollY, cell);
+        const int firstX = std::max<int>(0, m_state.ScrollX);
+        const int firstY = std::max<int>(0, m_state.ScrollY);
+        for (int y = firstY; y <= m_state.MaxY(); ++y) {
+            const int top = ScaleBy(y, cell) - ScaleBy(m_state.ScrollY, cell);
             if (top >= Surface.height())
                 break;
-            for (int x = firstX; x <= d.MaxX(); ++x) {
-                const int left = ScaleBy(x, cell) - ScaleBy(d.ScrollX, cell);
+            for (int x = firstX; x <= m_state.MaxX(); ++x) {
+                const int left = ScaleBy(x, cell) - ScaleBy(m_state.ScrollX, cell);
                 if (left >= Surface.width())
                     break;
-                const MapCell &c = d.Grid(x, y);
+                const MapCell &c = m_state.Grid(x, y);
                 if (c.Tile > -1)
-                    painter.drawImage(QRect(left, top, cell, cell), d.TileBitmap, QRect(c.SrcX, c.SrcY, 8, 8));
+                    painter.drawImage(QRect(left, top, cell, cell), m_state.TileBitmap, QRect(c.SrcX, c.SrcY, 8, 8));
             }
         }
     }
     Dirty = Surface.rect();
-    d.MiniMapDirty = true;
-    d.ViewChanged = true;
+    m_state.MiniMapDirty = true;
+    m_state.ViewChanged = true;
 }
 
 void MapView::ScrollBarRule(bool disableOnly)
 {
-    const bool h = ScaleBy(d.MaxX(), 8.0 * d.Zoom) >= ClientWidth;
-    const bool v = ScaleBy(d.MaxY(), 8.0 * d.Zoom) >= ClientHeight;
+    const bool h = ScaleBy(m_state.MaxX(), 8.0 * m_state.Zoom) >= ClientWidth;
+    const bool v = ScaleBy(m_state.MaxY(), 8.0 * m_state.Zoom) >= ClientHeight;
     horizontalScroll.Enabled = disableOnly ? horizontalScroll.Enabled && h : h;
     verticalScroll.Enabled = disableOnly ? verticalScroll.Enabled && v : v;
 }
@@ -92,59 +92,59 @@ bool settleAxis(ScrollRange &range, int max, Integer &position, std::optional<in
 
 bool MapView::ChangeValue()
 {
-    if (!d.ScrollRequest && !d.ViewChanged)
+    if (!m_state.ScrollRequest && !m_state.ViewChanged)
         return false;
-    const std::optional<QPoint> request = std::exchange(d.ScrollRequest, std::nullopt);
-    const bool movedX = settleAxis(horizontalScroll, ScrollRangeMax(d.MaxX(), d.Zoom, ClientWidth), d.ScrollX,
-                                   request ? std::optional<int>(request->x()) : std::nullopt);
-    const bool movedY = settleAxis(verticalScroll, ScrollRangeMax(d.MaxY(), d.Zoom, ClientHeight), d.ScrollY,
-                                   request ? std::optional<int>(request->y()) : std::nullopt);
+    const std::optional<QPoint> request = std::exchange(m_state.ScrollRequest, std::nullopt);
+    const bool movedX = settleAxis(horizontalScroll, ScrollRangeMax(m_state.MaxX(), m_state.Zoom, ClientWidth),
+                                   m_state.ScrollX, request ? std::optional<int>(request->x()) : std::nullopt);
+    const bool movedY = settleAxis(verticalScroll, ScrollRangeMax(m_state.MaxY(), m_state.Zoom, ClientHeight),
+                                   m_state.ScrollY, request ? std::optional<int>(request->y()) : std::nullopt);
     if (movedX || movedY)
         RedrawMap();
-    d.ViewChanged = false;
-    d.ToolsRefresh = true;
+    m_state.ViewChanged = false;
+    m_state.ToolsRefresh = true;
     return true;
 }
 
 void MapView::ScrollBarChanged(Qt::Orientation orientation, int value)
 {
     if (orientation == Qt::Horizontal)
-        d.ScrollX = static_cast<Integer>(horizontalScroll.clamp(value));
+        m_state.ScrollX = static_cast<Integer>(horizontalScroll.clamp(value));
     else
-        d.ScrollY = static_cast<Integer>(verticalScroll.clamp(value));
+        m_state.ScrollY = static_cast<Integer>(verticalScroll.clamp(value));
     RedrawMap();
 }
 
 void MapView::SizeCursorAndBorder()
 {
-    const int side = ScaleBy(d.Zoom, d.TileSize);
+    const int side = ScaleBy(m_state.Zoom, m_state.TileSize);
     cellCursor.setSize(QSize(side, side));
-    mapFrame = QSize(ScaleBy(d.MaxX() + 1, 8.0 * d.Zoom), ScaleBy(d.MaxY() + 1, 8.0 * d.Zoom));
+    mapFrame = QSize(ScaleBy(m_state.MaxX() + 1, 8.0 * m_state.Zoom), ScaleBy(m_state.MaxY() + 1, 8.0 * m_state.Zoom));
 }
 
 void MapView::Pointer(Qt::MouseButtons buttons, double x, double y)
 {
-    d.MouseX = static_cast<float>(x);
-    d.MouseY = static_cast<float>(y);
-    const double right = ScaleBy(d.MaxX(), 8.0 * d.Zoom);
-    const double bottom = ScaleBy(d.MaxY(), 8.0 * d.Zoom);
-    if (d.MouseX > right)
-        d.MouseX = static_cast<float>(right);
-    if (d.MouseY > bottom)
-        d.MouseY = static_cast<float>(bottom);
-    const double step = ScaleBy(d.TileSize, d.Zoom);
-    d.MouseX = SnapDown(d.MouseX, step);
-    d.MouseY = SnapDown(d.MouseY, step);
-    if (d.LastCursorX != double(d.MouseX) || d.LastCursorY != double(d.MouseY)) {
-        cellCursor.moveTo(int(d.MouseX), int(d.MouseY));
-        d.LastCursorX = d.MouseX;
-        d.LastCursorY = d.MouseY;
+    m_state.MouseX = static_cast<float>(x);
+    m_state.MouseY = static_cast<float>(y);
+    const double right = ScaleBy(m_state.MaxX(), 8.0 * m_state.Zoom);
+    const double bottom = ScaleBy(m_state.MaxY(), 8.0 * m_state.Zoom);
+    if (m_state.MouseX > right)
+        m_state.MouseX = static_cast<float>(right);
+    if (m_state.MouseY > bottom)
+        m_state.MouseY = static_cast<float>(bottom);
+    const double step = ScaleBy(m_state.TileSize, m_state.Zoom);
+    m_state.MouseX = SnapDown(m_state.MouseX, step);
+    m_state.MouseY = SnapDown(m_state.MouseY, step);
+    if (m_state.LastCursorX != double(m_state.MouseX) || m_state.LastCursorY != double(m_state.MouseY)) {
+        cellCursor.moveTo(int(m_state.MouseX), int(m_state.MouseY));
+        m_state.LastCursorX = m_state.MouseX;
+        m_state.LastCursorY = m_state.MouseY;
     }
-    if (d.CurrentTool == PaintTool::NormalPaint && buttons == Qt::LeftButton) {
-        if (d.BlockMode)
-            PaintBlock(d.MouseX, d.MouseY);
+    if (m_state.CurrentTool == PaintTool::NormalPaint && buttons == Qt::LeftButton) {
+        if (m_state.BlockMode)
+            PaintBlock(m_state.MouseX, m_state.MouseY);
         else
-            PaintTile(d.MouseX, d.MouseY);
+            PaintTile(m_state.MouseX, m_state.MouseY);
         cellCursorColour = CursorWhite;
     }
 }
@@ -157,89 +157,89 @@ void MapView::PointerUp(Qt::MouseButtons button)
 
 void MapView::PaintTile(double px, double py)
 {
-    const double cell = 8.0 * d.Zoom;
-    if (!(px >= 0 && px < ScaleBy(d.MaxX() + 1, cell) && py >= 0 && py < ScaleBy(d.MaxY() + 1, cell)
-          && d.SelectedTile != -1))
+    const double cell = 8.0 * m_state.Zoom;
+    if (!(px >= 0 && px < ScaleBy(m_state.MaxX() + 1, cell) && py >= 0 && py < ScaleBy(m_state.MaxY() + 1, cell)
+          && m_state.SelectedTile != -1))
         return;
-    const int cx = SnapDown(px, cell) / int(cell) + d.ScrollX;
-    const int cy = SnapDown(py, cell) / int(cell) + d.ScrollY;
-    if (!d.Grid.contains(cx, cy))
+    const int cx = SnapDown(px, cell) / int(cell) + m_state.ScrollX;
+    const int cy = SnapDown(py, cell) / int(cell) + m_state.ScrollY;
+    if (!m_state.Grid.contains(cx, cy))
         return;
 
     {
         QPainter painter(&Surface);
         QRect target;
-        if (d.TileSize == 8) {
+        if (m_state.TileSize == 8) {
             target = QRect(SnapDown(px, cell), SnapDown(py, cell), int(cell), int(cell));
-            painter.drawImage(target, d.TileBitmap, QRect(d.SelSrcX, d.SelSrcY, 8, 8));
+            painter.drawImage(target, m_state.TileBitmap, QRect(m_state.SelSrcX, m_state.SelSrcY, 8, 8));
         } else {
-            const int side = ScaleBy(d.TileSize, d.Zoom);
+            const int side = ScaleBy(m_state.TileSize, m_state.Zoom);
             target = QRect(SnapDown(px, side), SnapDown(py, side), side, side);
             painter.drawImage(target, m_preview, m_preview.rect());
         }
         markDirty(target);
     }
 
-    d.CurrentTile = d.SelectedTile;
-    d.Grid(cx, cy) = {d.SelSrcX, d.SelSrcY, d.CurrentTile};
-    if (d.TileSize == 16) {
-        const double lower = d.SheetWidth / 8.0;
+    m_state.CurrentTile = m_state.SelectedTile;
+    m_state.Grid(cx, cy) = {m_state.SelSrcX, m_state.SelSrcY, m_state.CurrentTile};
+    if (m_state.TileSize == 16) {
+        const double lower = m_state.SheetWidth / 8.0;
         auto write = [this](int x, int y, double srcX, double srcY, double tile) {
-            if (d.Grid.contains(x, y))
-                d.Grid(x, y) = {checked(srcX), checked(srcY), checked(tile)};
+            if (m_state.Grid.contains(x, y))
+                m_state.Grid(x, y) = {checked(srcX), checked(srcY), checked(tile)};
         };
-        write(cx + 1, cy, d.SelSrcX + 8, d.SelSrcY, d.CurrentTile + 1);
-        write(cx, cy + 1, d.SelSrcX, d.SelSrcY + 8, lower + d.CurrentTile);
-        write(cx + 1, cy + 1, d.SelSrcX + 8, d.SelSrcY + 8, lower + d.CurrentTile + 1);
+        write(cx + 1, cy, m_state.SelSrcX + 8, m_state.SelSrcY, m_state.CurrentTile + 1);
+        write(cx, cy + 1, m_state.SelSrcX, m_state.SelSrcY + 8, lower + m_state.CurrentTile);
+        write(cx + 1, cy + 1, m_state.SelSrcX + 8, m_state.SelSrcY + 8, lower + m_state.CurrentTile + 1);
     }
-    d.MiniMapDirty = true;
+    m_state.MiniMapDirty = true;
 }
 
 void MapView::PaintBlock(double px, double py)
 {
-    const int tile = d.TileSize;
-    const int z = ScaleBy(d.Zoom, tile);
-    const int perRow = TilesPerRow(d.SheetWidth, tile);
-    if (!(px >= 0 && px < ScaleBy(d.MaxX() + 1, z) && py >= 0 && py < ScaleBy(d.MaxY() + 1, z)
-          && d.SelectedTile != -1)
+    const int tile = m_state.TileSize;
+    const int z = ScaleBy(m_state.Zoom, tile);
+    const int perRow = TilesPerRow(m_state.SheetWidth, tile);
+    if (!(px >= 0 && px < ScaleBy(m_state.MaxX() + 1, z) && py >= 0 && py < ScaleBy(m_state.MaxY() + 1, z)
+          && m_state.SelectedTile != -1)
         || perRow == 0) {
         RedrawMap();
         return;
     }
     const int viewX = SnapDown(px, z) / z;
     const int viewY = SnapDown(py, z) / z;
-    const int bx = viewX + d.ScrollX;
-    const int by = viewY + d.ScrollY;
-    const int sx0 = (d.BlockTopLeft % perRow) * tile;
-    const int sy0 = (d.BlockTopLeft / perRow) * tile;
-    if (bx > d.MaxX() * d.Zoom || by > d.MaxY() * d.Zoom)
+    const int bx = viewX + m_state.ScrollX;
+    const int by = viewY + m_state.ScrollY;
+    const int sx0 = (m_state.BlockTopLeft % perRow) * tile;
+    const int sy0 = (m_state.BlockTopLeft / perRow) * tile;
+    if (bx > m_state.MaxX() * m_state.Zoom || by > m_state.MaxY() * m_state.Zoom)
         return;
 
     {
         QPainter painter(&Surface);
-        for (int i = 0; i < d.BlockHeight; ++i) {
-            for (int j = 0; j < d.BlockWidth; ++j) {
+        for (int i = 0; i < m_state.BlockHeight; ++i) {
+            for (int j = 0; j < m_state.BlockWidth; ++j) {
                 // The scroll position is never negative, so a cell inside the
                 // grid also lies inside it counted from the view's corner.
-                if (!d.Grid.contains(bx + j, by + i))
+                if (!m_state.Grid.contains(bx + j, by + i))
                     continue;
-                d.CurrentTile = checked(double(d.BlockTopLeft) + double(i) * perRow + j);
-                MapCell &cell = d.Grid(bx + j, by + i);
-                cell = {checked(sx0 + double(j) * tile), checked(sy0 + double(i) * tile), d.CurrentTile};
-                painter.drawImage(QRect(SnapDown(px, z) + j * z, SnapDown(py, z) + i * z, z, z), d.TileBitmap,
+                m_state.CurrentTile = checked(double(m_state.BlockTopLeft) + double(i) * perRow + j);
+                MapCell &cell = m_state.Grid(bx + j, by + i);
+                cell = {checked(sx0 + double(j) * tile), checked(sy0 + double(i) * tile), m_state.CurrentTile};
+                painter.drawImage(QRect(SnapDown(px, z) + j * z, SnapDown(py, z) + i * z, z, z), m_state.TileBitmap,
                                   QRect(cell.SrcX, cell.SrcY, tile, tile));
             }
         }
     }
-    d.MiniMapDirty = true;
+    m_state.MiniMapDirty = true;
     RedrawMap();
 }
 
 void MapView::ClearMap()
 {
-    for (int y = 0; y <= d.MaxY(); ++y)
-        for (int x = 0; x <= d.MaxX(); ++x)
-            d.Grid(x, y) = MapCell{};
+    for (int y = 0; y <= m_state.MaxY(); ++y)
+        for (int x = 0; x <= m_state.MaxX(); ++x)
+            m_state.Grid(x, y) = MapCell{};
     RedrawMap();
 }
 

@@ -14,9 +14,9 @@ namespace tilemason {
 // the pointer and painting rules that write MapGrid.
 class MapView {
 public:
-    static constexpr int ClientWidth = 640;  // client area when the window opens
+    static constexpr int ClientWidth = 640; // client area when the window opens
     static constexpr int ClientHeight = 528;
-    static constexpr int ViewWidth = 624;    // the part the scroll bars leave free
+    static constexpr int ViewWidth = 624; // the part the scroll bars leave free
     static constexpr int ViewHeight = 512;
     static constexpr QRgb Background = qRgb(212, 208, 200);
     static constexpr QRgb CursorBlue = qRgb(0, 0, 255);
@@ -26,14 +26,14 @@ public:
     // source of 16 x 16 painting.
     MapView(MapDefines &state, const QImage &preview);
 
-    QImage Surface;               // the client area's persistent drawing
+    QImage Surface; // the client area's persistent drawing
     // The scroll bars' ranges; their values are ScrollX and ScrollY.
     ScrollRange horizontalScroll;
     ScrollRange verticalScroll;
-    QRect cellCursor;             // the square under the pointer, where painting goes
+    QRect cellCursor;                   // the square under the pointer, where painting goes
     QRgb cellCursorColour = CursorBlue; // white while the left button paints
-    QSize mapFrame;               // frame around the whole map at the view's top-left
-    QRect Dirty;                  // part of Surface drawn since the window last showed it
+    QSize mapFrame;                     // frame around the whole map at the view's top-left
+    QRect Dirty;                        // part of Surface drawn since the window last showed it
 
     // The largest scroll value for a map whose last index is lastIndex: one
     // step more than the hidden part needs, at least 1.
@@ -65,7 +65,7 @@ public:
 private:
     void markDirty(const QRect &rect) { Dirty = Dirty.united(rect); }
 
-    MapDefines &d;
+    MapDefines &m_state;
     const QImage &m_preview;
 };
 

@@ -8,7 +8,7 @@
 namespace tilemason {
 
 MiniMap::MiniMap(MapDefines &state, const MapView &view)
-    : Image(Width, Height, QImage::Format_RGB32), d(state), m_view(view)
+    : Image(Width, Height, QImage::Format_RGB32), m_state(state), m_view(view)
 {
     Image.fill(Qt::black);
     viewRect = QRect(0, 0, Width, Height);
@@ -17,19 +17,19 @@ MiniMap::MiniMap(MapDefines &state, const MapView &view)
 void MiniMap::DrawMiniMap()
 {
     Image.fill(Qt::black);
-    if (!d.TileBitmap.isNull()) {
+    if (!m_state.TileBitmap.isNull()) {
         QPainter painter(&Image);
         // Cells beyond the 91 x 65 picture would be clipped; they are skipped.
-        const int lastX = std::min<int>(d.MaxX(), Width / 2);
-        const int lastY = std::min<int>(d.MaxY(), Height / 2);
+        const int lastX = std::min<int>(m_state.MaxX(), Width / 2);
+        const int lastY = std::min<int>(m_state.MaxY(), Height / 2);
         for (int y = 0; y <= lastY; ++y)
             for (int x = 0; x <= lastX; ++x) {
-                const MapCell &c = d.Grid(x, y);
+                const MapCell &c = m_state.Grid(x, y);
                 if (c.Tile >= 0)
-                    painter.drawImage(QRect(2 * x, 2 * y, 2, 2), d.TileBitmap, QRect(c.SrcX, c.SrcY, 8, 8));
+                    painter.drawImage(QRect(2 * x, 2 * y, 2, 2), m_state.TileBitmap, QRect(c.SrcX, c.SrcY, 8, 8));
             }
     }
-    d.MiniMapDirty = false;
+    m_state.MiniMapDirty = false;
     ImageDirty = true;
 }
 
@@ -37,19 +37,21 @@ void MiniMap::PlaceRectangle()
 {
     // The rectangle outlines the cells the main view shows: its view area is
     // the client area less the scroll bars, rounded up to whole cells.
-    const int cell = 8 * d.Zoom;
-    const QPoint scroll = d.ScrollRequest.value_or(QPoint(d.ScrollX, d.ScrollY));
-    const int columns = std::clamp((MapView::ViewWidth + cell - 1) / cell, 1, std::max(1, d.MaxX() + 1 - scroll.x()));
-    const int rows = std::clamp((MapView::ViewHeight + cell - 1) / cell, 1, std::max(1, d.MaxY() + 1 - scroll.y()));
+    const int cell = 8 * m_state.Zoom;
+    const QPoint scroll = m_state.ScrollRequest.value_or(QPoint(m_state.ScrollX, m_state.ScrollY));
+    const int columns
+        = std::clamp((MapView::ViewWidth + cell - 1) / cell, 1, std::max(1, m_state.MaxX() + 1 - scroll.x()));
+    const int rows
+        = std::clamp((MapView::ViewHeight + cell - 1) / cell, 1, std::max(1, m_state.MaxY() + 1 - scroll.y()));
     viewRect = QRect(2 * scroll.x(), 2 * scroll.y(), 2 * columns, 2 * rows);
     ImageDirty = true;
 }
 
 void MiniMap::Upkeep()
 {
-    if (d.ToolsRefresh) {
+    if (m_state.ToolsRefresh) {
         PlaceRectangle();
-        d.ToolsRefresh = false;
+        m_state.ToolsRefresh = false;
     }
 }
 
@@ -57,19 +59,19 @@ void MiniMap::scrollTo(double px, double py)
 {
     px = std::clamp(px, 0.0, 2.0 * m_view.horizontalScroll.Max);
     py = std::clamp(py, 0.0, 2.0 * m_view.verticalScroll.Max);
-    d.ScrollRequest = QPoint(SnapDown(px, 1) / 2, SnapDown(py, 1) / 2);
+    m_state.ScrollRequest = QPoint(SnapDown(px, 1) / 2, SnapDown(py, 1) / 2);
 }
 
 void MiniMap::MouseDown(Qt::MouseButtons button, double x, double y)
 {
-    if (button != Qt::LeftButton || d.SelectedTile == -1)
+    if (button != Qt::LeftButton || m_state.SelectedTile == -1)
         return;
     scrollTo(x - viewRect.width() / 2, y - viewRect.height() / 2);
 }
 
 void MiniMap::MouseMove(Qt::MouseButtons buttons, double x, double y)
 {
-    if (buttons != Qt::LeftButton || d.SelectedTile == -1)
+    if (buttons != Qt::LeftButton || m_state.SelectedTile == -1)
         return;
     scrollTo(x, y);
     PlaceRectangle();

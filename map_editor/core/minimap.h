@@ -21,9 +21,9 @@ public:
 
     MiniMap(MapDefines &state, const MapView &view);
 
-    QImage Image;                  // black until the first drawing
-    QRect viewRect;                // the part the main view shows, in mini-map pixels
-    bool ImageDirty = true;        // Image or viewRect changed since the window showed them
+    QImage Image;           // black until the first drawing
+    QRect viewRect;         // the part the main view shows, in mini-map pixels
+    bool ImageDirty = true; // Image or viewRect changed since the window showed them
 
     // Redraws every cell; empty cells stay black. Clears MiniMapDirty.
     void DrawMiniMap();
@@ -41,7 +41,7 @@ public:
 private:
     void scrollTo(double px, double py);
 
-    MapDefines &d;
+    MapDefines &m_state;
     const MapView &m_view;
 };
 

@@ -39,11 +39,7 @@ Target targetOf(const QString &path)
 // One file on its way: either a QSaveFile or the device itself.
 class PendingFile {
 public:
-    explicit PendingFile(const QString &path)
-        : m_path(path)
-        , m_target(targetOf(path))
-    {
-    }
+    explicit PendingFile(const QString &path) : m_path(path), m_target(targetOf(path)) {}
 
     bool open(QString *error)
     {

@@ -16,7 +16,7 @@ namespace tilemason {
 // take the keyboard modifiers along but no rule uses them.
 class TilePicker {
 public:
-    static constexpr int Width = 120;  // pickerImage
+    static constexpr int Width = 120; // pickerImage
     static constexpr int Height = 96;
     static constexpr int PreviewSide = 32; // previewImage
     static constexpr QRgb Background = qRgb(192, 192, 192);
@@ -32,16 +32,16 @@ public:
     bool BlockCornersChanged = false; // the corner texts must be rewritten by the next poll
     float LastPickX = 0;
     float LastPickY = 0;
-    QString topLeftText;       // BlockTopLeft as shown
-    QString lowRightText;      // BlockLowRight as shown
-    QString pointerColumnText; // grid column under the map view's pointer
-    QString pointerRowText;    // grid row
+    QString topLeftText;                          // BlockTopLeft as shown
+    QString lowRightText;                         // BlockLowRight as shown
+    QString pointerColumnText;                    // grid column under the map view's pointer
+    QString pointerRowText;                       // grid row
     QString pickedTileText = QStringLiteral("0"); // the picked tile's number
-    QString toolText;          // the current tool's label
-    bool PickerDirty = true;  // pickerImage or previewImage changed since shown
+    QString toolText;                             // the current tool's label
+    bool PickerDirty = true;                      // pickerImage or previewImage changed since shown
 
-    int offX() const { return horizontalScroll.Value * d.TileSize; }
-    int offY() const { return verticalScroll.Value * d.TileSize; }
+    int offX() const { return horizontalScroll.Value * m_state.TileSize; }
+    int offY() const { return verticalScroll.Value * m_state.TileSize; }
 
     // The window's load: nothing picked, block select Off, picker drawn.
     void Load();
@@ -72,7 +72,7 @@ private:
     };
     Stretch stretchBlock(double x, double y);
 
-    MapDefines &d;
+    MapDefines &m_state;
     Dialogs &m_dialogs;
 };
 

@@ -19,9 +19,12 @@ TEST(CExport, CastleExampleByteForByte)
 
 TEST(CExport, EntryFormat)
 {
-    struct Case { int tile; const char *entry; };
+    struct Case {
+        int tile;
+        const char *entry;
+    };
     const Case cases[] = {
-        {0, "0x00"}, {10, "0x0A"}, {15, "0x0F"}, {16, "0x10"}, {255, "0xFF"},
+        {0, "0x00"},    {10, "0x0A"},      {15, "0x0F"},    {16, "0x10"},        {255, "0xFF"},
         {300, "0x12C"}, {32767, "0x7FFF"}, {-1, "0x0FFFF"}, {-32768, "0x08000"},
     };
     for (const Case &c : cases)
@@ -30,10 +33,13 @@ TEST(CExport, EntryFormat)
 
 TEST(CExport, ArrayNameDropsAFinalMapIgnoringCase)
 {
-    struct Case { const char *name; const char *base; };
+    struct Case {
+        const char *name;
+        const char *base;
+    };
     const Case cases[] = {
-        {"castle.map", "castle"}, {"CASTLE.MAP", "CASTLE"}, {"Town.Map", "Town"}, {"New", "New"},
-        {"level.maps", "level.maps"}, {"my.map.bak", "my.map.bak"}, {".map", ""}, {"map", "map"},
+        {"castle.map", "castle"},     {"CASTLE.MAP", "CASTLE"},     {"Town.Map", "Town"}, {"New", "New"},
+        {"level.maps", "level.maps"}, {"my.map.bak", "my.map.bak"}, {".map", ""},         {"map", "map"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(exportBaseName(c.name), c.base) << c.name;
@@ -44,11 +50,24 @@ TEST(CExport, ArrayNameDropsAFinalMapIgnoringCase)
 // leaves nothing usable gives none. The array name keeps the whole name.
 TEST(CExport, FileNamesTakeTheLastComponentOfTheMapName)
 {
-    struct Case { const char *name; const char *file; };
+    struct Case {
+        const char *name;
+        const char *file;
+    };
     const Case cases[] = {
-        {"castle.map", "castle"}, {"../victim/important.map", "important"}, {"/etc/passwd", "passwd"},
-        {"..\\..\\boot.ini", "boot.ini"}, {"a/b\\c.MAP", "c"}, {"", ""}, {".map", ""}, {"..", ""},
-        {"../.map", ""}, {"dir/", ""}, {"x/..", ""}, {"x/.", ""}, {"...", "..."},
+        {"castle.map", "castle"},
+        {"../victim/important.map", "important"},
+        {"/etc/passwd", "passwd"},
+        {"..\\..\\boot.ini", "boot.ini"},
+        {"a/b\\c.MAP", "c"},
+        {"", ""},
+        {".map", ""},
+        {"..", ""},
+        {"../.map", ""},
+        {"dir/", ""},
+        {"x/..", ""},
+        {"x/.", ""},
+        {"...", "..."},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(exportFileBaseName(c.name), c.file) << c.name;

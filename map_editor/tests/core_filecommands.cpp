@@ -21,9 +21,6 @@ using namespace tilemason;
 
 namespace {
 
-
-
-
 class FileCommands : public ::testing::Test {
 protected:
     void SetUp() override
@@ -69,7 +66,10 @@ protected:
 
 TEST_F(FileCommands, EveryCommandThatNeedsTilesRefusesWithoutThem)
 {
-    struct Case { void (*command)(Editor &); const char *message; };
+    struct Case {
+        void (*command)(Editor &);
+        const char *message;
+    };
     const Case cases[] = {
         {SaveMap, "Load a TileSet First"},
         {ExportC, "At Least Load a Tileset first!!"},
@@ -118,7 +118,7 @@ TEST_F(FileCommands, FailedSaveSaysSoAndKeepsThePreviousFile)
 {
     loadTiles(sheet);
     const QString existing = dir.filePath("old.map");
-    writeAll(existing, "previous");
+    ASSERT_TRUE(writeAll(existing, "previous"));
 
     dialogs.cancelFile();
     SaveMap(editor);
@@ -183,9 +183,12 @@ TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
     editor.State.MapName = "kept.map";
     const std::vector<int> before = tilesColumnMajor(editor.State.Grid);
     const QString textSheet = dir.filePath("notes.bmp");
-    writeAll(textSheet, "not a picture");
+    ASSERT_TRUE(writeAll(textSheet, "not a picture"));
 
-    struct Case { const char *what; QByteArray bytes; };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
     const QByteArray head = sheet.toUtf8() + "\r\n";
     const Case cases[] = {
         {"empty", QByteArray()},
@@ -201,7 +204,7 @@ TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
     };
     for (const Case &c : cases) {
         const QString path = dir.filePath("bad.map");
-        writeAll(path, c.bytes);
+        ASSERT_TRUE(writeAll(path, c.bytes));
         dialogs.chooseFile(path);
         LoadMap(editor);
         const MapDefines &d = editor.State;

@@ -16,8 +16,8 @@ struct SnapCase {
 TEST(SnapDown, RoundsHalvesToEvenThenTruncates)
 {
     const SnapCase cases[] = {
-        {15, 8, 8}, {16, 8, 16}, {0, 8, 0}, {11.5, 8, 8}, {12.5, 8, 8}, {13.5, 8, 8}, {15.5, 8, 16},
-        {-5, 8, 0}, {-9, 8, -8}, {37, 16, 32}, {20, 16, 16}, {32767, 1, 32767},
+        {15, 8, 8},    {16, 8, 16}, {0, 8, 0},   {11.5, 8, 8}, {12.5, 8, 8}, {13.5, 8, 8},
+        {15.5, 8, 16}, {-5, 8, 0},  {-9, 8, -8}, {37, 16, 32}, {20, 16, 16}, {32767, 1, 32767},
     };
     for (const SnapCase &c : cases)
         EXPECT_EQ(SnapDown(c.value, c.step), c.expected) << c.value << " by " << c.step;

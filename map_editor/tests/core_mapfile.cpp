@@ -14,12 +14,7 @@
 
 using namespace tilemason;
 
-namespace {
-
-
-
-
-} // namespace
+namespace {} // namespace
 
 TEST(MapFileFormat, WritesTheFiveLines)
 {
@@ -40,7 +35,11 @@ TEST(MapFileFormat, SizeLinesKeepTheSignPosition)
 
 TEST(MapFileNames, SplitAtEitherSeparator)
 {
-    struct Case { const char *path; const char *file; const char *name; };
+    struct Case {
+        const char *path;
+        const char *file;
+        const char *name;
+    };
     const Case cases[] = {
         {"/home/u/my.level.map", "my.level.map", "my"},
         {"C:\\maps\\castle.map", "castle.map", "castle"},
@@ -103,7 +102,7 @@ TEST(MapFileRead, FourLineFileTakesItsNameFromThePath)
     QTemporaryDir dir;
     const QString sheet = tilemason::testing::WriteSheet(dir, 64, 64);
     const QString path = dir.filePath("my.level.map");
-    writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\n");
+    ASSERT_TRUE(writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\n"));
     QString error;
     const std::optional<LoadedMap> map = loadMapFile(path, &error);
     ASSERT_TRUE(map) << qPrintable(error);
@@ -118,7 +117,7 @@ TEST(MapFileRead, ATileSheetPathThatIsNotUtf8IsLatin1)
     QTemporaryDir dir;
     const QString sheet = tilemason::testing::WriteSheet(dir, 64, 64, QStringLiteral("caf\u00e9 tiles.bmp"));
     const QString path = dir.filePath("old.map");
-    writeAll(path, sheet.toLatin1() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\nch\xe2teau.map\r\n");
+    ASSERT_TRUE(writeAll(path, sheet.toLatin1() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\nch\xe2teau.map\r\n"));
     ASSERT_FALSE(sheet.toLatin1().isValidUtf8());
     QString error;
     const std::optional<LoadedMap> map = loadMapFile(path, &error);
@@ -126,7 +125,7 @@ TEST(MapFileRead, ATileSheetPathThatIsNotUtf8IsLatin1)
     EXPECT_EQ(map->file.tileFile, sheet);
     EXPECT_EQ(map->name, QStringLiteral("ch\u00e2teau.map"));
     // A UTF-8 line stays UTF-8.
-    writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\nch\xc3\xa2teau.map\r\n");
+    ASSERT_TRUE(writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n1,2,3,4,\r\nch\xc3\xa2teau.map\r\n"));
     const std::optional<LoadedMap> utf8 = loadMapFile(path, &error);
     ASSERT_TRUE(utf8) << qPrintable(error);
     EXPECT_EQ(utf8->file.tileFile, sheet);
@@ -135,11 +134,14 @@ TEST(MapFileRead, ATileSheetPathThatIsNotUtf8IsLatin1)
 
 TEST(MapFileRead, TileListTolerances)
 {
-    struct Case { const char *list; std::vector<int> tiles; };
+    struct Case {
+        const char *list;
+        std::vector<int> tiles;
+    };
     const Case cases[] = {
         {"5,7,6,-1,", {5, 7, 6, -1}},
-        {"5,7,", {5, 7, 0, 0}},          // short, final comma: the rest is tile 0
-        {"5,7", {5, 7, 7, 7}},           // short, no final comma: the last entry repeats
+        {"5,7,", {5, 7, 0, 0}},           // short, final comma: the rest is tile 0
+        {"5,7", {5, 7, 7, 7}},            // short, no final comma: the last entry repeats
         {"5,7,6,-1,9,9,", {5, 7, 6, -1}}, // long: the rest is ignored
         {"", {0, 0, 0, 0}},
         {"2.5,3.5,x,1e1", {2, 4, 0, 10}}, // halves to even, no number is 0, exponents
@@ -179,7 +181,10 @@ TEST(MapFileRead, SizeLinesWithoutSpacesOrWithOtherLineEnds)
 
 TEST(MapFileRead, RefusesBadFiles)
 {
-    struct Case { const char *what; QByteArray bytes; };
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
     const Case cases[] = {
         {"empty", QByteArray()},
         {"binary", QByteArray("\x00\xff\xfe\x01\x80\x90\r\n\x00\x00\x07", 11)},
@@ -214,13 +219,14 @@ TEST(MapFileRead, LargestGridIsAccepted)
 
 TEST(MapFileRead, RefusesTilesThatLeaveTheSixteenBitRange)
 {
-    struct Case { const char *list; int sheetWidth; };
+    struct Case {
+        const char *list;
+        int sheetWidth;
+    };
     const Case cases[] = {
-        {"40000,", 256},   // the tile number itself
-        {"-32769,", 256},
-        {"1e9", 256},
-        {"5000,", 8},      // one tile a row: its top edge would be 40000 pixels down
-        {"0,", 7},         // a sheet narrower than one tile numbers nothing
+        {"40000,", 256},                              // the tile number itself
+        {"-32769,", 256}, {"1e9", 256}, {"5000,", 8}, // one tile a row: its top edge would be 40000 pixels down
+        {"0,", 7},                                    // a sheet narrower than one tile numbers nothing
     };
     for (const Case &c : cases) {
         MapFileData data;
@@ -234,11 +240,11 @@ TEST(MapFileLoad, MissingOrUnreadableTileBitmapFails)
 {
     QTemporaryDir dir;
     const QString notAPicture = dir.filePath("notes.bmp");
-    writeAll(notAPicture, "this is not a bitmap");
+    ASSERT_TRUE(writeAll(notAPicture, "this is not a bitmap"));
     const QString narrow = tilemason::testing::WriteSheet(dir, 4, 64, "narrow.bmp");
     for (const QString &sheet : {dir.filePath("missing.bmp"), notAPicture, narrow}) {
         const QString path = dir.filePath("m.map");
-        writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n0,0,0,0,\r\nm.map\r\n");
+        ASSERT_TRUE(writeAll(path, sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n0,0,0,0,\r\nm.map\r\n"));
         QString error;
         EXPECT_FALSE(loadMapFile(path, &error)) << qPrintable(sheet);
         EXPECT_FALSE(error.isEmpty());
@@ -252,7 +258,7 @@ TEST(MapFileSave, FailedSaveKeepsThePreviousFile)
     QTemporaryDir dir;
     const QString path = dir.filePath("keep.map");
     const QByteArray previous = "previous contents\r\n";
-    writeAll(path, previous);
+    ASSERT_TRUE(writeAll(path, previous));
 
     MapDefines big;
     big.Grid.resize(256, 256); // about 130 KB of text

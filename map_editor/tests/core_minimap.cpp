@@ -32,7 +32,7 @@ TEST_F(MiniMapTest, RedrawsOnlyWhenTheMapWasDrawnInto)
     editor.Settle();
     EXPECT_EQ(editor.Mini.Image.pixel(20, 20), sentinel);
     editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 9, 1); // tile 1
-    editor.View.Pointer(Qt::LeftButton, 80, 80);      // paints cell (10, 10)
+    editor.View.Pointer(Qt::LeftButton, 80, 80);                   // paints cell (10, 10)
     editor.Settle();
     EXPECT_EQ(editor.Mini.Image.pixel(20, 20), SquareColour(8, 0));
 }
@@ -75,10 +75,10 @@ TEST_F(MiniMapTest, ClicksCentreTheViewClampedToTheScrollMaxima)
         QPoint click;
         int scrollX, scrollY;
     } cases[] = {
-        {{2, 3}, 0, 0},        // near the top-left corner
-        {{90, 64}, 25, 16},    // near the far corner: the horizontal maximum; the
-                               // vertical one lies below the 65-pixel picture
-        {{60, 40}, 10, 4},     // centre: (60 - 39) div 2, (40 - 32) div 2
+        {{2, 3}, 0, 0},     // near the top-left corner
+        {{90, 64}, 25, 16}, // near the far corner: the horizontal maximum; the
+                            // vertical one lies below the 65-pixel picture
+        {{60, 40}, 10, 4},  // centre: (60 - 39) div 2, (40 - 32) div 2
     };
     for (const Case &c : cases) {
         editor.Mini.MouseDown(Qt::LeftButton, c.click.x(), c.click.y());

@@ -99,8 +99,7 @@ TEST_F(PaintingTest, SixteenBySixteenTilesNumberTheLowerCellsRoundingHalvesToEve
         int sheetWidth;
         Integer tiles[4]; // (0,0), (1,0), (0,1), (1,1)
     } cases[] = {
-        {128, {5, 6, 21, 22}},
-        {100, {5, 6, 18, 18}}, // 12.5 + 5 = 17.5 and 12.5 + 6 = 18.5 both go to 18
+        {128, {5, 6, 21, 22}}, {100, {5, 6, 18, 18}}, // 12.5 + 5 = 17.5 and 12.5 + 6 = 18.5 both go to 18
     };
     for (const Case &c : cases) {
         loadSheet(c.sheetWidth, 64);
@@ -140,8 +139,8 @@ TEST_F(PaintingTest, AThreeByTwoBlockStampsPickerNumbers)
 {
     loadSheet(128, 128);
     editor.Picker.BlockSwitch(true);
-    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 9, 9);  // tile 17
-    editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, 25, 17);  // to tile 35
+    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 9, 9); // tile 17
+    editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, 25, 17); // to tile 35
     editor.Settle();
     ASSERT_EQ(d.BlockTopLeft, 17);
     ASSERT_EQ(d.BlockWidth, 3);

@@ -8,13 +8,17 @@ using namespace tilemason;
 
 TEST(PropertiesRules, PresetsAndCustom)
 {
-    struct Case { int maxX, maxY; SizeOption option; };
+    struct Case {
+        int maxX, maxY;
+        SizeOption option;
+    };
     const Case cases[] = {
         {31, 31, SizeOption::Size256x256}, {63, 31, SizeOption::Size512x256}, {31, 63, SizeOption::Size256x512},
-        {63, 63, SizeOption::Size512x512}, {36, 24, SizeOption::Custom}, {31, 32, SizeOption::Custom},
+        {63, 63, SizeOption::Size512x512}, {36, 24, SizeOption::Custom},      {31, 32, SizeOption::Custom},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(optionForSize(static_cast<Integer>(c.maxX), static_cast<Integer>(c.maxY)), c.option) << c.maxX << "," << c.maxY;
+        EXPECT_EQ(optionForSize(static_cast<Integer>(c.maxX), static_cast<Integer>(c.maxY)), c.option)
+            << c.maxX << "," << c.maxY;
     EXPECT_STREQ(sizePresets()[1].caption, "512x256");
     EXPECT_EQ(customPixelText(36), "296");
     EXPECT_EQ(customPixelText(24), "200");
@@ -22,12 +26,16 @@ TEST(PropertiesRules, PresetsAndCustom)
 
 TEST(PropertiesRules, NumericTexts)
 {
-    struct Case { const char *text; bool numeric; double value; };
+    struct Case {
+        const char *text;
+        bool numeric;
+        double value;
+    };
     const Case cases[] = {
-        {"300", true, 300}, {" 200 ", true, 200}, {"+12.9", true, 12.9}, {"-8", true, -8},
-        {"1e3", true, 1000}, {".5", true, 0.5}, {"7.", true, 7}, {"", false, 0}, {"  ", false, 0},
-        {"abc", false, 0}, {"12abc", false, 0}, {"1 2", false, 0}, {"inf", false, 0}, {"nan", false, 0},
-        {"0x10", false, 0}, {"1e999", false, 0},
+        {"300", true, 300},  {" 200 ", true, 200}, {"+12.9", true, 12.9}, {"-8", true, -8},
+        {"1e3", true, 1000}, {".5", true, 0.5},    {"7.", true, 7},       {"", false, 0},
+        {"  ", false, 0},    {"abc", false, 0},    {"12abc", false, 0},   {"1 2", false, 0},
+        {"inf", false, 0},   {"nan", false, 0},    {"0x10", false, 0},    {"1e999", false, 0},
     };
     for (const Case &c : cases) {
         const std::optional<double> value = numericValue(c.text);
@@ -40,10 +48,13 @@ TEST(PropertiesRules, NumericTexts)
 
 TEST(PropertiesRules, FocusLossRoundsDownToMultiplesOfEight)
 {
-    struct Case { const char *typed; const char *shown; };
+    struct Case {
+        const char *typed;
+        const char *shown;
+    };
     const Case cases[] = {
-        {"300", "296"}, {"200", "200"}, {"100", "96"}, {"12.9", "8"}, {"12", "8"}, {"7", "0"},
-        {"-5", "-8"}, {"abc", "abc"}, {"", ""}, {"1e30", "1e30"},
+        {"300", "296"}, {"200", "200"}, {"100", "96"},  {"12.9", "8"}, {"12", "8"},
+        {"7", "0"},     {"-5", "-8"},   {"abc", "abc"}, {"", ""},      {"1e30", "1e30"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(roundedCustomText(c.typed), c.shown) << c.typed;
@@ -51,10 +62,13 @@ TEST(PropertiesRules, FocusLossRoundsDownToMultiplesOfEight)
 
 TEST(PropertiesRules, CustomLastIndexAndLimits)
 {
-    struct Case { const char *text; int lastIndex; }; // -2: refused
+    struct Case {
+        const char *text;
+        int lastIndex;
+    }; // -2: refused
     const Case cases[] = {
-        {"296", 36}, {"300", 36}, {"200", 24}, {"12", 0}, {"8", 0}, {"8184", 1022}, {"8191", 1022},
-        {"8192", -2}, {"7", -2}, {"0", -2}, {"-64", -2}, {"1e9", -2}, {"abc", -2},
+        {"296", 36},  {"300", 36}, {"200", 24}, {"12", 0},   {"8", 0},    {"8184", 1022}, {"8191", 1022},
+        {"8192", -2}, {"7", -2},   {"0", -2},   {"-64", -2}, {"1e9", -2}, {"abc", -2},
     };
     for (const Case &c : cases) {
         const std::optional<Integer> index = customLastIndex(c.text);
@@ -64,7 +78,9 @@ TEST(PropertiesRules, CustomLastIndexAndLimits)
 
 TEST(PropertiesRules, ValidateInfoReportsWidthFirst)
 {
-    struct Case { const char *width, *height, *problem; };
+    struct Case {
+        const char *width, *height, *problem;
+    };
     const Case cases[] = {
         {"300", "200", ""},
         {"abc", "200", "Invalid map width."},

@@ -38,9 +38,13 @@ QImage smallView()
 // Every way the map core writes a file, each with a few hundred bytes: less
 // than a write buffer holds, so a failure shows only when the bytes are flushed.
 const SavePath savePaths[] = {
-    {"map file", [](const QString &path, QString *error) { return saveMapFile(path, castleMap("tiles.bmp"), "castle.map", error); }},
+    {"map file",
+     [](const QString &path, QString *error) {
+         return saveMapFile(path, castleMap("tiles.bmp"), "castle.map", error);
+     }},
     {"Export to C", [](const QString &path, QString *error) { return saveCExport(path, castleMap(), error); }},
-    {"Export to Bitmap", [](const QString &path, QString *error) { return saveBitmapExport(path, smallView(), error); }},
+    {"Export to Bitmap",
+     [](const QString &path, QString *error) { return saveBitmapExport(path, smallView(), error); }},
     {"bytes", [](const QString &path, QString *error) { return saveBytes(path, QByteArray(300, 'x'), error); }},
     {"picture", [](const QString &path, QString *error) { return saveImage(path, smallView(), "PNG", error); }},
 };
@@ -53,7 +57,7 @@ TEST(SaveFile, AFullDiskFailsEverySavePathAndKeepsThePreviousFile)
         QTemporaryDir dir;
         const QString path = dir.filePath("out");
         const QByteArray previous = "previous";
-        writeAll(path, previous);
+        ASSERT_TRUE(writeAll(path, previous));
         QString error;
         bool saved = true;
         {
@@ -102,7 +106,7 @@ TEST(SaveFile, ASymbolicLinkKeepsPointingAtItsReplacedTarget)
     ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
     const QString target = dir.filePath("real/castle.c");
     const QString link = dir.filePath("castle.c");
-    writeAll(target, "old");
+    ASSERT_TRUE(writeAll(target, "old"));
     ASSERT_TRUE(QFile::link("real/castle.c", link));
     QString error;
     ASSERT_TRUE(saveCExport(link, castleMap(), &error)) << qPrintable(error);
@@ -114,7 +118,7 @@ TEST(SaveFile, AReadOnlyFileIsRefused)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("castle.c");
-    writeAll(path, "protected");
+    ASSERT_TRUE(writeAll(path, "protected"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     QString error;
     EXPECT_FALSE(saveCExport(path, castleMap(), &error));
@@ -126,7 +130,7 @@ TEST(SaveFile, ASetOfFilesReplacesNoNameUntilAllAreWritten)
 {
     QTemporaryDir dir;
     const QString first = dir.filePath("a.h");
-    writeAll(first, "old header");
+    ASSERT_TRUE(writeAll(first, "old header"));
     QString error;
     QString failed;
     const QString second = dir.filePath("missing/a.c");

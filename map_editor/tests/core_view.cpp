@@ -11,8 +11,7 @@ TEST(ScrollRange, OneStepMoreThanTheHiddenPart)
         {63, 1, 300, 27}, // 512 - 300 = 212; 212 \ 8 + 1
         {31, 1, 640, 1},  // the map fits
         {63, 2, 640, 25}, // 1024 - 640 = 384; 384 \ 16 + 1
-        {63, 2, 528, 32},
-        {63, 4, 640, 45},
+        {63, 2, 528, 32}, {63, 4, 640, 45},
     };
     for (const Case &c : cases)
         EXPECT_EQ(MapView::ScrollRangeMax(c.lastIndex, c.zoom, c.client), c.max) << c.lastIndex << " at x" << c.zoom;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/mapdefines.h"
+#include "filecontents.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,9 @@
 #include <QString>
 
 #include <vector>
+
+using testsupport::readAll;
+using testsupport::writeAll;
 
 // The 2 x 2 map used by the file and export examples: (0,0) = 5, (1,0) = 6,
 // (0,1) = 7 and (1,1) = -1, an empty cell, named castle.map.
@@ -23,20 +27,6 @@ inline tilemason::MapDefines castleMap(const QString &tileFile = QString())
     state.Grid(0, 1).Tile = 7;
     state.Grid(1, 1).Tile = -1;
     return state;
-}
-
-inline QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// For use inside a test: a failed write fails the test.
-inline void writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
 // Every cell's tile number, column by column, as the map file lists them.

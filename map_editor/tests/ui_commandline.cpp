@@ -47,8 +47,8 @@ Shown shown(Start &start)
     QCoreApplication::processEvents();
     start.settle();
     const MapDefines &d = start.state();
-    return {start.windowTitle(), d.MapName, d.TileFile, d.MaxX(), d.MaxY(), d.SelectedTile, tilesColumnMajor(d.Grid),
-            start.viewImage()};
+    return {start.windowTitle(),      d.MapName,        d.TileFile, d.MaxX(), d.MaxY(), d.SelectedTile,
+            tilesColumnMajor(d.Grid), start.viewImage()};
 }
 
 } // namespace
@@ -147,7 +147,7 @@ TEST_F(OpenFromCommandLine, AFileThatCannotBeReadIsReportedAndTheProgramStartsAs
     MapDefines lost = castleMap(dir.filePath("gone.bmp"));
     QString error;
     ASSERT_TRUE(saveMapFile(dir.filePath("nosheet.map"), lost, "nosheet.map", &error));
-    writeAll(dir.filePath("garbage.map"), "not a map\r\n");
+    ASSERT_TRUE(writeAll(dir.filePath("garbage.map"), "not a map\r\n"));
 
     for (const char *name : {"missing.map", "nosheet.map", "garbage.map"}) {
         ScriptedDialogs dialogs;

@@ -24,7 +24,6 @@ using namespace tilemason::testing;
 
 namespace {
 
-
 // A left-button click on the map view, as the window system delivers it.
 void clickMap(QWidget *view, QPoint at)
 {

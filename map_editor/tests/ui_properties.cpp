@@ -80,8 +80,10 @@ TEST(MapPropertiesDialog, LayoutAndNames)
     EXPECT_EQ(dialog.customWidthBox->geometry(), QRect(72, 144, 65, 19));
     EXPECT_EQ(dialog.okButton->geometry(), QRect(8, 264, 73, 17));
     EXPECT_TRUE(dialog.okButton->isDefault());
-    const QWidget *order[] = {dialog.nameBox, dialog.customWidthBox, dialog.customHeightBox, dialog.okButton,
-                              dialog.cancelButton, dialog.sizeOptions[0], dialog.sizeOptions[2], dialog.sizeOptions[1], dialog.sizeOptions[3], dialog.sizeOptions[4]};
+    const QWidget *order[]
+        = {dialog.nameBox,        dialog.customWidthBox, dialog.customHeightBox, dialog.okButton,
+           dialog.cancelButton,   dialog.sizeOptions[0], dialog.sizeOptions[2],  dialog.sizeOptions[1],
+           dialog.sizeOptions[3], dialog.sizeOptions[4]};
     for (std::size_t i = 1; i < std::size(order); ++i)
         EXPECT_EQ(nextTabStop(const_cast<QWidget *>(order[i - 1])), order[i]) << i;
 }
@@ -95,17 +97,18 @@ TEST(MapPropertiesDialog, OpeningStates)
         const char *width, *height;
     };
     const Case cases[] = {
-        {31, 31, 1, 1, false, false, false, "", ""},      // Properties: only the name can change
-        {63, 31, 0, 2, true, true, false, "", ""},        // New on a preset: boxes take typing but stay grey
+        {31, 31, 1, 1, false, false, false, "", ""}, // Properties: only the name can change
+        {63, 31, 0, 2, true, true, false, "", ""},   // New on a preset: boxes take typing but stay grey
         {63, 63, 0, 4, true, true, false, "", ""},
-        {36, 24, 0, 5, true, true, true, "296", "200"},   // New on 37 x 25 cells: custom
+        {36, 24, 0, 5, true, true, true, "296", "200"}, // New on 37 x 25 cells: custom
         {36, 24, 1, 5, false, false, true, "296", "200"},
     };
     for (const Case &c : cases) {
         const MapPropertiesRequest request = mapOfSize(c.maxX, c.maxY, c.mode);
         ScriptedDialogs dialogs;
         MapProperties dialog(request, dialogs);
-        const std::string where = std::to_string(c.maxX) + "x" + std::to_string(c.maxY) + " mode " + std::to_string(c.mode);
+        const std::string where
+            = std::to_string(c.maxX) + "x" + std::to_string(c.maxY) + " mode " + std::to_string(c.mode);
         EXPECT_EQ(checkedOption(dialog), c.checked) << where;
         EXPECT_EQ(dialog.nameBox->text(), "castle.map");
         EXPECT_TRUE(dialog.nameBox->isEnabled());
@@ -147,7 +150,10 @@ TEST(MapPropertiesDialog, ChoosingCustomFillsTheCurrentSizeAndAPresetGreysTheBox
 
 TEST(MapPropertiesDialog, CustomSizesRoundDownOnFocusLossAndSetTheLastIndices)
 {
-    struct Case { const char *width, *height, *shownWidth, *shownHeight; int maxX, maxY; };
+    struct Case {
+        const char *width, *height, *shownWidth, *shownHeight;
+        int maxX, maxY;
+    };
     const Case cases[] = {
         {"300", "200", "296", "200", 36, 24},
         {"12", "12.9", "8", "8", 0, 0},
@@ -169,13 +175,13 @@ TEST(MapPropertiesDialog, CustomSizesRoundDownOnFocusLossAndSetTheLastIndices)
 
 TEST(MapPropertiesDialog, InvalidCustomSizeIsReportedOnceKeepsTheSizeAndTakesTheName)
 {
-    struct Case { const char *width, *height, *message; };
+    struct Case {
+        const char *width, *height, *message;
+    };
     const Case cases[] = {
-        {"abc", "200", "Invalid map width."},
-        {"abc", "xyz", "Invalid map width."},
-        {"296", "", "Invalid map height."},
-        {"100000", "200", "Invalid map width."}, // beyond the grid limit
-        {"296", "4", "Invalid map height."},     // no row at all
+        {"abc", "200", "Invalid map width."}, {"abc", "xyz", "Invalid map width."},
+        {"296", "", "Invalid map height."},   {"100000", "200", "Invalid map width."}, // beyond the grid limit
+        {"296", "4", "Invalid map height."},                                           // no row at all
     };
     for (const Case &c : cases) {
         const MapPropertiesRequest request = mapOfSize(63, 31, 0);
@@ -224,8 +230,12 @@ TEST(MapPropertiesDialog, PropertiesModeKeepsTheSizeAndRenames)
 TEST(MapPropertiesDialog, EnterIsOkAndEscapeOrCancelDiscardEverything)
 {
     enum class Close { Enter, Escape, CancelButton, CloseBox };
-    struct Case { Close how; bool applied; };
-    const Case cases[] = {{Close::Enter, true}, {Close::Escape, false}, {Close::CancelButton, false}, {Close::CloseBox, false}};
+    struct Case {
+        Close how;
+        bool applied;
+    };
+    const Case cases[]
+        = {{Close::Enter, true}, {Close::Escape, false}, {Close::CancelButton, false}, {Close::CloseBox, false}};
     for (const Case &c : cases) {
         const MapPropertiesRequest request = mapOfSize(31, 31, 0);
         ScriptedDialogs dialogs;

@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "mouseevents.h"
 
 #include "ui/picturebox.h"
 #include "ui/start.h"
@@ -11,50 +12,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 
 using namespace tilemason;
 using namespace tilemason::testing;
-
-namespace {
-
-void send(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
-
-void press(QWidget *w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    send(w, QEvent::MouseButtonPress, at, button, button);
-}
-
-void moveHeld(QWidget *w, QPoint at, Qt::MouseButtons held = Qt::LeftButton)
-{
-    send(w, QEvent::MouseMove, at, Qt::NoButton, held);
-}
-
-void release(QWidget *w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    send(w, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
-}
-
-void click(QWidget *w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    press(w, at, button);
-    release(w, at, button);
-}
-
-// Lets the queued upkeep run, as the event loop would between user events.
-void settle()
-{
-    QCoreApplication::processEvents();
-}
-
-} // namespace
 
 class StartTest : public ::testing::Test {
 protected:
@@ -305,60 +268,4 @@ TEST_F(StartTest, ExitClosesBothWindows)
     start.menuItem("mexit")->trigger();
     EXPECT_FALSE(start.isVisible());
     EXPECT_FALSE(tools()->isVisible());
-}
-
-// Writes the picture shown in the README when MASON_SCREENSHOT names a file
-// (tools/screenshot); otherwise there is nothing to do.
-TEST_F(StartTest, Screenshot)
-{
-    const QByteArray target = qgetenv("MASON_SCREENSHOT");
-    if (target.isEmpty())
-        GTEST_SKIP() << "MASON_SCREENSHOT not set";
-    const QByteArray sheetPath = qgetenv("MASON_SCREENSHOT_SHEET");
-    ASSERT_FALSE(sheetPath.isEmpty());
-    dialogs.chooseFile(QString::fromLocal8Bit(sheetPath));
-    tools()->findChild<QAction *>("IDC_LOADTILES")->trigger();
-    settle();
-    ASSERT_TRUE(dialogs.messages.empty());
-    // A little scene at zoom 2 on the grass of tile 0: a river, a sand path,
-    // flowers and a wall stamped as a block.
-    PictureBox *view = start.mapView();
-    QWidget *picker = tools()->pickerBox();
-    start.menuItem("Zoomer2")->trigger();
-    settle();
-    auto paintLine = [&](QPoint tile, QPoint from, QPoint to) {
-        click(picker, QPoint(tile.x() * 8 + 1, tile.y() * 8 + 1));
-        press(view, from);
-        for (int i = 0; i <= 64; ++i)
-            moveHeld(view, from + (to - from) * i / 64);
-        release(view, to);
-    };
-    paintLine({0, 1}, {0, 160}, {300, 250});
-    paintLine({0, 1}, {300, 250}, {511, 230});
-    paintLine({0, 2}, {200, 0}, {200, 511});
-    paintLine({0, 2}, {216, 0}, {216, 511});
-    for (QPoint p : {QPoint(40, 40), QPoint(90, 70), QPoint(330, 60), QPoint(420, 400), QPoint(60, 420)})
-        paintLine({0, 5}, p, p);
-    toolsChild<QRadioButton>("blockoption0")->click();
-    press(picker, QPoint(1, 25));
-    moveHeld(picker, QPoint(33, 33));
-    release(picker, QPoint(33, 33));
-    settle();
-    for (QPoint p : {QPoint(280, 360), QPoint(360, 360)}) {
-        press(view, p);
-        release(view, p);
-    }
-    toolsChild<QRadioButton>("blockoption1")->click();
-    click(picker, QPoint(1, 9));
-    moveHeld(view, QPoint(304, 96), Qt::NoButton);
-    settle();
-    const QPixmap main = start.grab();
-    const QPixmap side = tools()->grab();
-    QImage shot(main.width() + side.width(), std::max(main.height(), side.height()), QImage::Format_RGB32);
-    shot.fill(Qt::white);
-    QPainter painter(&shot);
-    painter.drawPixmap(0, 0, main);
-    painter.drawPixmap(main.width(), 0, side);
-    painter.end();
-    ASSERT_TRUE(shot.save(QString::fromLocal8Bit(target), "PNG"));
 }

@@ -13,8 +13,9 @@ const QString Usage = QStringLiteral("usage: tilemason [options] [LEVEL.map]");
 CommandLineRequest ParseCommandLine(const QStringList &arguments)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("The tile map editor. With a map file it starts with that map "
-                                                    "loaded, as File > Load does."));
+    parser.setApplicationDescription(
+        QStringLiteral("The tile map editor. With a map file it starts with that map "
+                       "loaded, as File > Load does."));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help."));
     const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Shows the program's version."));

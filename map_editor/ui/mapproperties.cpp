@@ -18,8 +18,14 @@ namespace {
 
 // Disabled custom boxes take the menu background colour, enabled ones the
 // window (text entry) background.
-QColor greyColour() { return QApplication::palette("QMenu").color(QPalette::Window); }
-QColor whiteColour() { return QApplication::palette().color(QPalette::Base); }
+QColor greyColour()
+{
+    return QApplication::palette("QMenu").color(QPalette::Window);
+}
+QColor whiteColour()
+{
+    return QApplication::palette().color(QPalette::Base);
+}
 
 QLabel *label(QWidget *parent, const char *name, const QString &text, const QRect &place)
 {
@@ -78,14 +84,15 @@ void MapProperties::buildControls()
     frame->setGeometry(8, 48, 185, 209);
     // The option buttons reach to their neighbour (or the frame's edge) so
     // that the captions fit whatever font the desktop gives.
-    const QRect places[5] = {QRect(8, 24, 72, 17), QRect(80, 24, 97, 17), QRect(8, 40, 72, 17),
-                             QRect(80, 40, 97, 17), QRect(8, 72, 97, 17)};
+    const QRect places[5] = {QRect(8, 24, 72, 17), QRect(80, 24, 97, 17), QRect(8, 40, 72, 17), QRect(80, 40, 97, 17),
+                             QRect(8, 72, 97, 17)};
     for (int i = 0; i < 5; ++i) {
         const QString caption = i < 4 ? QString::fromLatin1(sizePresets()[i].caption) : QStringLiteral("Custom");
         sizeOptions[i] = new QRadioButton(caption, frame);
         sizeOptions[i]->setObjectName(QStringLiteral("sz%1").arg(i + 1));
         sizeOptions[i]->setGeometry(places[i]);
-        connect(sizeOptions[i], &QRadioButton::clicked, this, i < 4 ? &MapProperties::presetClicked : &MapProperties::customClicked);
+        connect(sizeOptions[i], &QRadioButton::clicked, this,
+                i < 4 ? &MapProperties::presetClicked : &MapProperties::customClicked);
     }
     auto *line = new QFrame(frame);
     line->setObjectName(QStringLiteral("Line1"));
@@ -119,7 +126,8 @@ void MapProperties::buildControls()
     connect(okButton, &QPushButton::clicked, this, &MapProperties::accepted);
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
-    QWidget *order[] = {nameBox, customWidthBox, customHeightBox, okButton, cancelButton, sizeOptions[0], sizeOptions[2], sizeOptions[1], sizeOptions[3], sizeOptions[4]};
+    QWidget *order[] = {nameBox,        customWidthBox, customHeightBox, okButton,       cancelButton,
+                        sizeOptions[0], sizeOptions[2], sizeOptions[1],  sizeOptions[3], sizeOptions[4]};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

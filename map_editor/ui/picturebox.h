@@ -20,8 +20,7 @@ public:
         QColor colour;
         bool visible = true;
     };
-    using MouseHandler =
-        std::function<void(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y)>;
+    using MouseHandler = std::function<void(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y)>;
 
     PictureBox(const QImage *image, QColor background, QWidget *parent = nullptr);
 

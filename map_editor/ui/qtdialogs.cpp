@@ -34,8 +34,7 @@ QMessageBox::StandardButtons toQt(MessageButtons buttons)
 
 } // namespace
 
-MessageAnswer QtDialogs::message(const QString &text, const QString &title, MessageIcon icon,
-                                 MessageButtons buttons)
+MessageAnswer QtDialogs::message(const QString &text, const QString &title, MessageIcon icon, MessageButtons buttons)
 {
     QMessageBox box(toQt(icon), title.isEmpty() ? ApplicationTitle : title, text, toQt(buttons), m_parent);
     switch (box.exec()) {

@@ -14,8 +14,7 @@ public:
     explicit QtDialogs(QWidget *parent = nullptr) : m_parent(parent) {}
     void setParent(QWidget *parent) { m_parent = parent; }
 
-    MessageAnswer message(const QString &text, const QString &title, MessageIcon icon,
-                          MessageButtons buttons) override;
+    MessageAnswer message(const QString &text, const QString &title, MessageIcon icon, MessageButtons buttons) override;
     std::optional<QString> fileDialog(FileDialogMode mode, const FileDialogSettings &settings) override;
     std::optional<MapPropertiesAnswer> mapProperties(const MapPropertiesRequest &request) override;
 

@@ -104,12 +104,12 @@ void Start::buildMenus()
 {
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("mfile"));
-    connect(item(file, "new", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N)), &QAction::triggered,
-            this, &Start::NewMap);
-    connect(item(file, "save", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered,
-            this, &Start::SaveMap);
-    connect(item(file, "load", QStringLiteral("&Load"), QKeySequence(Qt::CTRL | Qt::Key_L)), &QAction::triggered,
-            this, &Start::LoadMap);
+    connect(item(file, "new", QStringLiteral("&New"), QKeySequence(Qt::CTRL | Qt::Key_N)), &QAction::triggered, this,
+            &Start::NewMap);
+    connect(item(file, "save", QStringLiteral("&Save"), QKeySequence(Qt::CTRL | Qt::Key_S)), &QAction::triggered, this,
+            &Start::SaveMap);
+    connect(item(file, "load", QStringLiteral("&Load"), QKeySequence(Qt::CTRL | Qt::Key_L)), &QAction::triggered, this,
+            &Start::LoadMap);
     QMenu *fileTools = submenu(file, "IDC_TOOLS", QStringLiteral("Tools"));
     connect(item(fileTools, "IDC_EXPORT_BITMAP", QStringLiteral("Export to Bitmap")), &QAction::triggered, this,
             &Start::ExportBitmap);
@@ -118,15 +118,14 @@ void Start::buildMenus()
     connect(item(file, "properties", QStringLiteral("&Properties"), QKeySequence(Qt::CTRL | Qt::Key_P)),
             &QAction::triggered, this, &Start::ShowProperties);
     file->addSeparator()->setObjectName(QStringLiteral("mline1"));
-    connect(item(file, "mexit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X)), &QAction::triggered,
-            this, &Start::QuitProgram);
+    connect(item(file, "mexit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X)), &QAction::triggered, this,
+            &Start::QuitProgram);
 
     QMenu *map = menuBar()->addMenu(QStringLiteral("&Map"));
     map->setObjectName(QStringLiteral("mmap"));
     connect(item(map, "clear", QStringLiteral("Clear Sc&reen"), QKeySequence(Qt::CTRL | Qt::Key_R)),
             &QAction::triggered, this, &Start::ClearScreen);
-    item(map, "fillscreen", QStringLiteral("&Fill Screen w/Selected Tile"), QKeySequence(Qt::CTRL | Qt::Key_F),
-         false);
+    item(map, "fillscreen", QStringLiteral("&Fill Screen w/Selected Tile"), QKeySequence(Qt::CTRL | Qt::Key_F), false);
     item(map, "alltiles", QStringLiteral("&Fill Screen w/All Tiles"), {}, false);
 
     QMenu *tools = menuBar()->addMenu(QStringLiteral("&Tools"));
@@ -181,7 +180,7 @@ void Start::buildClientArea()
     m_view->setMouseTracking(true);
     m_view->pressGivesButtonState = true;
     m_view->outlines.push_back({QRect(), palette().color(QPalette::WindowText)}); // mapFrame
-    m_view->outlines.push_back({QRect(), QColor(view.cellCursorColour)});             // cellCursor
+    m_view->outlines.push_back({QRect(), QColor(view.cellCursorColour)});         // cellCursor
     auto pointer = [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, double x, double y) {
         guarded([&] { m_editor->View.Pointer(buttons, x, y); });
     };

@@ -54,8 +54,7 @@ template <typename F> void Tools::guarded(F &&work)
 }
 
 Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
-    : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_editor(editor),
+    : QMainWindow(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_editor(editor),
       m_changed(std::move(changed))
 {
     setObjectName(QStringLiteral("Tools"));

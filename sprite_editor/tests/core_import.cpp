@@ -65,8 +65,9 @@ TEST(SpriteImport, RequestSizesFromTheRectangleAndDepth)
     for (const Case &c : cases) {
         const auto made = MakeImportRequest(c.first, c.last, c.depth256);
         ASSERT_EQ(made.has_value(), c.width != 0) << c.first << ".." << c.last;
-        if (made)
+        if (made) {
             EXPECT_EQ(made->size(), QSize(c.width, c.height)) << c.first << ".." << c.last;
+        }
     }
 }
 
@@ -277,8 +278,9 @@ TEST(SpriteImport, FewerSlotsThanColoursLeaveTheRestOfThePaletteUnchanged)
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->written.entries, (std::vector<int>{1, 2}));
     for (int i = 0; i < PaletteSize; ++i) {
-        if (i != 1 && i != 2)
+        if (i != 1 && i != 2) {
             EXPECT_EQ(project.palette()[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]) << i;
+        }
     }
     EXPECT_EQ(project.palette()[1], 0x7C00); // blue is the higher 15-bit value
     EXPECT_EQ(project.palette()[2], 0x001F);
@@ -317,8 +319,9 @@ TEST(SpriteImport, StartAndCountOutOfRangeNeverWriteOutsideThePaletteOrBank)
         const int lowest = c.depth256 ? c.usedStart : 0x90 | c.usedStart;
         const int highest = c.depth256 ? 255 : 0x9F;
         for (int i = 0; i < PaletteSize; ++i) {
-            if (i < lowest || i > highest)
+            if (i < lowest || i > highest) {
                 EXPECT_EQ(project.palette()[static_cast<std::size_t>(i)], before[static_cast<std::size_t>(i)]) << i;
+            }
         }
         for (std::uint8_t slot : outcome->rendering.pixels)
             ASSERT_TRUE(slot == TransparentSlot || slot < c.usedCount);

@@ -1,18 +1,7 @@
 #pragma once
 
-#include <QByteArray>
-#include <QFile>
-#include <QString>
-
 // Whole-file helpers for the tests; an unreadable file reads as empty.
-inline QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+#include "filecontents.h"
 
-inline bool writeAll(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
+using testsupport::readAll;
+using testsupport::writeAll;

@@ -17,12 +17,13 @@ namespace {
 
 class PcdXpmHostTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
-    QString Path(const QString& name) const { return dir_.filePath(name); }
-    static test::RunResult Host(const QStringList& arguments) { return test::Run(FILTERHOST_EXE, arguments); }
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+    QString Path(const QString &name) const { return m_dir.filePath(name); }
+    static test::RunResult Host(const QStringList &arguments) { return test::Run(FILTERHOST_EXE, arguments); }
 
     // Upper half luma 100 (grey 136), lower half black, in every picture.
-    QString TwoToneFile(const QString& name, size_t length = pcdpack::kFullSize) {
+    QString TwoToneFile(const QString &name, size_t length = pcdpack::kFullSize)
+    {
         pcdpack::Content content;
         content.luma = [](uint32_t, uint32_t y) { return y < 64 || (y >= 128 && y < 256) ? 100 : 0; };
         std::string pack = pcdpack::makePack(0, content);
@@ -37,10 +38,11 @@ protected:
         return Path(name);
     }
 
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
-TEST_F(PcdXpmHostTest, ImportReadsTheConfiguredResolution) {
+TEST_F(PcdXpmHostTest, ImportReadsTheConfiguredResolution)
+{
     const QString pcd = TwoToneFile("photo.pcd");
     struct Case {
         QStringList options;
@@ -53,11 +55,12 @@ TEST_F(PcdXpmHostTest, ImportReadsTheConfiguredResolution) {
         {{"--resolution", "0"}, 192, 128},
         {{"--resolution", "7"}, 768, 512},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
         const QString out = Path("out.ppm");
         QFile::remove(out);
-        const test::RunResult r = Host(QStringList{"--no-progress"} + c.options + QStringList{"import", "pcdread", pcd, out});
+        const test::RunResult r
+            = Host(QStringList{"--no-progress"} + c.options + QStringList{"import", "pcdread", pcd, out});
         ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
         const QImage image(out);
         ASSERT_EQ(image.size(), QSize(c.width, c.height));
@@ -66,7 +69,8 @@ TEST_F(PcdXpmHostTest, ImportReadsTheConfiguredResolution) {
     }
 }
 
-TEST_F(PcdXpmHostTest, ConvertPicksBothPluginsByExtension) {
+TEST_F(PcdXpmHostTest, ConvertPicksBothPluginsByExtension)
+{
     const QString pcd = TwoToneFile("photo.pcd"), xpm = Path("photo.xpm");
     const test::RunResult r = Host({"--no-progress", "convert", pcd, xpm});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -86,7 +90,8 @@ TEST_F(PcdXpmHostTest, ConvertPicksBothPluginsByExtension) {
     EXPECT_EQ(test::ReadFile(again), bytes);
 }
 
-TEST_F(PcdXpmHostTest, ProgressBarShowsTheReadersReports) {
+TEST_F(PcdXpmHostTest, ProgressBarShowsTheReadersReports)
+{
     const QString pcd = TwoToneFile("photo.pcd");
     const test::RunResult r = Host({"--progress", "import", "pcdread", pcd, Path("out.ppm")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -97,7 +102,8 @@ TEST_F(PcdXpmHostTest, ProgressBarShowsTheReadersReports) {
     EXPECT_FALSE(err.contains("  65%"));
 }
 
-TEST_F(PcdXpmHostTest, RefusedPackFailsAndWritesNothing) {
+TEST_F(PcdXpmHostTest, RefusedPackFailsAndWritesNothing)
+{
     for (size_t length : {size_t(1000), size_t(196608 + 5000)}) {
         SCOPED_TRACE(length);
         const QString pcd = TwoToneFile("short.pcd", length), out = Path("out.png");
@@ -108,4 +114,4 @@ TEST_F(PcdXpmHostTest, RefusedPackFailsAndWritesNothing) {
     }
 }
 
-}  // namespace
+} // namespace

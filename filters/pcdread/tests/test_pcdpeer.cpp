@@ -18,10 +18,11 @@
 namespace {
 
 // A photo-like picture: gradients with texture and a soft-edged disc.
-QImage Photo(int width, int height) {
+QImage Photo(int width, int height)
+{
     QImage image(width, height, QImage::Format_RGB888);
     for (int y = 0; y < height; ++y) {
-        uint8_t* line = image.scanLine(y);
+        uint8_t *line = image.scanLine(y);
         for (int x = 0; x < width; ++x) {
             const double fx = double(x) / width, fy = double(y) / height;
             const double r = std::hypot(fx - 0.3, fy - 0.6) * width;
@@ -36,7 +37,8 @@ QImage Photo(int width, int height) {
 
 // Averages each `factor` x `factor` block: Pillow only decodes the largest of
 // the three pictures, so the smaller ones are compared with it scaled down.
-std::vector<uint8_t> Shrink(const std::vector<uint8_t>& rgb, int width, int height, int factor) {
+std::vector<uint8_t> Shrink(const std::vector<uint8_t> &rgb, int width, int height, int factor)
+{
     std::vector<uint8_t> out;
     for (int y = 0; y < height / factor; ++y)
         for (int x = 0; x < width / factor; ++x)
@@ -50,17 +52,19 @@ std::vector<uint8_t> Shrink(const std::vector<uint8_t>& rgb, int width, int heig
     return out;
 }
 
-TEST(PcdPeerTest, PacksWrittenByImageMagickReadLikePillowDecodesThem) {
+TEST(PcdPeerTest, PacksWrittenByImageMagickReadLikePillowDecodesThem)
+{
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString source = dir.filePath("photo.png"), pack = dir.filePath("photo.pcd");
     const QString pillow = dir.filePath("pillow.ppm");
     ASSERT_TRUE(Photo(768, 512).save(source));
     ASSERT_TRUE(peer::Run(peer::kConvert, {source, "PCD:" + pack}));
-    ASSERT_TRUE(peer::Run(peer::kPython, {"-c",
-                                          "import sys\nfrom PIL import Image\n"
-                                          "Image.open(sys.argv[1]).convert('RGB').save(sys.argv[2])",
-                                          pack, pillow}));
+    ASSERT_TRUE(peer::Run(peer::kPython,
+                          {"-c",
+                           "import sys\nfrom PIL import Image\n"
+                           "Image.open(sys.argv[1]).convert('RGB').save(sys.argv[2])",
+                           pack, pillow}));
     const QImage reference(pillow);
     ASSERT_EQ(reference.size(), QSize(768, 512));
     const std::vector<uint8_t> pillowRgb = test::RgbOf(reference).pixels;
@@ -80,7 +84,7 @@ TEST(PcdPeerTest, PacksWrittenByImageMagickReadLikePillowDecodesThem) {
     // The smaller pictures are ImageMagick's own reductions, so they are
     // further from Pillow's full picture scaled down.
     const Case cases[] = {{2, 768, 512, 38.0}, {1, 384, 256, 35.0}, {0, 192, 128, 30.0}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.resolution);
         QxMemoryStream stream(bytes.data(), bytes.size());
         FilterConfigItem config;
@@ -97,7 +101,8 @@ TEST(PcdPeerTest, PacksWrittenByImageMagickReadLikePillowDecodesThem) {
     }
 }
 
-TEST(PcdPeerTest, ImageMagickPortraitPackIsReadAsStored) {
+TEST(PcdPeerTest, ImageMagickPortraitPackIsReadAsStored)
+{
     // ImageMagick marks a portrait picture in another header byte (0xE02); the
     // reader takes its orientation from 194635, where ImageMagick leaves 0, so
     // such a pack comes in as the landscape picture it stores.
@@ -121,4 +126,4 @@ TEST(PcdPeerTest, ImageMagickPortraitPackIsReadAsStored) {
     EXPECT_EQ(graphic.GetBitmapEx().GetSizePixel(), Size(768, 512));
 }
 
-}  // namespace
+} // namespace

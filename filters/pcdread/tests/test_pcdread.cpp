@@ -20,11 +20,13 @@ protected:
     void SetUp() override { ASSERT_NE(import, nullptr); }
 
     // Imports `pack` with the given "Resolution" (none: no configuration item).
-    bool Read(const std::string& pack, Graphic& graphic, std::optional<int32_t> resolution = std::nullopt,
-              ProgressCallback callback = nullptr, void* callerData = nullptr) {
+    bool Read(const std::string &pack, Graphic &graphic, std::optional<int32_t> resolution = std::nullopt,
+              ProgressCallback callback = nullptr, void *callerData = nullptr)
+    {
         QxMemoryStream stream(pack.data(), pack.size());
         FilterConfigItem config;
-        if (resolution) config.WriteInt32("Resolution", *resolution);
+        if (resolution)
+            config.WriteInt32("Resolution", *resolution);
         return import(stream, graphic, callback, callerData, resolution ? &config : nullptr);
     }
 };
@@ -33,17 +35,19 @@ struct Colour {
     int r, g, b;
 };
 
-void ExpectPixel(const test::Rgb& rgb, int64_t x, int64_t y, Colour want) {
+void ExpectPixel(const test::Rgb &rgb, int64_t x, int64_t y, Colour want)
+{
     ASSERT_LT(x, rgb.width);
     ASSERT_LT(y, rgb.height);
-    const uint8_t* p = &rgb.pixels[size_t((y * rgb.width + x) * 3)];
+    const uint8_t *p = &rgb.pixels[size_t((y * rgb.width + x) * 3)];
     EXPECT_EQ(int(p[0]), want.r) << "red at " << x << "," << y;
     EXPECT_EQ(int(p[1]), want.g) << "green at " << x << "," << y;
     EXPECT_EQ(int(p[2]), want.b) << "blue at " << x << "," << y;
 }
 
 // A pack whose every picture has the same luma, chroma 1 and chroma 2.
-std::string FlatPack(uint8_t y, uint8_t c1, uint8_t c2, uint8_t orientation = 0) {
+std::string FlatPack(uint8_t y, uint8_t c1, uint8_t c2, uint8_t orientation = 0)
+{
     pcdpack::Content c;
     c.luma = [y](uint32_t, uint32_t) { return y; };
     c.chroma1 = [c1](uint32_t, uint32_t) { return c1; };
@@ -51,22 +55,20 @@ std::string FlatPack(uint8_t y, uint8_t c1, uint8_t c2, uint8_t orientation = 0)
     return pcdpack::makePack(orientation, c);
 }
 
-TEST_F(PcdReadTest, FlatColoursConvertAsTheFormulasGive) {
+TEST_F(PcdReadTest, FlatColoursConvertAsTheFormulasGive)
+{
     struct Case {
         uint8_t y, c1, c2;
         Colour want;
     };
     const Case cases[] = {
-        {0, 156, 137, {0, 0, 0}},          // neutral chroma: grey
-        {100, 156, 137, {136, 136, 136}},
-        {187, 156, 137, {254, 254, 254}},
-        {188, 156, 137, {255, 255, 255}},
-        {255, 156, 137, {255, 255, 255}},
-        {100, 200, 137, {136, 117, 233}},  // blue difference
-        {100, 156, 200, {251, 77, 136}},   // red difference
-        {100, 0, 0, {0, 255, 0}},          // both clamp
+        {0, 156, 137, {0, 0, 0}}, // neutral chroma: grey
+        {100, 156, 137, {136, 136, 136}}, {187, 156, 137, {254, 254, 254}}, {188, 156, 137, {255, 255, 255}},
+        {255, 156, 137, {255, 255, 255}}, {100, 200, 137, {136, 117, 233}}, // blue difference
+        {100, 156, 200, {251, 77, 136}},                                    // red difference
+        {100, 0, 0, {0, 255, 0}},                                           // both clamp
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "Y " << int(c.y) << " chroma " << int(c.c1) << "," << int(c.c2));
         Graphic graphic;
         ASSERT_TRUE(Read(FlatPack(c.y, c.c1, c.c2), graphic, 0));
@@ -76,7 +78,8 @@ TEST_F(PcdReadTest, FlatColoursConvertAsTheFormulasGive) {
     }
 }
 
-TEST_F(PcdReadTest, ChromaIsInterpolatedBetweenColumnsAndRowPairs) {
+TEST_F(PcdReadTest, ChromaIsInterpolatedBetweenColumnsAndRowPairs)
+{
     // Luma 60 everywhere; chroma 1 grows along the row and jumps on odd row
     // pairs, chroma 2 varies with both, so every rule of the interpolation
     // table gives a different colour.
@@ -94,23 +97,25 @@ TEST_F(PcdReadTest, ChromaIsInterpolatedBetweenColumnsAndRowPairs) {
         Colour want;
     };
     const Probe probes[] = {
-        {0, 0, {160, 53, 24}},      // upper, even: chroma 130, 180
-        {3, 0, {145, 52, 64}},      // upper, odd: mean of two columns (148, 172)
-        {2, 1, {142, 50, 84}},      // lower, even: mean with the next pair (157, 170)
-        {3, 1, {136, 51, 97}},      // lower, odd: mean of four (163, 167)
-        {191, 0, {123, 71, 24}},    // last column repeats the last sample (130, 160)
-        {191, 1, {114, 70, 57}},    // last column, lower line (145, 155)
-        {190, 3, {96, 79, 57}},     // (145, 145)
-        {0, 126, {160, 40, 90}},    // last pair, upper (160, 180)
-        {10, 127, {114, 63, 90}},   // last pair, lower line keeps its own chroma (160, 155)
-        {11, 127, {109, 63, 104}},  // (166, 152)
-        {191, 126, {123, 58, 90}},  // last pair, last column (160, 160)
+        {0, 0, {160, 53, 24}},     // upper, even: chroma 130, 180
+        {3, 0, {145, 52, 64}},     // upper, odd: mean of two columns (148, 172)
+        {2, 1, {142, 50, 84}},     // lower, even: mean with the next pair (157, 170)
+        {3, 1, {136, 51, 97}},     // lower, odd: mean of four (163, 167)
+        {191, 0, {123, 71, 24}},   // last column repeats the last sample (130, 160)
+        {191, 1, {114, 70, 57}},   // last column, lower line (145, 155)
+        {190, 3, {96, 79, 57}},    // (145, 145)
+        {0, 126, {160, 40, 90}},   // last pair, upper (160, 180)
+        {10, 127, {114, 63, 90}},  // last pair, lower line keeps its own chroma (160, 155)
+        {11, 127, {109, 63, 104}}, // (166, 152)
+        {191, 126, {123, 58, 90}}, // last pair, last column (160, 160)
         {191, 127, {123, 58, 90}},
     };
-    for (const Probe& p : probes) ExpectPixel(rgb, p.x, p.y, p.want);
+    for (const Probe &p : probes)
+        ExpectPixel(rgb, p.x, p.y, p.want);
 }
 
-TEST_F(PcdReadTest, ResolutionChoosesThePicture) {
+TEST_F(PcdReadTest, ResolutionChoosesThePicture)
+{
     // Each stored picture has its own luma, so the grey shows which was read.
     std::string pack = pcdpack::makePack(0);
     const uint8_t lumas[3] = {50, 100, 187};
@@ -125,10 +130,10 @@ TEST_F(PcdReadTest, ResolutionChoosesThePicture) {
         int grey;
     };
     const Case cases[] = {
-        {std::nullopt, 768, 512, 254}, {2, 768, 512, 254}, {1, 384, 256, 136},
-        {0, 192, 128, 68},             {7, 768, 512, 254}, {-1, 768, 512, 254},
+        {std::nullopt, 768, 512, 254}, {2, 768, 512, 254}, {1, 384, 256, 136}, {0, 192, 128, 68}, {7, 768, 512, 254},
+        {-1, 768, 512, 254},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.resolution ? *c.resolution : 99);
         Graphic graphic;
         ASSERT_TRUE(Read(pack, graphic, c.resolution));
@@ -140,14 +145,18 @@ TEST_F(PcdReadTest, ResolutionChoosesThePicture) {
     }
 }
 
-TEST_F(PcdReadTest, OrientationTurnsThePicture) {
+TEST_F(PcdReadTest, OrientationTurnsThePicture)
+{
     // Three marked corners of the stored 192 x 128 picture, grey elsewhere:
     // top-left luma 10 (grey 14), top-right 50 (68), bottom-left 90 (122).
     pcdpack::Content content;
     content.luma = [](uint32_t x, uint32_t y) {
-        if (x == 0 && y == 0) return 10;
-        if (x == 191 && y == 0) return 50;
-        if (x == 0 && y == 127) return 90;
+        if (x == 0 && y == 0)
+            return 10;
+        if (x == 191 && y == 0)
+            return 50;
+        if (x == 0 && y == 127)
+            return 90;
         return 0;
     };
     struct Corner {
@@ -159,14 +168,12 @@ TEST_F(PcdReadTest, OrientationTurnsThePicture) {
         Corner topLeft, topRight, bottomLeft;
     };
     const Case cases[] = {
-        {0x00, 192, 128, {0, 0}, {191, 0}, {0, 127}},
-        {0x01, 128, 192, {0, 191}, {0, 0}, {127, 191}},
-        {0x02, 192, 128, {191, 127}, {0, 127}, {191, 0}},
-        {0x03, 128, 192, {127, 0}, {127, 191}, {0, 0}},
-        {0x06, 192, 128, {191, 127}, {0, 127}, {191, 0}},  // only the two low bits count
+        {0x00, 192, 128, {0, 0}, {191, 0}, {0, 127}},     {0x01, 128, 192, {0, 191}, {0, 0}, {127, 191}},
+        {0x02, 192, 128, {191, 127}, {0, 127}, {191, 0}}, {0x03, 128, 192, {127, 0}, {127, 191}, {0, 0}},
+        {0x06, 192, 128, {191, 127}, {0, 127}, {191, 0}}, // only the two low bits count
         {0xFD, 128, 192, {0, 191}, {0, 0}, {127, 191}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "orientation byte " << int(c.orientationByte));
         Graphic graphic;
         ASSERT_TRUE(Read(pcdpack::makePack(c.orientationByte, content), graphic, 0));
@@ -177,7 +184,8 @@ TEST_F(PcdReadTest, OrientationTurnsThePicture) {
         ExpectPixel(rgb, c.topRight.x, c.topRight.y, {68, 68, 68});
         ExpectPixel(rgb, c.bottomLeft.x, c.bottomLeft.y, {122, 122, 122});
         int marked = 0;
-        for (size_t i = 0; i < rgb.pixels.size(); i += 3) marked += rgb.pixels[i] != 0;
+        for (size_t i = 0; i < rgb.pixels.size(); i += 3)
+            marked += rgb.pixels[i] != 0;
         EXPECT_EQ(marked, 3);
     }
 }
@@ -188,14 +196,16 @@ struct Reports {
     std::vector<uint16_t> seen;
     uint8_t answer = 0;
     size_t cancelAt = SIZE_MAX;
-    static uint8_t Callback(void* data, uint16_t percent) {
-        auto* self = static_cast<Reports*>(data);
+    static uint8_t Callback(void *data, uint16_t percent)
+    {
+        auto *self = static_cast<Reports *>(data);
         self->seen.push_back(percent);
         return self->seen.size() > self->cancelAt ? 1 : self->answer;
     }
 };
 
-TEST_F(PcdReadTest, ProgressIsReportedInStepsOfThreeUpTo64) {
+TEST_F(PcdReadTest, ProgressIsReportedInStepsOfThreeUpTo64)
+{
     for (uint8_t answer : {0, 2, 255}) {
         for (int resolution : {0, 2}) {
             Reports reports;
@@ -221,7 +231,8 @@ TEST_F(PcdReadTest, ProgressIsReportedInStepsOfThreeUpTo64) {
     }
 }
 
-TEST_F(PcdReadTest, CancelAtTheFirstReportKeepsTheFirstTwoRows) {
+TEST_F(PcdReadTest, CancelAtTheFirstReportKeepsTheFirstTwoRows)
+{
     Reports reports;
     reports.cancelAt = 0;
     Graphic graphic;
@@ -238,12 +249,13 @@ TEST_F(PcdReadTest, CancelAtTheFirstReportKeepsTheFirstTwoRows) {
     }
 }
 
-TEST_F(PcdReadTest, ShortOrForeignFilesFailAndLeaveTheGraphic) {
+TEST_F(PcdReadTest, ShortOrForeignFilesFailAndLeaveTheGraphic)
+{
     const std::string full = FlatPack(100, 156, 137);
     std::string wrongSignature = full;
     wrongSignature[2048 + 6] = 'X';
     struct Case {
-        const char* what;
+        const char *what;
         std::string pack;
         int32_t resolution;
     };
@@ -257,7 +269,7 @@ TEST_F(PcdReadTest, ShortOrForeignFilesFailAndLeaveTheGraphic) {
         {"ends before the orientation", full.substr(0, 194635), 0},
     };
     const Graphic before(Bitmap(Size(3, 2), 24));
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Graphic graphic = before;
         EXPECT_FALSE(Read(c.pack, graphic, c.resolution));
@@ -266,7 +278,8 @@ TEST_F(PcdReadTest, ShortOrForeignFilesFailAndLeaveTheGraphic) {
     }
 }
 
-TEST_F(PcdReadTest, NoBitmapFailsAndLeavesTheGraphic) {
+TEST_F(PcdReadTest, NoBitmapFailsAndLeavesTheGraphic)
+{
     // With the bitmap store capped below 192 x 128 x 3 bytes the host gives no
     // bitmap and so no write access.
     const uint64_t cap = qxhost::GetBitmapByteCap();
@@ -279,7 +292,8 @@ TEST_F(PcdReadTest, NoBitmapFailsAndLeavesTheGraphic) {
     EXPECT_TRUE(graphic.GetBitmapEx().GetBitmap().IsEqual(before));
 }
 
-TEST_F(PcdReadTest, TruncatedPictureKeepsTheRowsRead) {
+TEST_F(PcdReadTest, TruncatedPictureKeepsTheRowsRead)
+{
     // The 768 x 512 picture is cut inside its eleventh row pair: the first ten
     // pairs (20 rows) arrive, the rest stays black, and the read fails.
     const std::string full = FlatPack(100, 156, 137);
@@ -288,13 +302,13 @@ TEST_F(PcdReadTest, TruncatedPictureKeepsTheRowsRead) {
         int rowsRead;
     };
     const Case cases[] = {
-        {196608, 0},                      // nothing of the picture
+        {196608, 0}, // nothing of the picture
         {196608 + 1, 0},
-        {196608 + 2304 * 10 + 1000, 20},  // a pair is 3 x 768 bytes
-        {196608 + 2304 * 255, 510},       // only the last pair is missing
-        {196608 + 2304 * 256 - 1, 510},   // last byte missing
+        {196608 + 2304 * 10 + 1000, 20}, // a pair is 3 x 768 bytes
+        {196608 + 2304 * 255, 510},      // only the last pair is missing
+        {196608 + 2304 * 256 - 1, 510},  // last byte missing
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.length);
         Graphic graphic;
         EXPECT_FALSE(Read(full.substr(0, c.length), graphic));
@@ -304,12 +318,14 @@ TEST_F(PcdReadTest, TruncatedPictureKeepsTheRowsRead) {
         for (int y = 0; y < 512; ++y) {
             const int want = y < c.rowsRead ? 136 : 0;
             ExpectPixel(rgb, 767, y, {want, want, want});
-            if (testing::Test::HasFailure()) return;
+            if (testing::Test::HasFailure())
+                return;
         }
     }
 }
 
-TEST_F(PcdReadTest, LastPairBeforeACutKeepsItsOwnChroma) {
+TEST_F(PcdReadTest, LastPairBeforeACutKeepsItsOwnChroma)
+{
     // Chroma changes from pair to pair; the file ends inside the chroma of
     // pair 10. Pair 9 is placed whole, its lower line with its own chroma as
     // in a last pair, since the next pair never fully arrived.
@@ -320,25 +336,28 @@ TEST_F(PcdReadTest, LastPairBeforeACutKeepsItsOwnChroma) {
     ASSERT_TRUE(Read(full, whole));
     EXPECT_FALSE(Read(full.substr(0, 196608 + 2304 * 10 + 768 * 2 + 100), cut));
     const test::Rgb a = test::RgbOf(whole), b = test::RgbOf(cut);
-    ExpectPixel(a, 0, 18, {136, 117, 233});  // pair 9 is odd: chroma 200 above ...
-    ExpectPixel(a, 0, 19, {136, 126, 185});  // ... mixed with pair 10 (156) below
+    ExpectPixel(a, 0, 18, {136, 117, 233}); // pair 9 is odd: chroma 200 above ...
+    ExpectPixel(a, 0, 19, {136, 126, 185}); // ... mixed with pair 10 (156) below
     ExpectPixel(b, 0, 18, {136, 117, 233});
     ExpectPixel(b, 0, 19, {136, 117, 233});
     ExpectPixel(b, 0, 20, {0, 0, 0});
 }
 
-TEST_F(PcdReadTest, StreamErrorInTheMiddleStopsTheRead) {
+TEST_F(PcdReadTest, StreamErrorInTheMiddleStopsTheRead)
+{
     // The callback sets an error on the stream at the report of 20 percent;
     // the reader stops after the following pair.
     const std::string pack = FlatPack(100, 156, 137);
     QxMemoryStream stream(pack.data(), pack.size());
     struct Breaker {
-        QxStream* stream;
+        QxStream *stream;
         std::vector<uint16_t> seen;
-        static uint8_t Callback(void* data, uint16_t percent) {
-            auto* self = static_cast<Breaker*>(data);
+        static uint8_t Callback(void *data, uint16_t percent)
+        {
+            auto *self = static_cast<Breaker *>(data);
             self->seen.push_back(percent);
-            if (percent >= 20) self->stream->SetError(QXERRCODE_IO_CANTREAD);
+            if (percent >= 20)
+                self->stream->SetError(QXERRCODE_IO_CANTREAD);
             return 0;
         }
     } breaker{&stream, {}};
@@ -353,7 +372,8 @@ TEST_F(PcdReadTest, StreamErrorInTheMiddleStopsTheRead) {
     ExpectPixel(rgb, 0, 132, {0, 0, 0});
 }
 
-TEST_F(PcdReadTest, WarningOnTheStreamIsNoError) {
+TEST_F(PcdReadTest, WarningOnTheStreamIsNoError)
+{
     const std::string pack = FlatPack(100, 156, 137);
     QxMemoryStream stream(pack.data(), pack.size());
     stream.SetError(QXERRCODE_WARNING_MASK | 0x123);
@@ -362,12 +382,13 @@ TEST_F(PcdReadTest, WarningOnTheStreamIsNoError) {
     ExpectPixel(test::RgbOf(graphic), 767, 511, {136, 136, 136});
 }
 
-TEST_F(PcdReadTest, ExportsVersionAndDescription) {
+TEST_F(PcdReadTest, ExportsVersionAndDescription)
+{
     const PVersionInfoCall version = plugin.Library().Version();
     const PDescriptionCall description = plugin.Library().Description();
     ASSERT_TRUE(version && description);
-    VersionRecord* a = version();
-    VersionRecord* b = version();
+    VersionRecord *a = version();
+    VersionRecord *b = version();
     EXPECT_NE(a, b);
     EXPECT_STREQ(a->update, "641");
     EXPECT_EQ(a->minor, 'z');
@@ -380,4 +401,4 @@ TEST_F(PcdReadTest, ExportsVersionAndDescription) {
     EXPECT_EQ(description(), description());
 }
 
-}  // namespace
+} // namespace

@@ -12,13 +12,15 @@ namespace {
 
 using test::Bytes;
 
-Bytes FileOf(const std::string& header, const Bytes& samples) {
+Bytes FileOf(const std::string &header, const Bytes &samples)
+{
     Bytes file(header.begin(), header.end());
     file.insert(file.end(), samples.begin(), samples.end());
     return file;
 }
 
-TEST(PnmFileTest, DecodesPgmAndPpmWithComments) {
+TEST(PnmFileTest, DecodesPgmAndPpmWithComments)
+{
     pnmfilter::PnmPicture picture;
     std::string error;
     ASSERT_TRUE(pnmfilter::DecodePnm(FileOf("P5\n# grey\n3 1\n255\n", {0, 0x80, 255}), picture, error)) << error;
@@ -32,9 +34,10 @@ TEST(PnmFileTest, DecodesPgmAndPpmWithComments) {
     EXPECT_EQ(picture.rgb, (Bytes{1, 2, 3, 4, 5, 6}));
 }
 
-TEST(PnmFileTest, RefusesWhatItCannotRead) {
+TEST(PnmFileTest, RefusesWhatItCannotRead)
+{
     const struct {
-        const char* name;
+        const char *name;
         Bytes file;
     } cases[] = {
         {"ASCII PPM", FileOf("P3\n1 1\n255\n", {'0', ' ', '0', ' ', '0'})},
@@ -47,7 +50,7 @@ TEST(PnmFileTest, RefusesWhatItCannotRead) {
         {"beyond the byte cap", FileOf("P6\n100000 100000\n255\n", {})},
         {"empty", {}},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         pnmfilter::PnmPicture picture;
         std::string error;
         EXPECT_FALSE(pnmfilter::DecodePnm(c.file, picture, error)) << c.name;
@@ -55,7 +58,8 @@ TEST(PnmFileTest, RefusesWhatItCannotRead) {
     }
 }
 
-TEST(PnmFileTest, PaletteBitmapsTakeTheColoursInTheOrderTheyAppear) {
+TEST(PnmFileTest, PaletteBitmapsTakeTheColoursInTheOrderTheyAppear)
+{
     pnmfilter::PnmPicture picture;
     std::string error;
     ASSERT_TRUE(pnmfilter::DecodePnm(FileOf("P6\n3 1\n255\n", {9, 9, 9, 1, 2, 3, 9, 9, 9}), picture, error));
@@ -63,7 +67,7 @@ TEST(PnmFileTest, PaletteBitmapsTakeTheColoursInTheOrderTheyAppear) {
         Graphic graphic;
         ASSERT_TRUE(pnmfilter::GraphicFromPnm(picture, bits, graphic, error)) << bits << error;
         const Bitmap bitmap = graphic.GetBitmapEx().GetBitmap();
-        BitmapReadAccess* access = bitmap.AcquireReadAccess();
+        BitmapReadAccess *access = bitmap.AcquireReadAccess();
         ASSERT_NE(access, nullptr);
         EXPECT_EQ(access->GetBitCount(), bits);
         EXPECT_EQ(access->GetPaletteEntryCount(), 2);
@@ -81,14 +85,15 @@ TEST(PnmFileTest, PaletteBitmapsTakeTheColoursInTheOrderTheyAppear) {
     // A PGM is 8 bits with the greys as the palette, the index being the level.
     ASSERT_TRUE(pnmfilter::GraphicFromPnm(three, 0, graphic, error));
     const Bitmap bitmap = graphic.GetBitmapEx().GetBitmap();
-    BitmapReadAccess* access = bitmap.AcquireReadAccess();
+    BitmapReadAccess *access = bitmap.AcquireReadAccess();
     ASSERT_NE(access, nullptr);
     EXPECT_EQ(access->GetPaletteEntryCount(), 256);
     EXPECT_EQ(access->GetPixel(0, 2).GetIndex(), 2);
     bitmap.ReleaseAccess(access);
 }
 
-TEST(PnmFileTest, EncodesPpmAndGreyPgm) {
+TEST(PnmFileTest, EncodesPpmAndGreyPgm)
+{
     pnmfilter::PnmPicture picture;
     std::string error;
     ASSERT_TRUE(pnmfilter::DecodePnm(FileOf("P5\n2 1\n255\n", {7, 200}), picture, error));
@@ -102,7 +107,7 @@ TEST(PnmFileTest, EncodesPpmAndGreyPgm) {
 
     ASSERT_TRUE(pnmfilter::DecodePnm(FileOf("P6\n1 1\n255\n", {1, 2, 3}), picture, error));
     ASSERT_TRUE(pnmfilter::GraphicFromPnm(picture, 24, graphic, error));
-    EXPECT_FALSE(pnmfilter::EncodePnm(graphic, true, file, error));  // not grey
+    EXPECT_FALSE(pnmfilter::EncodePnm(graphic, true, file, error)); // not grey
 }
 
-}  // namespace
+} // namespace

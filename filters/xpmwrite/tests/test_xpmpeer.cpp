@@ -16,8 +16,9 @@
 
 namespace {
 
-QImage ToImage(const Bitmap& bitmap) {
-    BitmapReadAccess* access = bitmap.AcquireReadAccess();
+QImage ToImage(const Bitmap &bitmap)
+{
+    BitmapReadAccess *access = bitmap.AcquireReadAccess();
     QImage image(int(access->Width()), int(access->Height()), QImage::Format_RGB888);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -28,18 +29,22 @@ QImage ToImage(const Bitmap& bitmap) {
     return image;
 }
 
-Bitmap Greys(int count, int width, int height) {
+Bitmap Greys(int count, int width, int height)
+{
     BitmapPalette palette{uint16_t(count)};
-    for (int i = 0; i < count; ++i) palette.SetEntry(uint16_t(i), BitmapColor(uint8_t(i * 7), uint8_t(255 - i), uint8_t(i)));
+    for (int i = 0; i < count; ++i)
+        palette.SetEntry(uint16_t(i), BitmapColor(uint8_t(i * 7), uint8_t(255 - i), uint8_t(i)));
     Bitmap bitmap(Size(width, height), 8, &palette);
-    BitmapWriteAccess* access = bitmap.AcquireWriteAccess();
+    BitmapWriteAccess *access = bitmap.AcquireWriteAccess();
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) access->SetPixel(y, x, BitmapColor(uint8_t((x + 3 * y) % count)));
+        for (int x = 0; x < width; ++x)
+            access->SetPixel(y, x, BitmapColor(uint8_t((x + 3 * y) % count)));
     bitmap.ReleaseAccess(access);
     return bitmap;
 }
 
-TEST(XpmPeerTest, ImageMagickReadsTheTextBackToTheSamePixels) {
+TEST(XpmPeerTest, ImageMagickReadsTheTextBackToTheSamePixels)
+{
     test::Plugin plugin("xpmwrite");
     const PFilterExportCall exportEntry = plugin.Library().Export();
     ASSERT_TRUE(exportEntry);
@@ -47,7 +52,7 @@ TEST(XpmPeerTest, ImageMagickReadsTheTextBackToTheSamePixels) {
     Bitmap mask(Size(9, 5), 1);
     std::set<std::pair<int, int>> transparent;
     {
-        BitmapWriteAccess* access = mask.AcquireWriteAccess();
+        BitmapWriteAccess *access = mask.AcquireWriteAccess();
         for (int y = 0; y < 5; ++y)
             for (int x = 0; x < 9; ++x)
                 if ((x * y) % 4 == 1) {
@@ -57,7 +62,7 @@ TEST(XpmPeerTest, ImageMagickReadsTheTextBackToTheSamePixels) {
         mask.ReleaseAccess(access);
     }
     struct Case {
-        const char* what;
+        const char *what;
         Graphic graphic;
         std::set<std::pair<int, int>> transparent;
     };
@@ -70,11 +75,11 @@ TEST(XpmPeerTest, ImageMagickReadsTheTextBackToTheSamePixels) {
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QxMemoryStream stream;
         ASSERT_TRUE(exportEntry(stream, c.graphic, nullptr, nullptr, nullptr));
-        const std::vector<uint8_t>& data = stream.GetData();
+        const std::vector<uint8_t> &data = stream.GetData();
         const std::string text(data.begin(), data.end());
         const XpmText xpm = ParseXpm(text);
         ASSERT_TRUE(xpm.ok);
@@ -91,7 +96,7 @@ TEST(XpmPeerTest, ImageMagickReadsTheTextBackToTheSamePixels) {
         ASSERT_EQ(read.height(), xpm.height);
 
         const Bitmap original = c.graphic.GetBitmapEx().GetBitmap();
-        BitmapReadAccess* access = original.AcquireReadAccess();
+        BitmapReadAccess *access = original.AcquireReadAccess();
         for (int y = 0; y < xpm.height; ++y)
             for (int x = 0; x < xpm.width; ++x) {
                 const QRgb pixel = read.pixel(x, y);
@@ -101,7 +106,7 @@ TEST(XpmPeerTest, ImageMagickReadsTheTextBackToTheSamePixels) {
                 }
                 EXPECT_EQ(qAlpha(pixel), 255) << x << "," << y;
                 // The colour the text gives this pixel is what ImageMagick shows.
-                const std::string& colour = xpm.colourOf.at(xpm.rows[size_t(y)][size_t(x)]);
+                const std::string &colour = xpm.colourOf.at(xpm.rows[size_t(y)][size_t(x)]);
                 char shown[8];
                 std::snprintf(shown, sizeof shown, "#%02X%02X%02X", qRed(pixel), qGreen(pixel), qBlue(pixel));
                 EXPECT_EQ(colour, shown) << x << "," << y;
@@ -115,14 +120,15 @@ TEST(XpmPeerTest, ImageMagickReadsTheTextBackToTheSamePixels) {
     }
 }
 
-TEST(XpmPeerTest, PhotoReductionIsAtLeastAsFaithfulAsImageMagicks) {
+TEST(XpmPeerTest, PhotoReductionIsAtLeastAsFaithfulAsImageMagicks)
+{
     const Bitmap photo = testphoto::Make(512, 512);
     const std::vector<uint8_t> original = test::RgbOf(ToImage(photo)).pixels;
 
     Bitmap reduced = photo;
     ASSERT_TRUE(reduced.Convert(BMP_CONVERSION_8BIT_COLORS));
     ASSERT_EQ(reduced.GetBitCount(), 8);
-    BitmapReadAccess* access = reduced.AcquireReadAccess();
+    BitmapReadAccess *access = reduced.AcquireReadAccess();
     EXPECT_LE(access->GetPaletteEntryCount(), 256);
     reduced.ReleaseAccess(access);
     const double ours = peer::Psnr(test::RgbOf(ToImage(reduced)).pixels, original);
@@ -140,4 +146,4 @@ TEST(XpmPeerTest, PhotoReductionIsAtLeastAsFaithfulAsImageMagicks) {
     EXPECT_GE(ours, imageMagick);
 }
 
-}  // namespace
+} // namespace

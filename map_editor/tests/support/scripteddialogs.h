@@ -38,8 +38,7 @@ public:
     std::vector<FileRequest> fileRequests;
     std::vector<MapPropertiesRequest> propertiesRequests;
 
-    MessageAnswer message(const QString &text, const QString &title, MessageIcon icon,
-                          MessageButtons buttons) override;
+    MessageAnswer message(const QString &text, const QString &title, MessageIcon icon, MessageButtons buttons) override;
     std::optional<QString> fileDialog(FileDialogMode mode, const FileDialogSettings &settings) override;
     std::optional<MapPropertiesAnswer> mapProperties(const MapPropertiesRequest &request) override;
 

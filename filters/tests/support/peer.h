@@ -16,12 +16,13 @@ inline const QString kPython = "/usr/bin/python3";
 
 /// Runs a peer to its end; false, with a test failure that shows its error
 /// output, when it fails.
-inline bool Run(const QString& program, const QStringList& arguments) {
+inline bool Run(const QString &program, const QStringList &arguments)
+{
     const test::RunResult result = test::Run(program, arguments);
     if (result.exitCode != 0)
-        ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString() << " failed: "
-                      << result.err.toStdString();
+        ADD_FAILURE() << program.toStdString() << " " << arguments.join(' ').toStdString()
+                      << " failed: " << result.err.toStdString();
     return result.exitCode == 0;
 }
 
-}  // namespace peer
+} // namespace peer

@@ -12,7 +12,9 @@
 
 namespace pcdpack {
 
-struct Plane { uint32_t width, height, offset; };
+struct Plane {
+    uint32_t width, height, offset;
+};
 inline constexpr Plane kPlanes[3] = {{192, 128, 8192}, {384, 256, 47104}, {768, 512, 196608}};
 inline constexpr uint32_t kSignaturePos = 2048;
 inline constexpr uint32_t kOrientationPos = 194635;
@@ -27,10 +29,10 @@ struct Content {
 
 /// Writes one stored picture into the pack at its offset (the pack must be
 /// long enough).
-inline void fillPlane(std::string& pack, int resolution, const Content& c)
+inline void fillPlane(std::string &pack, int resolution, const Content &c)
 {
-    const Plane& p = kPlanes[resolution];
-    uint8_t* out = reinterpret_cast<uint8_t*>(pack.data()) + p.offset;
+    const Plane &p = kPlanes[resolution];
+    uint8_t *out = reinterpret_cast<uint8_t *>(pack.data()) + p.offset;
     for (uint32_t pair = 0; pair < p.height / 2; ++pair) {
         for (uint32_t line = 0; line < 2; ++line)
             for (uint32_t x = 0; x < p.width; ++x)
@@ -43,7 +45,7 @@ inline void fillPlane(std::string& pack, int resolution, const Content& c)
 }
 
 /// A whole pack with the same content in all three pictures.
-inline std::string makePack(uint8_t orientationByte, const Content& c = {})
+inline std::string makePack(uint8_t orientationByte, const Content &c = {})
 {
     std::string pack(kFullSize, '\0');
     std::memcpy(pack.data() + kSignaturePos, "PCD_IPI", 7);

@@ -30,37 +30,41 @@ inline constexpr char kPlatformTag[] = "unxlngi4.pro";
 /// Appends big-endian 32-bit values and raw bytes.
 struct ByteWriter {
     Bytes bytes;
-    ByteWriter& U32(uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(v >> shift));
+    ByteWriter &U32(uint32_t v)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes.push_back(static_cast<uint8_t>(v >> shift));
         return *this;
     }
-    ByteWriter& Raw(std::initializer_list<uint8_t> list) {
+    ByteWriter &Raw(std::initializer_list<uint8_t> list)
+    {
         bytes.insert(bytes.end(), list);
         return *this;
     }
-    ByteWriter& Raw(const Bytes& more) {
+    ByteWriter &Raw(const Bytes &more)
+    {
         bytes.insert(bytes.end(), more.begin(), more.end());
         return *this;
     }
 };
 
 /// A RAS header (magic and the seven fields).
-Bytes RasHeader(uint32_t width, uint32_t height, uint32_t depth, uint32_t type, uint32_t mapType,
-                uint32_t mapLength, uint32_t length = 0);
+Bytes RasHeader(uint32_t width, uint32_t height, uint32_t depth, uint32_t type, uint32_t mapType, uint32_t mapLength,
+                uint32_t length = 0);
 
 /// The built plug-ins, loaded from the build tree's library directory.
 class Plugin {
 public:
-    explicit Plugin(const std::string& name);
-    bool Import(const Bytes& file, Graphic& graphic, ProgressCallback callback = nullptr, void* data = nullptr);
+    explicit Plugin(const std::string &name);
+    bool Import(const Bytes &file, Graphic &graphic, ProgressCallback callback = nullptr, void *data = nullptr);
     /// Runs the export into a memory stream; `stream` may be passed in to check
     /// its state afterwards.
-    bool Export(const Graphic& graphic, Bytes& out, ProgressCallback callback = nullptr, void* data = nullptr,
-                QxMemoryStream* stream = nullptr);
-    filterhost::PluginLibrary& Library() { return library_; }
+    bool Export(const Graphic &graphic, Bytes &out, ProgressCallback callback = nullptr, void *data = nullptr,
+                QxMemoryStream *stream = nullptr);
+    filterhost::PluginLibrary &Library() { return m_library; }
 
 private:
-    filterhost::PluginLibrary library_;
+    filterhost::PluginLibrary m_library;
 };
 
 /// The graphic's picture as RGB rows (palette resolved, black beyond it).
@@ -68,18 +72,18 @@ struct Rgb {
     int64_t width = 0;
     int64_t height = 0;
     std::vector<uint8_t> pixels;
-    bool operator==(const Rgb&) const = default;
+    bool operator==(const Rgb &) const = default;
 };
-Rgb RgbOf(const Graphic& graphic);
+Rgb RgbOf(const Graphic &graphic);
 
 /// A bitmap of the given bit count with a palette and pixels from `index(x, y)`
 /// (palette bitmaps) or `colour(x, y)` (24 bits).
-Bitmap MakeIndexed(int width, int height, uint16_t bitCount, const std::vector<BitmapColor>& palette,
+Bitmap MakeIndexed(int width, int height, uint16_t bitCount, const std::vector<BitmapColor> &palette,
                    uint8_t (*index)(int x, int y));
 Bitmap MakeRgb(int width, int height, BitmapColor (*colour)(int x, int y));
 
-Bytes ReadFile(const std::string& path);
-void WriteFile(const std::string& path, const Bytes& bytes);
+Bytes ReadFile(const std::string &path);
+void WriteFile(const std::string &path, const Bytes &bytes);
 
 /// A new empty directory under the system's temporary directory, removed with
 /// everything in it when the object goes.
@@ -87,14 +91,14 @@ class TempDir {
 public:
     TempDir();
     ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    bool IsValid() const { return !path_.empty(); }
-    const std::string& Path() const { return path_; }
-    std::string FilePath(const std::string& name) const { return path_ + "/" + name; }
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    bool IsValid() const { return !m_path.empty(); }
+    const std::string &Path() const { return m_path; }
+    std::string FilePath(const std::string &name) const { return m_path + "/" + name; }
 
 private:
-    std::string path_;
+    std::string m_path;
 };
 
-}  // namespace test
+} // namespace test

@@ -12,7 +12,7 @@
 
 namespace test {
 
-Rgb RgbOf(const QImage& image);
+Rgb RgbOf(const QImage &image);
 
 /// Result of running a program.
 struct RunResult {
@@ -20,15 +20,15 @@ struct RunResult {
     QByteArray out;
     QByteArray err;
 };
-RunResult Run(const QString& program, const QStringList& arguments, const QByteArray& input = {});
+RunResult Run(const QString &program, const QStringList &arguments, const QByteArray &input = {});
 /// Runs a program with standard error on a pseudo-terminal in raw mode (no
 /// line-end translation), as a user at a terminal sees it; what it wrote there
 /// is in `err`, standard output is discarded.
-RunResult RunOnTerminal(const QString& program, const QStringList& arguments);
+RunResult RunOnTerminal(const QString &program, const QStringList &arguments);
 /// Path of a peer program on PATH, empty when it is not installed.
-QString FindPeer(const QString& name);
+QString FindPeer(const QString &name);
 
-Bytes ReadFile(const QString& path);
-void WriteFile(const QString& path, const Bytes& bytes);
+Bytes ReadFile(const QString &path);
+void WriteFile(const QString &path, const Bytes &bytes);
 
-}  // namespace test
+} // namespace test

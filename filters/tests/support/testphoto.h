@@ -16,7 +16,8 @@ namespace testphoto {
 // an instruction of newer processors that qemu-ppc refuses, and the photo must
 // be the same on every machine the tests run on. They agree with the library
 // to about 1e-15 over the arguments used here.
-inline double Exp(double x) {
+inline double Exp(double x)
+{
     // e^x = (e^(x/64))^64, the small power by its Taylor series.
     const double y = x / 64;
     double term = 1, sum = 1;
@@ -24,13 +25,15 @@ inline double Exp(double x) {
         term *= y / n;
         sum += term;
     }
-    for (int i = 0; i < 6; ++i) sum *= sum;
+    for (int i = 0; i < 6; ++i)
+        sum *= sum;
     return sum;
 }
 
-inline double Sin(double x) {
+inline double Sin(double x)
+{
     constexpr double kPi = 3.14159265358979323846;
-    x = std::remainder(x, 2 * kPi);  // now within [-pi, pi]
+    x = std::remainder(x, 2 * kPi); // now within [-pi, pi]
     double term = x, sum = x;
     for (int n = 1; n < 20; ++n) {
         term *= -x * x / ((2 * n) * (2 * n + 1));
@@ -39,12 +42,17 @@ inline double Sin(double x) {
     return sum;
 }
 
-inline double Cos(double x) { return Sin(x + 3.14159265358979323846 / 2); }
+inline double Cos(double x)
+{
+    return Sin(x + 3.14159265358979323846 / 2);
+}
 
-inline Bitmap Make(int64_t width, int64_t height) {
+inline Bitmap Make(int64_t width, int64_t height)
+{
     Bitmap bitmap(Size(width, height), 24);
-    BitmapWriteAccess* access = bitmap.AcquireWriteAccess();
-    if (!access) return bitmap;
+    BitmapWriteAccess *access = bitmap.AcquireWriteAccess();
+    if (!access)
+        return bitmap;
     uint32_t seed = 12345;
     auto random = [&seed] {
         seed = seed * 1664525u + 1013904223u;
@@ -52,7 +60,7 @@ inline Bitmap Make(int64_t width, int64_t height) {
     };
     auto clamp = [](double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); };
     for (int64_t y = 0; y < height; ++y) {
-        uint8_t* row = access->GetScanline(y);
+        uint8_t *row = access->GetScanline(y);
         for (int64_t x = 0; x < width; ++x, row += 3) {
             const double fx = double(x) / double(width), fy = double(y) / double(height);
             const double dx = fx - 0.6, dy = fy - 0.4;
@@ -70,4 +78,4 @@ inline Bitmap Make(int64_t width, int64_t height) {
     return bitmap;
 }
 
-}  // namespace testphoto
+} // namespace testphoto
