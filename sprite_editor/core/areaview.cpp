@@ -37,7 +37,8 @@ void drawGrid(QImage &image, QRgb colour)
 QPoint spriteCorner(const Footprint &footprint, const SpriteInfo &info)
 {
     const int w = Cell * footprint.columns, h = Cell * footprint.rows;
-    return {Cell * footprint.column + (w - info.width - 1) / 2 + 1, Cell * footprint.row + (h - info.height - 1) / 2 + 1};
+    return {Cell * footprint.column + (w - info.width - 1) / 2 + 1,
+            Cell * footprint.row + (h - info.height - 1) / 2 + 1};
 }
 
 QRect footprintOutline(const Footprint &footprint)
@@ -273,7 +274,8 @@ void AreaView::restoreFromCache(const QRect &rect)
     // Only the outline's four edges differ from the cache.
     const auto copyRow = [this, &rect](int y) {
         std::memcpy(reinterpret_cast<QRgb *>(m_screen.scanLine(y)) + rect.left(),
-                    reinterpret_cast<const QRgb *>(m_cache.constScanLine(y)) + rect.left(), rect.width() * sizeof(QRgb));
+                    reinterpret_cast<const QRgb *>(m_cache.constScanLine(y)) + rect.left(),
+                    rect.width() * sizeof(QRgb));
     };
     copyRow(rect.top());
     copyRow(rect.bottom());
@@ -382,11 +384,12 @@ void AreaView::confirmImport()
         return;
     }
     if (m_validity < 0) {
-        const MessageAnswer answer = m_messages.show(question(
-            QStringLiteral("Your import area overlaps a defined sprite\r\nPress YES and the area will be overwritten.\r\n"
-                           "Press NO and you can redfine your import area\r\nPress CANCEL and you will revert to Select "
-                           "mode\n\nDo you want to continue and import ?"),
-            title, MessageButtons::YesNoCancel));
+        const MessageAnswer answer = m_messages.show(
+            question(QStringLiteral(
+                         "Your import area overlaps a defined sprite\r\nPress YES and the area will be overwritten.\r\n"
+                         "Press NO and you can redfine your import area\r\nPress CANCEL and you will revert to Select "
+                         "mode\n\nDo you want to continue and import ?"),
+                     title, MessageButtons::YesNoCancel));
         if (answer == MessageAnswer::No)
             return;
         if (answer == MessageAnswer::Yes && importEntry)
@@ -395,9 +398,10 @@ void AreaView::confirmImport()
         return;
     }
     const QString text = m_rectangle.set()
-        ? QStringLiteral("Your import area overlaps a defined sprite\r\nwith a different colour depth.\r\neither change "
-                         "the import colour depth,\r\ndelete the sprite or change the import area.Do you want to "
-                         "continue selecting area?")
+        ? QStringLiteral(
+            "Your import area overlaps a defined sprite\r\nwith a different colour depth.\r\neither change "
+            "the import colour depth,\r\ndelete the sprite or change the import area.Do you want to "
+            "continue selecting area?")
         : QStringLiteral("No valid area to import into.\r\nDo you want to continue selecting area ?");
     if (m_messages.show(question(text, title, MessageButtons::YesNo)) != MessageAnswer::Yes)
         requestMode(AreaMode::Select);

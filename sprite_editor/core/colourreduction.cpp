@@ -23,10 +23,7 @@ std::uint32_t bitRange(int lo, int hi)
 struct Presence {
     std::array<std::uint32_t, Side * Side> reds{};
 
-    bool has(int colour) const
-    {
-        return (reds[static_cast<std::size_t>(colour >> 5)] >> (colour & 31)) & 1u;
-    }
+    bool has(int colour) const { return (reds[static_cast<std::size_t>(colour >> 5)] >> (colour & 31)) & 1u; }
 };
 
 // Sorts keys ascending, 11 bits a pass (least significant first), over only
@@ -54,7 +51,8 @@ void sortKeys(std::vector<std::uint64_t> &keys)
 
 void assignInDescendingOrder(const ColourHistogram &histogram, int slotCount, ColourReduction &result)
 {
-    for (int colour = ColourSpaceSize - 1; colour >= 0 && static_cast<int>(result.colours.size()) < slotCount; --colour) {
+    for (int colour = ColourSpaceSize - 1; colour >= 0 && static_cast<int>(result.colours.size()) < slotCount;
+         --colour) {
         if (histogram[static_cast<std::size_t>(colour)] == 0)
             continue;
         result.map[static_cast<std::size_t>(colour)] = static_cast<std::uint8_t>(result.colours.size());

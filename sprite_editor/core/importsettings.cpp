@@ -4,8 +4,7 @@
 
 namespace spritemason {
 
-ImportSettingsState::ImportSettingsState(bool depth256, QSize area)
-    : m_depth256(depth256), m_area(area)
+ImportSettingsState::ImportSettingsState(bool depth256, QSize area) : m_depth256(depth256), m_area(area)
 {
     const int largest = PaletteReach(depth256) - 1;
     m_colours = m_previewColours = largest;

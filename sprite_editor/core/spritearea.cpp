@@ -10,8 +10,7 @@ namespace {
 
 // Calls visit(block) for every block of the rectangle, rows then columns,
 // until it returns false.
-template <typename Visit>
-void forEachBlock(const AreaRectangle &rectangle, Visit visit)
+template <typename Visit> void forEachBlock(const AreaRectangle &rectangle, Visit visit)
 {
     const int firstRow = rectangle.start / GridSide, firstColumn = rectangle.start % GridSide;
     const int lastRow = rectangle.end / GridSide, lastColumn = rectangle.end % GridSide;
@@ -36,16 +35,14 @@ struct SnapRow {
 
 // Rows in order of dx, then dy bands; the first match wins.
 constexpr SnapRow kSnap16[] = {
-    {8, 8, 0, 32, 32},       {8, 16, 32, 31, 32},     {8, 1 << 30, 96, 29, 32},
-    {16, 8, 1, 32, 31},      {16, 16, 33, 31, 31},    {16, 1 << 30, 97, 29, 31},
-    {32, 8, 3, 32, 29},      {32, 16, 35, 31, 29},    {32, 32, 99, 29, 29},   {32, 1 << 30, 227, 25, 29},
-    {1 << 30, 32, 103, 29, 25}, {1 << 30, 1 << 30, 231, 25, 25},
+    {8, 8, 0, 32, 32},    {8, 16, 32, 31, 32},        {8, 1 << 30, 96, 29, 32},   {16, 8, 1, 32, 31},
+    {16, 16, 33, 31, 31}, {16, 1 << 30, 97, 29, 31},  {32, 8, 3, 32, 29},         {32, 16, 35, 31, 29},
+    {32, 32, 99, 29, 29}, {32, 1 << 30, 227, 25, 29}, {1 << 30, 32, 103, 29, 25}, {1 << 30, 1 << 30, 231, 25, 25},
 };
 constexpr SnapRow kSnap256[] = {
-    {24, 8, 1, 32, 31},      {24, 16, 33, 31, 31},    {24, 1 << 30, 97, 29, 31},
-    {48, 8, 3, 32, 29},      {48, 16, 35, 31, 29},    {48, 1 << 30, 99, 29, 29},
-    {80, 8, 7, 32, 25},      {80, 16, 39, 31, 25},    {80, 32, 103, 29, 25},  {80, 1 << 30, 231, 25, 25},
-    {1 << 30, 64, 111, 29, 18}, {1 << 30, 1 << 30, 239, 25, 18},
+    {24, 8, 1, 32, 31},    {24, 16, 33, 31, 31},       {24, 1 << 30, 97, 29, 31},  {48, 8, 3, 32, 29},
+    {48, 16, 35, 31, 29},  {48, 1 << 30, 99, 29, 29},  {80, 8, 7, 32, 25},         {80, 16, 39, 31, 25},
+    {80, 32, 103, 29, 25}, {80, 1 << 30, 231, 25, 25}, {1 << 30, 64, 111, 29, 18}, {1 << 30, 1 << 30, 239, 25, 18},
 };
 
 } // namespace

@@ -169,8 +169,8 @@ bool WriteExport(const SpriteProject &project, const ExportSettings &settings, E
     // Both files are written to temporary files first, and both must be
     // complete on disk before either replaces its final name, so a failure
     // leaves nothing half-written under the final names.
-    const QList<tilemason::FileBytes> files = {{where.header, ExportHeaderText(baseName)},
-                                               {where.source, ExportSourceText(project, settings.comments)}};
+    const QList<tilemason::FileBytes> files
+        = {{where.header, ExportHeaderText(baseName)}, {where.source, ExportSourceText(project, settings.comments)}};
     QString error;
     if (!tilemason::saveAllBytes(files, &error)) {
         if (why)

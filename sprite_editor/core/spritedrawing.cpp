@@ -66,8 +66,7 @@ void Outline(QImage &image, int left, int top, int right, int bottom, QRgb colou
 
 // Writes an 8 x 8 tile at `at` whose pixel (x, y) shows palette entry
 // entryAt(x, y), clipped to the image.
-template <typename EntryAt>
-void drawTile(QImage &image, QPoint at, const DisplayPalette &colours, EntryAt entryAt)
+template <typename EntryAt> void drawTile(QImage &image, QPoint at, const DisplayPalette &colours, EntryAt entryAt)
 {
     for (int y = 0; y < 8; ++y) {
         const int py = at.y() + y;
@@ -82,7 +81,8 @@ void drawTile(QImage &image, QPoint at, const DisplayPalette &colours, EntryAt e
     }
 }
 
-void DrawTile16(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int block, int bank, QPoint at)
+void DrawTile16(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int block, int bank,
+                QPoint at)
 {
     if (block < 0 || block >= BlockCount)
         return;
@@ -180,7 +180,8 @@ QImage PaletteGridImage(const SpriteProject &project, bool active)
         // The marks lie under the cells; only their rims stay visible.
         for (int button = 2; button >= 0; --button) {
             const int entry = project.buttonColour(button);
-            FillRect(image, cellX(entry) + 1, cellY(entry) + 1, 8, 5, ButtonMarkColours[static_cast<std::size_t>(button)]);
+            FillRect(image, cellX(entry) + 1, cellY(entry) + 1, 8, 5,
+                     ButtonMarkColours[static_cast<std::size_t>(button)]);
         }
         const int selected = project.selectedColour();
         FillRect(image, cellX(selected) + 1, cellY(selected) + 1, 8, 5, White);
@@ -194,7 +195,8 @@ QImage PaletteGridImage(const SpriteProject &project, bool active)
     }
     const auto &palette = active ? project.palette() : project.startupPalette();
     for (int entry = 0; entry < PaletteSize; ++entry)
-        FillRect(image, 2 + cellX(entry), 2 + cellY(entry), 6, 3, DisplayColour(palette[static_cast<std::size_t>(entry)]));
+        FillRect(image, 2 + cellX(entry), 2 + cellY(entry), 6, 3,
+                 DisplayColour(palette[static_cast<std::size_t>(entry)]));
     return image;
 }
 

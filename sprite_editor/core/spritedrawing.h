@@ -37,7 +37,8 @@ void DrawSprite(QImage &image, const SpriteProject &project, const DisplayPalett
 
 // One 8 x 8 tile of pixel memory: a 16-colour block in a bank, or the 64 bytes
 // of a 256-colour block pair starting at `block`.
-void DrawTile16(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int block, int bank, QPoint at);
+void DrawTile16(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int block, int bank,
+                QPoint at);
 void DrawTile256(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int block, QPoint at);
 
 // The current sprite view: 64 x 64 black with the selected sprite centred.
@@ -66,8 +67,8 @@ int PaletteEntryAt(int x, int y);
 QImage PaletteGridImage(const SpriteProject &project, bool active);
 
 // The marker colours of the three mouse buttons (left, middle, right).
-constexpr std::array<QRgb, 3> ButtonMarkColours = {qRgb(0x00, 0xFF, 0x00), qRgb(0x00, 0x00, 0xFF),
-                                                   qRgb(0xA0, 0xA0, 0xFF)};
+constexpr std::array<QRgb, 3> ButtonMarkColours
+    = {qRgb(0x00, 0xFF, 0x00), qRgb(0x00, 0x00, 0xFF), qRgb(0xA0, 0xA0, 0xFF)};
 // A swatch shows a button's colour inside a one-pixel border: the button's
 // mark colour, or white for the button that colour picks set.
 struct SwatchLook {

@@ -189,7 +189,8 @@ QImage PlacePicture(const QImage &picture, QSize area, const ImportSettings &set
 ColourHistogram HistogramOf(const QImage &placed)
 {
     ColourHistogram histogram{};
-    const QImage surface = placed.format() == QImage::Format_RGB32 ? placed : placed.convertToFormat(QImage::Format_RGB32);
+    const QImage surface
+        = placed.format() == QImage::Format_RGB32 ? placed : placed.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < surface.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(surface.constScanLine(y));
         for (int x = 0; x < surface.width(); ++x) {
@@ -209,8 +210,8 @@ ImportRendering RenderImport(const QImage &picture, QSize area, const ImportSett
     rendering.reduction = ReduceColours(HistogramOf(rendering.preview), colours);
 
     const ColourReduction &reduction = rendering.reduction;
-    rendering.pixels.assign(static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(std::max(area.height(), 0)),
-                           TransparentSlot);
+    rendering.pixels.assign(
+        static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(std::max(area.height(), 0)), TransparentSlot);
     std::size_t at = 0;
     for (int y = 0; y < rendering.preview.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(rendering.preview.scanLine(y));
@@ -247,7 +248,8 @@ std::optional<ImportWritten> WriteImport(SpriteProject &project, const ImportReq
         for (int row = request.firstRow(); row < request.firstRow() + request.rows(); ++row) {
             for (int column = request.firstColumn(); column < request.firstColumn() + request.columns(); ++column) {
                 const int owner = project.ownerOfBlock(row * GridSide + column);
-                if (owner < 0 || std::find(written.rebanked.begin(), written.rebanked.end(), owner) != written.rebanked.end())
+                if (owner < 0
+                    || std::find(written.rebanked.begin(), written.rebanked.end(), owner) != written.rebanked.end())
                     continue;
                 project.setPaletteBank(owner, written.bankBase / 16);
                 written.rebanked.push_back(owner);
@@ -276,8 +278,8 @@ std::optional<ImportWritten> WriteImport(SpriteProject &project, const ImportReq
     return written;
 }
 
-std::optional<ImportOutcome> ImportPicture(SpriteProject &project, const ImportRequest &request,
-                                           const QImage &picture, const ImportSettings &settings)
+std::optional<ImportOutcome> ImportPicture(SpriteProject &project, const ImportRequest &request, const QImage &picture,
+                                           const ImportSettings &settings)
 {
     if (request.depth256 != project.creationDepth256() || picture.isNull())
         return std::nullopt;
@@ -319,7 +321,8 @@ PictureRead ReadPicture(const QString &path)
     if (file.error() != QFileDevice::NoError)
         return fault(PictureFault::File, file.errorString());
     if (bytes.size() > MaxPictureFileBytes)
-        return fault(PictureFault::Format, QStringLiteral("the file is larger than %1 MiB").arg(MaxPictureFileBytes >> 20));
+        return fault(PictureFault::Format,
+                     QStringLiteral("the file is larger than %1 MiB").arg(MaxPictureFileBytes >> 20));
 
     const QByteArray format = pictureFormat(bytes);
     if (format.isEmpty())

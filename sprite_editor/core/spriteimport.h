@@ -28,8 +28,8 @@ constexpr std::uint8_t TransparentSlot = 255;
 
 // The rectangle an import fills and the pixels it covers.
 struct ImportRequest {
-    int first = 0;       // top-left block
-    int last = 0;        // bottom-right block
+    int first = 0; // top-left block
+    int last = 0;  // bottom-right block
     bool depth256 = false;
 
     int firstRow() const { return first / 32; }
@@ -91,8 +91,8 @@ ColourHistogram HistogramOf(const QImage &placed);
 
 // One rendering of the preview: what Import writes.
 struct ImportRendering {
-    QSize area;               // W x H
-    QSize picture;            // the picture's own size in pixels
+    QSize area;    // W x H
+    QSize picture; // the picture's own size in pixels
     // W x H values, row by row: the slot of each pixel or TransparentSlot.
     std::vector<std::uint8_t> pixels;
     ColourReduction reduction; // distinct colours D, chosen colours, map
@@ -106,10 +106,10 @@ ImportRendering RenderImport(const QImage &picture, QSize area, const ImportSett
 
 // What the write changed.
 struct ImportWritten {
-    int bankBase = 0;              // selected colour with its low four bits cleared
+    int bankBase = 0; // selected colour with its low four bits cleared
     PaletteUse use;
-    std::vector<int> entries;      // palette indices written, in slot order
-    std::vector<int> rebanked;     // 16-colour sprites moved to the bank
+    std::vector<int> entries;  // palette indices written, in slot order
+    std::vector<int> rebanked; // 16-colour sprites moved to the bank
 };
 
 // Writes a rendering into the project, as the Import button does after the
@@ -133,8 +133,8 @@ struct ImportOutcome {
 // closed with Import: clamps the start index and the count, renders with
 // that count and writes. Nothing (and no change) when the request's depth is
 // not the project's creation depth or there is no picture.
-std::optional<ImportOutcome> ImportPicture(SpriteProject &project, const ImportRequest &request,
-                                           const QImage &picture, const ImportSettings &settings);
+std::optional<ImportOutcome> ImportPicture(SpriteProject &project, const ImportRequest &request, const QImage &picture,
+                                           const ImportSettings &settings);
 
 // "area 64x32, picture 100x50, 20 colours, palette entries 81-95".
 QString ImportSummary(const ImportOutcome &outcome);
@@ -147,9 +147,9 @@ enum class PictureFault {
 };
 
 struct PictureRead {
-    QImage picture;       // prepared (PreparePicture) when fault is None
+    QImage picture; // prepared (PreparePicture) when fault is None
     PictureFault fault = PictureFault::None;
-    QString reason;       // why, for command-line use
+    QString reason; // why, for command-line use
 };
 
 // A picture may have at most this many pixels a side and in all; a header
@@ -182,8 +182,8 @@ std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Messages &mes
                                            bool depth256);
 
 // The dialog's labels.
-QString ImportAreaSizeLabel(QSize area);                   // "Import Area Size: %dx%d"
-QString ImageSizeLabel(std::optional<QSize> picture);      // "Image Size: %dx%d" or "... unknown"
-QString ImageColoursLabel(std::optional<int> distinct);    // "Image colours: %d" or "... unknown"
+QString ImportAreaSizeLabel(QSize area);                // "Import Area Size: %dx%d"
+QString ImageSizeLabel(std::optional<QSize> picture);   // "Image Size: %dx%d" or "... unknown"
+QString ImageColoursLabel(std::optional<int> distinct); // "Image colours: %d" or "... unknown"
 
 } // namespace spritemason

@@ -21,7 +21,7 @@ enum class MessageButtons { Ok, YesNo, YesNoCancel };
 enum class MessageAnswer { Ok, Yes, No, Cancel };
 
 struct Message {
-    QString text;  // may contain "\r\n" line breaks, shown as line breaks
+    QString text; // may contain "\r\n" line breaks, shown as line breaks
     QString title;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
@@ -35,18 +35,18 @@ struct FileFilter {
 };
 
 struct FileRequest {
-    QString title;                  // empty: the platform's default title
-    QString defaultExtension;       // ".velk"; added when the typed name has none
-    QString defaultName;            // preset file name, may be empty
+    QString title;            // empty: the platform's default title
+    QString defaultExtension; // ".velk"; added when the typed name has none
+    QString defaultName;      // preset file name, may be empty
     std::vector<FileFilter> filters;
-    bool confirmOverwrite = false;  // save dialogs: ask before replacing a file
-    QString startDirectory;         // empty: the user's home directory
+    bool confirmOverwrite = false; // save dialogs: ask before replacing a file
+    QString startDirectory;        // empty: the user's home directory
 };
 
 // What the export dialog asks for; every export starts with these defaults.
 struct ExportSettings {
     QString name = QStringLiteral("gba-sprites");
-    QString folder;       // empty: the dialog fills in its starting folder
+    QString folder; // empty: the dialog fills in its starting folder
     bool comments = true;
 };
 

@@ -25,9 +25,8 @@ struct FootprintRow {
 };
 
 constexpr FootprintRow kFootprints[] = {
-    {0, 1, {0, 0}},     {1, 3, {2, 0}},     {3, 7, {2, 1}},     {32, 33, {1, 0}},
-    {33, 35, {0, 1}},   {35, 39, {2, 2}},   {96, 97, {1, 1}},   {97, 99, {1, 2}},
-    {99, 103, {0, 2}},  {103, 111, {2, 3}}, {227, 231, {1, 3}}, {231, 239, {0, 3}},
+    {0, 1, {0, 0}},   {1, 3, {2, 0}},   {3, 7, {2, 1}},    {32, 33, {1, 0}},   {33, 35, {0, 1}},   {35, 39, {2, 2}},
+    {96, 97, {1, 1}}, {97, 99, {1, 2}}, {99, 103, {0, 2}}, {103, 111, {2, 3}}, {227, 231, {1, 3}}, {231, 239, {0, 3}},
 };
 
 int positiveModulo(int value, int modulus)
@@ -70,7 +69,8 @@ QString FootprintName(int first, int last, bool depth256)
     const auto shapeSize = FootprintToShape(last - first, depth256);
     if (!shapeSize)
         return {};
-    return SizeName(shapeSize->shape, shapeSize->size) + (depth256 ? QStringLiteral(" 256 colour") : QStringLiteral(" 16 colour"));
+    return SizeName(shapeSize->shape, shapeSize->size)
+        + (depth256 ? QStringLiteral(" 256 colour") : QStringLiteral(" 16 colour"));
 }
 
 SpriteInfo EntryInfo(const SpriteEntry &entry)
@@ -121,7 +121,8 @@ std::array<std::uint16_t, 4> OamAttributes(const SpriteEntry &entry)
         return {0, 0, 0, 0};
     // The stored codes 1 (tall) and 2 (wide) are the reverse of the console's.
     static constexpr std::uint16_t kConsoleShape[3] = {0, 2, 1};
-    const auto attribute0 = static_cast<std::uint16_t>(0xA0 | ((entry.is256 ? 1 : 0) << 13) | (kConsoleShape[entry.shape] << 14));
+    const auto attribute0
+        = static_cast<std::uint16_t>(0xA0 | ((entry.is256 ? 1 : 0) << 13) | (kConsoleShape[entry.shape] << 14));
     const auto attribute1 = static_cast<std::uint16_t>(0xF0 | ((entry.size & 3) << 14));
     const auto attribute2 = static_cast<std::uint16_t>((entry.tileBase & 0x3FF) | ((entry.paletteBank & 15) << 12));
     return {attribute0, attribute1, attribute2, 0};
@@ -192,8 +193,8 @@ std::optional<SpriteProject::PixelPlace> SpriteProject::place(int sprite, int x,
     PixelPlace place;
     place.is256 = info.is256;
     place.bank = info.paletteBank & 15;
-    const std::size_t base = static_cast<std::size_t>(info.tileBase) * BlockBytes + static_cast<std::size_t>(y / 8) * 1024
-        + static_cast<std::size_t>(y % 8) * (info.is256 ? 8 : 4);
+    const std::size_t base = static_cast<std::size_t>(info.tileBase) * BlockBytes
+        + static_cast<std::size_t>(y / 8) * 1024 + static_cast<std::size_t>(y % 8) * (info.is256 ? 8 : 4);
     if (info.is256) {
         place.offset = base + static_cast<std::size_t>(x / 8) * 64 + static_cast<std::size_t>(x % 8);
     } else {
@@ -252,11 +253,13 @@ void SpriteProject::SetAreaPixel(int x, int y, int colourIndex)
         return;
     const std::size_t row = static_cast<std::size_t>(y / 8) * 1024;
     if (m_creationDepth256) {
-        const std::size_t offset = row + static_cast<std::size_t>(x / 8) * 64 + static_cast<std::size_t>(y % 8) * 8 + static_cast<std::size_t>(x % 8);
+        const std::size_t offset = row + static_cast<std::size_t>(x / 8) * 64 + static_cast<std::size_t>(y % 8) * 8
+            + static_cast<std::size_t>(x % 8);
         m_tiles[offset] = static_cast<std::uint8_t>(colourIndex);
         return;
     }
-    const std::size_t offset = row + static_cast<std::size_t>(x / 8) * 32 + static_cast<std::size_t>(y % 8) * 4 + static_cast<std::size_t>(x % 8) / 2;
+    const std::size_t offset = row + static_cast<std::size_t>(x / 8) * 32 + static_cast<std::size_t>(y % 8) * 4
+        + static_cast<std::size_t>(x % 8) / 2;
     std::uint8_t &byte = m_tiles[offset];
     if (x % 2)
         byte = static_cast<std::uint8_t>((byte & 0x0F) | ((colourIndex & 15) << 4));
@@ -314,9 +317,18 @@ void SpriteProject::setComponent(int shift, int value)
     raiseColourChanged();
 }
 
-void SpriteProject::SetSelectedRed(int value) { setComponent(0, value); }
-void SpriteProject::SetSelectedGreen(int value) { setComponent(5, value); }
-void SpriteProject::SetSelectedBlue(int value) { setComponent(10, value); }
+void SpriteProject::SetSelectedRed(int value)
+{
+    setComponent(0, value);
+}
+void SpriteProject::SetSelectedGreen(int value)
+{
+    setComponent(5, value);
+}
+void SpriteProject::SetSelectedBlue(int value)
+{
+    setComponent(10, value);
+}
 
 void SpriteProject::raiseColourChanged()
 {

@@ -81,9 +81,18 @@ int BlocksUsed(const SpriteEntry &entry);
 std::array<std::uint16_t, 4> OamAttributes(const SpriteEntry &entry);
 
 // 15-bit colour: red bits 0-4, green 5-9, blue 10-14.
-inline int RedOf(std::uint16_t colour) { return colour & 31; }
-inline int GreenOf(std::uint16_t colour) { return (colour >> 5) & 31; }
-inline int BlueOf(std::uint16_t colour) { return (colour >> 10) & 31; }
+inline int RedOf(std::uint16_t colour)
+{
+    return colour & 31;
+}
+inline int GreenOf(std::uint16_t colour)
+{
+    return (colour >> 5) & 31;
+}
+inline int BlueOf(std::uint16_t colour)
+{
+    return (colour >> 10) & 31;
+}
 // Screen colour: each component times 8.
 inline QRgb DisplayColour(std::uint16_t colour)
 {
@@ -165,7 +174,10 @@ public:
     int selectedSprite() const { return m_selectedSprite; }
     int selectedColour() const { return m_selectedColour; }
     int buttonColour(int button) const { return m_buttonColour.at(static_cast<std::size_t>(button)); }
-    std::uint16_t buttonColourValue(int button) const { return m_palette[static_cast<std::size_t>(buttonColour(button))]; }
+    std::uint16_t buttonColourValue(int button) const
+    {
+        return m_palette[static_cast<std::size_t>(buttonColour(button))];
+    }
     std::uint16_t selectedColourValue() const { return m_palette[static_cast<std::size_t>(m_selectedColour)]; }
     int activeButton() const { return m_activeButton; }
     void setActiveButton(int button);

@@ -93,7 +93,10 @@ QByteArray EncodeProject(const SpriteProject &project)
 std::optional<ProjectImage> DecodeProject(QByteArrayView bytes, QString *why)
 {
     if (bytes.size() != ProjectFileSize) {
-        setReason(why, QStringLiteral("the file is %1 bytes long; a sprite project is %2 bytes").arg(bytes.size()).arg(ProjectFileSize));
+        setReason(why,
+                  QStringLiteral("the file is %1 bytes long; a sprite project is %2 bytes")
+                      .arg(bytes.size())
+                      .arg(ProjectFileSize));
         return std::nullopt;
     }
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
@@ -147,7 +150,8 @@ bool LoadProjectFile(SpriteProject &project, const QString &path, QString *why)
         return false;
     }
     if (bytes.size() > ProjectFileSize) {
-        setReason(why, QStringLiteral("the file is longer than %1 bytes, the size of a sprite project").arg(ProjectFileSize));
+        setReason(
+            why, QStringLiteral("the file is longer than %1 bytes, the size of a sprite project").arg(ProjectFileSize));
         return false;
     }
     const auto image = DecodeProject(bytes, why);

@@ -42,7 +42,8 @@ const std::array<ModeRule, 9> &ModeRules()
 const ModeRule &ModeRuleFor(AreaMode mode)
 {
     const auto &rules = ModeRules();
-    const auto found = std::find_if(rules.begin(), rules.end(), [mode](const ModeRule &rule) { return rule.mode == mode; });
+    const auto found
+        = std::find_if(rules.begin(), rules.end(), [mode](const ModeRule &rule) { return rule.mode == mode; });
     return found == rules.end() ? rules.front() : *found;
 }
 
@@ -57,7 +58,9 @@ SelectionTexts SelectionLabels(const SpriteProject &project, int sprite)
         return texts;
     }
     texts.deleteEnabled = true;
-    texts.sprite = QStringLiteral("Sprite: %1 (0x%2)").arg(sprite).arg(QString::number(sprite, 16).toUpper().rightJustified(2, u'0'));
+    texts.sprite = QStringLiteral("Sprite: %1 (0x%2)")
+                       .arg(sprite)
+                       .arg(QString::number(sprite, 16).toUpper().rightJustified(2, u'0'));
     const SpriteEntry &entry = project.entry(sprite);
     if (!entry.defined())
         return texts;
@@ -206,7 +209,8 @@ QUrl MakerWebUrl(const QString &programDirectory)
     if (QFileInfo(address).isAbsolute())
         return QUrl::fromLocalFile(address);
     const QDir program(programDirectory);
-    for (const QString &folder : {QStringLiteral(".."), QStringLiteral("../.."), QStringLiteral("../share/doc/mason")}) {
+    for (const QString &folder :
+         {QStringLiteral(".."), QStringLiteral("../.."), QStringLiteral("../share/doc/mason")}) {
         const QString candidate = program.absoluteFilePath(folder + u'/' + address);
         if (QFileInfo::exists(candidate))
             return QUrl::fromLocalFile(QDir::cleanPath(candidate));

@@ -58,8 +58,8 @@ Message CompactMessage();
 QString BannerCredit();
 struct BannerLayout {
     QFont font;
-    QPoint textAt;   // top-left corner of the text
-    QSize textSize;  // what the font measures for the text
+    QPoint textAt;  // top-left corner of the text
+    QSize textSize; // what the font measures for the text
 };
 // The fitting loop: start with character width min(width / length, height /
 // 6) and height three times that, then shrink both (width by 1, height by 3)

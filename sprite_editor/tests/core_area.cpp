@@ -35,22 +35,38 @@ TEST(SpriteArea, CreateSnapsToTheTwelveSizes)
         int end; // -1: nothing changes
     };
     const Case cases[] = {
-        {false, 0, 19, 19, 99},     // block 0 to (20, 20): 32x32, blocks 0..99
-        {false, 0, 7, 7, 0},        {false, 0, 7, 15, 32},   {false, 0, 7, 100, 96},
-        {false, 0, 15, 7, 1},       {false, 0, 15, 15, 33},  {false, 0, 15, 16, 97},
-        {false, 0, 31, 7, 3},       {false, 0, 16, 8, 35},   {false, 0, 31, 31, 99},  {false, 0, 31, 32, 227},
-        {false, 0, 32, 31, 103},    {false, 0, 200, 200, 231},
-        {false, 31, 8, 0, -1},      // 16x8 needs column < 31
+        {false, 0, 19, 19, 99}, // block 0 to (20, 20): 32x32, blocks 0..99
+        {false, 0, 7, 7, 0},
+        {false, 0, 7, 15, 32},
+        {false, 0, 7, 100, 96},
+        {false, 0, 15, 7, 1},
+        {false, 0, 15, 15, 33},
+        {false, 0, 15, 16, 97},
+        {false, 0, 31, 7, 3},
+        {false, 0, 16, 8, 35},
+        {false, 0, 31, 31, 99},
+        {false, 0, 31, 32, 227},
+        {false, 0, 32, 31, 103},
+        {false, 0, 200, 200, 231},
+        {false, 31, 8, 0, -1},       // 16x8 needs column < 31
         {false, 29 * 32, 0, 16, -1}, // 8x32 needs row < 29
         {false, 24 * 32 + 24, 40, 40, 24 * 32 + 24 + 231},
         {false, 25 * 32, 40, 40, -1},
-        {true, 30, 0, 0, 31},       // the pair 30-31
-        {true, 30, 30, 0, -1},      // 16x8 at column 30 is refused
-        {true, 28, 30, 0, 31},      // but gives blocks 28-31 at column 28
-        {true, 0, 23, 15, 33},      {true, 0, 47, 16, 99},   {true, 0, 79, 7, 7},     {true, 0, 50, 10, 39},
-        {true, 0, 60, 20, 103},     {true, 0, 48, 32, 231},  {true, 0, 80, 63, 111},  {true, 0, 80, 64, 239},
-        {true, 18, 80, 64, -1},     {true, 16, 80, 64, 16 + 239},
-        {false, 0, -1, 0, -1},      {false, 0, 0, -1, -1},
+        {true, 30, 0, 0, 31},  // the pair 30-31
+        {true, 30, 30, 0, -1}, // 16x8 at column 30 is refused
+        {true, 28, 30, 0, 31}, // but gives blocks 28-31 at column 28
+        {true, 0, 23, 15, 33},
+        {true, 0, 47, 16, 99},
+        {true, 0, 79, 7, 7},
+        {true, 0, 50, 10, 39},
+        {true, 0, 60, 20, 103},
+        {true, 0, 48, 32, 231},
+        {true, 0, 80, 63, 111},
+        {true, 0, 80, 64, 239},
+        {true, 18, 80, 64, -1},
+        {true, 16, 80, 64, 16 + 239},
+        {false, 0, -1, 0, -1},
+        {false, 0, 0, -1, -1},
     };
     for (const Case &c : cases) {
         const int end = CreateCandidateEnd(c.start, c.dx, c.dy, c.depth256);
@@ -73,9 +89,14 @@ TEST(SpriteArea, ImportTakesAnyRectangleInsideTheGrid)
         int end;
     };
     const Case cases[] = {
-        {false, 0, 0, 0, 0},          {false, 0, 9, 0, 1},         {false, 0, 20, 30, 3 * 32 + 2},
-        {false, 30, 100, 0, 31},      {false, 31 * 32, 0, 100, 31 * 32},
-        {true, 0, 0, 0, 1},           {true, 0, 18, 9, 32 + 3},    {true, 28, 100, 0, 31},
+        {false, 0, 0, 0, 0},
+        {false, 0, 9, 0, 1},
+        {false, 0, 20, 30, 3 * 32 + 2},
+        {false, 30, 100, 0, 31},
+        {false, 31 * 32, 0, 100, 31 * 32},
+        {true, 0, 0, 0, 1},
+        {true, 0, 18, 9, 32 + 3},
+        {true, 28, 100, 0, 31},
         {false, 0, -1, 5, -1},
     };
     for (const Case &c : cases)
@@ -98,16 +119,18 @@ TEST(SpriteArea, RectangleChecks)
         int import256;
     };
     const Case cases[] = {
-        {{}, 0, 0, 0},                 // no corner
-        {{2, 3}, 1, 1, 1},             // free
-        {{1, 2}, 0, -1, 0},            // the 16-colour sprite
-        {{3, 4}, 0, 0, -1},            // the 256-colour sprite
-        {{0, 36}, 0, 0, 0},            // both: the other depth decides
+        {{}, 0, 0, 0},      // no corner
+        {{2, 3}, 1, 1, 1},  // free
+        {{1, 2}, 0, -1, 0}, // the 16-colour sprite
+        {{3, 4}, 0, 0, -1}, // the 256-colour sprite
+        {{0, 36}, 0, 0, 0}, // both: the other depth decides
         {{10, 10 + 32 * 5 + 3}, 1, 1, 1},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(CreateRectangleCheck(p, c.rectangle), c.create) << c.rectangle.start << "-" << c.rectangle.end;
-        EXPECT_EQ(ImportRectangleCheck(p, c.rectangle, false), c.import16) << c.rectangle.start << "-" << c.rectangle.end;
-        EXPECT_EQ(ImportRectangleCheck(p, c.rectangle, true), c.import256) << c.rectangle.start << "-" << c.rectangle.end;
+        EXPECT_EQ(ImportRectangleCheck(p, c.rectangle, false), c.import16)
+            << c.rectangle.start << "-" << c.rectangle.end;
+        EXPECT_EQ(ImportRectangleCheck(p, c.rectangle, true), c.import256)
+            << c.rectangle.start << "-" << c.rectangle.end;
     }
 }

@@ -33,9 +33,8 @@ struct AreaFixture {
         };
         area.callbacks.setStatusText = [this](const QString &text) { status = text; };
         area.callbacks.screenChanged = [this](const QRect &rect) { lastChange = rect; };
-        area.importEntry = [this](const AreaRectangle &rectangle, bool depth256) {
-            imports.emplace_back(rectangle, depth256);
-        };
+        area.importEntry
+            = [this](const AreaRectangle &rectangle, bool depth256) { imports.emplace_back(rectangle, depth256); };
     }
 
     int create(int first, int last, bool depth256 = false)
@@ -65,10 +64,10 @@ QRgb entryColour(int entry)
 TEST(AreaView, SelectViewDrawsGridOutlinesAndSpritesCentredInTheirBlocks)
 {
     AreaFixture f;
-    const int small = f.create(33, 33);            // 8x8 16 colours at row 1, column 1
-    f.project.SetSpritePixel(small, 0, 0, 3);       // entry 3 of bank 0
+    const int small = f.create(33, 33);       // 8x8 16 colours at row 1, column 1
+    f.project.SetSpritePixel(small, 0, 0, 3); // entry 3 of bank 0
     f.project.SetSpritePixel(small, 2, 0, 0);
-    const int wide = f.create(4, 5, true);         // 8x8 256 colours at row 0, columns 4-5
+    const int wide = f.create(4, 5, true); // 8x8 256 colours at row 0, columns 4-5
     f.project.SetSpritePixel(wide, 0, 0, 42);
     f.project.SelectSprite(small);
     f.area.setMode(AreaMode::Select);
@@ -136,9 +135,9 @@ TEST(AreaView, EditViewWithoutASpriteWritesItsNotice)
 TEST(AreaView, CreateViewShowsOwnedAndFreeBlocksAndTheRectangle)
 {
     AreaFixture f;
-    f.create(0, 0);                                 // block 0 owned
-    f.project.SetAreaPixel(8 * 3, 8 * 2, 5);        // block 67 (row 2, column 3): pixel (0, 0) = 5
-    f.project.SelectColour(0x10 + 7);               // bank 1
+    f.create(0, 0);                          // block 0 owned
+    f.project.SetAreaPixel(8 * 3, 8 * 2, 5); // block 67 (row 2, column 3): pixel (0, 0) = 5
+    f.project.SelectColour(0x10 + 7);        // bank 1
     f.area.setMode(AreaMode::Create);
     EXPECT_EQ(f.status, "current sprite No selection (right click to confirm)");
 
@@ -191,8 +190,8 @@ TEST(AreaView, TwoFiftySixColourCellsArePairsAndTheStartTakesTheEvenColumn)
 TEST(AreaView, ImportViewOutlinesSpritesByDepthAndReportsTheAreaSize)
 {
     AreaFixture f;
-    f.create(0, 33);            // 16x16, 16 colours
-    f.create(4, 4 + 35, true);  // 16x16, 256 colours, columns 4-7
+    f.create(0, 33);           // 16x16, 16 colours
+    f.create(4, 4 + 35, true); // 16x16, 256 colours, columns 4-7
     f.project.setCreationDepth256(false);
     f.area.setMode(AreaMode::SpriteImport);
     EXPECT_EQ(f.status, "current area (8, 8) (right click to import)");
@@ -313,15 +312,15 @@ TEST(AreaView, AFullTableRefusesAndReturnsToSelectMode)
 TEST(AreaView, ConfirmingAnImportCallsTheImportEntry)
 {
     struct Case {
-        int corner;       // -1: no click
+        int corner; // -1: no click
         bool depth256;
         MessageAnswer answer;
         std::size_t questions;
         std::size_t imports;
         AreaMode mode;
     } cases[] = {
-        {500, false, MessageAnswer::Yes, 0, 1, AreaMode::Select},   // free area: no question
-        {0, false, MessageAnswer::Yes, 1, 1, AreaMode::Select},     // same depth: Yes overwrites
+        {500, false, MessageAnswer::Yes, 0, 1, AreaMode::Select}, // free area: no question
+        {0, false, MessageAnswer::Yes, 1, 1, AreaMode::Select},   // same depth: Yes overwrites
         {0, false, MessageAnswer::No, 1, 0, AreaMode::SpriteImport},
         {0, false, MessageAnswer::Cancel, 1, 0, AreaMode::Select},
         {0, true, MessageAnswer::Yes, 1, 0, AreaMode::SpriteImport}, // other depth: keep selecting
@@ -397,5 +396,6 @@ TEST(AreaView, ClicksAndKeysChangeModesAndSelection)
     f.area.buttonDown(MouseButton::Left, AreaFixture::cell(64));
     EXPECT_EQ(f.project.selectedSprite(), -1) << "modes 4 to 8 ignore the mouse";
     EXPECT_EQ(f.at(9, 100), qRgb(0x00, 0x80, 0x00)) << "the not-implemented screen's grid";
-    EXPECT_EQ(f.modeRequests, (std::vector<AreaMode>{AreaMode::Edit, AreaMode::Select, AreaMode::Edit, AreaMode::Select}));
+    EXPECT_EQ(f.modeRequests,
+              (std::vector<AreaMode>{AreaMode::Edit, AreaMode::Select, AreaMode::Edit, AreaMode::Select}));
 }

@@ -18,16 +18,16 @@ int colourOf(int red, int green, int blue)
 }
 
 enum class Spread {
-    Anywhere,   // colours anywhere in the cube
-    Clustered,  // around a few centres, as in a photograph
-    Corners,    // near the eight corners: too far apart for radius 30
+    Anywhere,  // colours anywhere in the cube
+    Clustered, // around a few centres, as in a photograph
+    Corners,   // near the eight corners: too far apart for radius 30
 };
 
 struct HistogramCase {
     const char *name;
     unsigned seed;
-    int colours;      // distinct colours wanted
-    int slotCount;        // N
+    int colours;            // distinct colours wanted
+    int slotCount;          // N
     std::uint32_t maxCount; // counts 1..maxCount; 1 makes every count a tie
     Spread spread;
 };
@@ -161,8 +161,9 @@ TEST(ColourReduction, TiesGoToTheHigherColourAndTheBoxIsLopsided)
     histogram[static_cast<std::size_t>(colourOf(11, 10, 10))] = 4;
     const ColourReduction reduction = ReduceColours(histogram, 2);
     EXPECT_EQ(reduction.radius, 1);
-    EXPECT_EQ(reduction.colours, (std::vector<std::uint16_t>{static_cast<std::uint16_t>(colourOf(10, 10, 10)),
-                                                              static_cast<std::uint16_t>(colourOf(11, 10, 10))}));
+    EXPECT_EQ(reduction.colours,
+              (std::vector<std::uint16_t>{static_cast<std::uint16_t>(colourOf(10, 10, 10)),
+                                          static_cast<std::uint16_t>(colourOf(11, 10, 10))}));
     EXPECT_EQ(reduction.map[static_cast<std::size_t>(colourOf(9, 10, 10))], 0);
     EXPECT_EQ(reduction.map[static_cast<std::size_t>(colourOf(11, 10, 10))], 1);
 }

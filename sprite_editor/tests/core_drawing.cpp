@@ -28,8 +28,8 @@ QRgb entryColour(int entry)
 TEST(PaletteGrid, EntryUnderAPoint)
 {
     const int cases[][3] = {
-        {0, 0, 0}, {6, 3, 0}, {7, 0, 1}, {0, 4, 16}, {20, 9, 34}, {113, 65, 255}, {500, 500, 255},
-        {-1, 0, 15}, {0, -1, 240}, {-5, -5, 255},
+        {0, 0, 0},      {6, 3, 0},       {7, 0, 1},   {0, 4, 16},   {20, 9, 34},
+        {113, 65, 255}, {500, 500, 255}, {-1, 0, 15}, {0, -1, 240}, {-5, -5, 255},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PaletteEntryAt(c[0], c[1]), c[2]) << c[0] << "," << c[1];
@@ -120,7 +120,7 @@ TEST(EditZoom, CellSizeAndOriginForEachSize)
 {
     const int cases[][5] = {
         // width, height, cell, x0, y0
-        {8, 8, 36, 0, 0}, {16, 32, 9, 72, 0}, {8, 32, 9, 108, 0}, {64, 32, 4, 16, 80},
+        {8, 8, 36, 0, 0},    {16, 32, 9, 72, 0},  {8, 32, 9, 108, 0}, {64, 32, 4, 16, 80},
         {32, 64, 4, 80, 16}, {64, 64, 4, 16, 16}, {32, 8, 9, 0, 108}, {16, 16, 18, 0, 0},
     };
     for (const auto &c : cases) {
@@ -141,7 +141,7 @@ TEST(EditZoom, PixelUnderAPoint)
         int x, y;
         int column, row; // -1: outside
     } cases[] = {
-        {72, 0, 0, 0}, {80, 8, 0, 0}, {81, 9, 1, 1}, {215, 287, 15, 31},
+        {72, 0, 0, 0},   {80, 8, 0, 0},   {81, 9, 1, 1},    {215, 287, 15, 31},
         {71, 5, -1, -1}, {68, 5, -1, -1}, {216, 5, -1, -1}, {100, 288, -1, -1},
     };
     for (const auto &c : cases) {
@@ -160,8 +160,8 @@ TEST(CurrentSpriteView, SelectedSpriteIsCentredOnBlack)
 {
     SpriteProject project;
     EXPECT_EQ(pixel(CurrentSpriteImage(project), 32, 32), Black);
-    project.SelectColour(0x30);                  // bank 3
-    project.CreateSprite(10, 11);                // 16x8 at block 10
+    project.SelectColour(0x30);   // bank 3
+    project.CreateSprite(10, 11); // 16x8 at block 10
     project.SetSpritePixel(project.selectedSprite(), 0, 0, 4);
     project.SetSpritePixel(project.selectedSprite(), 15, 7, 15);
     const QImage view = CurrentSpriteImage(project);

@@ -1,7 +1,7 @@
 #include "core/spritecexport.h"
-#include "scriptedmessages.h"
 #include "core/spriteproject.h"
 #include "core/spriteprojectfile.h"
+#include "scriptedmessages.h"
 #include "testfiles.h"
 
 #include "scopedfilesizelimit.h"
@@ -13,7 +13,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
 
 using namespace spritemason;
 
@@ -124,19 +123,20 @@ TEST(SpriteExport, StartUpExport)
               "0x03FF, 0x7C00, 0x7C1F, 0x7FE0, 0x7FFF,");
     EXPECT_EQ(lineAfter(lines, "/* palette 15 */").right(9), ", 0x7E1F "); // 31 x 1025 + 0x200
     const QList<QByteArray> tail = lines.mid(lines.size() - 6);
-    EXPECT_EQ(tail, (QList<QByteArray>{"}; /* end of nxpalette */", "/* copy into GBA ram func */",
-                                        "void copyInToGBARam( int bank )", "{", "/* to write !*/", "}"}));
+    EXPECT_EQ(tail,
+              (QList<QByteArray>{"}; /* end of nxpalette */", "/* copy into GBA ram func */",
+                                 "void copyInToGBARam( int bank )", "{", "/* to write !*/", "}"}));
 }
 
 TEST(SpriteExport, SpriteLines)
 {
     SpriteProject p;
-    p.CreateSprite(0, 33);           // 0: 16x16 16 colours, bank 0
+    p.CreateSprite(0, 33); // 0: 16x16 16 colours, bank 0
     p.setCreationDepth256(true);
-    p.CreateSprite(34, 34 + 33);     // 1: tall 8x16 256 colours at block 34
+    p.CreateSprite(34, 34 + 33); // 1: tall 8x16 256 colours at block 34
     p.setCreationDepth256(false);
     p.SelectColour(0x3A);
-    p.CreateSprite(5, 5 + 103);      // 2: wide 64x32 at block 5, bank 3
+    p.CreateSprite(5, 5 + 103); // 2: wide 64x32 at block 5, bank 3
     p.setCreationDepth256(true);
     p.CreateSprite(1022 - 32, 1023); // 3: 8x16 256 colours at the last block pair
     const QList<QByteArray> lines = crlfLines(ExportSourceText(p, true));
@@ -151,8 +151,8 @@ TEST(SpriteExport, TileDataIsLittleEndianHalfwords)
 {
     SpriteProject p;
     p.setCreationDepth256(true);
-    p.SetAreaPixel(0, 0, 0x34); // byte 0 of block 0
-    p.SetAreaPixel(1, 0, 0x12); // byte 1
+    p.SetAreaPixel(0, 0, 0x34);          // byte 0 of block 0
+    p.SetAreaPixel(1, 0, 0x12);          // byte 1
     p.SetAreaPixel(0, 8 * 31 + 4, 0xAB); // tile row 4 starts the right block, 993
     const QList<QByteArray> lines = crlfLines(ExportSourceText(p, true));
     EXPECT_TRUE(lineAfter(lines, "/* line 0  block 0 */").startsWith("  0x1234, 0x0000,"));
@@ -187,9 +187,9 @@ TEST(SpriteExport, CommentsOnAndOff)
     for (const QByteArray &l : without)
         if (l.contains("/*"))
             comments << l;
-    EXPECT_EQ(comments, (QList<QByteArray>{kToolLine, "}; /* end of nxsprite */", "}; /* end of nxspriteData */",
-                                            "}; /* end of nxpalette */", "/* copy into GBA ram func */",
-                                            "/* to write !*/"}));
+    EXPECT_EQ(comments,
+              (QList<QByteArray>{kToolLine, "}; /* end of nxsprite */", "}; /* end of nxspriteData */",
+                                 "}; /* end of nxpalette */", "/* copy into GBA ram func */", "/* to write !*/"}));
     EXPECT_EQ(without.size(), 3 + 1 + 128 + 1 + 1 + 1024 + 1 + 1 + 16 + 1 + 5);
 }
 
@@ -250,8 +250,9 @@ TEST(SpriteExport, UnwritableFolderNamesBothPaths)
     messages.settings.push_back(settings);
     ExportCommand(SpriteProject(), messages, true, folder);
     ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Unable to export to\r\n\"H\" file path:" + folder + "/gba_sprites.h\r\n\"C\" file path:"
-                                          + folder + "/gba_sprites.c");
+    EXPECT_EQ(messages.shown[0].text,
+              "Unable to export to\r\n\"H\" file path:" + folder + "/gba_sprites.h\r\n\"C\" file path:" + folder
+                  + "/gba_sprites.c");
     EXPECT_EQ(messages.shown[0].title, "File Error");
     EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
     EXPECT_TRUE(messages.shown[0].systemModal);
@@ -319,8 +320,9 @@ TEST(SpriteExport, ExportedFilesCompile)
     // A user of the header, compiled on its own: the declarations are C too.
     QFile user(dir.filePath("user.c"));
     ASSERT_TRUE(user.open(QIODevice::WriteOnly));
-    user.write("#include \"full_sprites.h\"\n#include \"full_sprites.h\"\n"
-               "unsigned first(void) { return nxsprite[0] + nxspriteData[0] + nxpalette[0]; }\n");
+    user.write(
+        "#include \"full_sprites.h\"\n#include \"full_sprites.h\"\n"
+        "unsigned first(void) { return nxsprite[0] + nxspriteData[0] + nxpalette[0]; }\n");
     user.close();
     for (const char *file : {"full_sprites.c", "user.c"}) {
         QProcess compiler;

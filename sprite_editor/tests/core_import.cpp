@@ -55,12 +55,12 @@ TEST(SpriteImport, RequestSizesFromTheRectangleAndDepth)
         int width, height; // 0: refused
     };
     const Case cases[] = {
-        {0, 0, false, 8, 8},       {0, 33, false, 16, 16},   {2, 37, true, 16, 16},
-        {0, 1023, false, 256, 256}, {0, 1023, true, 128, 256}, {30, 31, true, 8, 8},
-        {1, 1, true, 0, 0},         // a 256-colour rectangle must start on an even column
-        {0, 0, true, 0, 0},         // and end on an odd one
-        {33, 0, false, 0, 0},       {5, 36, false, 0, 0},     // last above or left of first
-        {-1, 5, false, 0, 0},       {0, 1024, false, 0, 0},
+        {0, 0, false, 8, 8},       {0, 33, false, 16, 16}, {2, 37, true, 16, 16}, {0, 1023, false, 256, 256},
+        {0, 1023, true, 128, 256}, {30, 31, true, 8, 8},   {1, 1, true, 0, 0}, // a 256-colour rectangle must start on
+                                                                               // an even column
+        {0, 0, true, 0, 0},                                                    // and end on an odd one
+        {33, 0, false, 0, 0},      {5, 36, false, 0, 0},                       // last above or left of first
+        {-1, 5, false, 0, 0},      {0, 1024, false, 0, 0},
     };
     for (const Case &c : cases) {
         const auto made = MakeImportRequest(c.first, c.last, c.depth256);
@@ -74,7 +74,8 @@ TEST(SpriteImport, RequestSizesFromTheRectangleAndDepth)
 TEST(SpriteImport, BlackAndWhiteInto8x8)
 {
     SpriteProject project;
-    const QImage picture = pictureOf(8, 8, [](int x, int y) { return (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); });
+    const QImage picture
+        = pictureOf(8, 8, [](int x, int y) { return (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); });
     ImportSettings settings;
     settings.startIndex = 1;
     settings.colours = 15;
@@ -107,7 +108,8 @@ TEST(SpriteImport, TwentyColoursInto15SlotsAndInto255)
     EXPECT_EQ(many.reduction.radius, 0);
     ASSERT_EQ(many.reduction.colours.size(), 20u);
     EXPECT_TRUE(std::is_sorted(many.reduction.colours.rbegin(), many.reduction.colours.rend()));
-    EXPECT_EQ(std::adjacent_find(many.reduction.colours.begin(), many.reduction.colours.end()), many.reduction.colours.end());
+    EXPECT_EQ(std::adjacent_find(many.reduction.colours.begin(), many.reduction.colours.end()),
+              many.reduction.colours.end());
     // Every pixel shows its own colour in display form.
     for (int x = 0; x < 40; ++x) {
         const std::uint16_t own = colour15(picture.pixel(x, 0));
@@ -134,8 +136,8 @@ TEST(SpriteImport, CropPlacesEachAxis)
     const QImage picture = coordinatePicture(40, 30);
     struct Case {
         QSize area;
-        int x, y;           // offsets asked for
-        int left, top;      // picture pixel at the area's top-left corner
+        int x, y;      // offsets asked for
+        int left, top; // picture pixel at the area's top-left corner
     };
     const Case cases[] = {
         {{16, 8}, 0, 0, 0, 22},   // Y = 0: the bottom-left corner
@@ -151,7 +153,8 @@ TEST(SpriteImport, CropPlacesEachAxis)
         const QImage placed = PlacePicture(picture, c.area, settings);
         for (int y = 0; y < c.area.height(); ++y)
             for (int x = 0; x < c.area.width(); ++x)
-                ASSERT_EQ(placed.pixel(x, y), picture.pixel(c.left + x, c.top + y)) << c.x << "," << c.y << " at " << x << "," << y;
+                ASSERT_EQ(placed.pixel(x, y), picture.pixel(c.left + x, c.top + y))
+                    << c.x << "," << c.y << " at " << x << "," << y;
     }
 }
 
@@ -197,7 +200,7 @@ TEST(SpriteImport, ScaleWithAndWithoutKeepingTheAspect)
     // A tall picture keeps the full height and a narrower width.
     const QImage tall = coordinatePicture(10, 40);
     const QImage narrow = PlacePicture(tall, {64, 32}, settings);
-    EXPECT_NE(narrow.pixel(7, 31), qRgb(0, 0, 0));  // floor(10 x 32 / 40) = 8 columns
+    EXPECT_NE(narrow.pixel(7, 31), qRgb(0, 0, 0)); // floor(10 x 32 / 40) = 8 columns
     EXPECT_EQ(narrow.pixel(8, 0), qRgb(0, 0, 0));
 
     settings.keepAspect = false;
@@ -221,15 +224,15 @@ TEST(SpriteImport, TransparentPicturePixelsBecomeBlack)
 TEST(SpriteImport, SixteenColourImportMovesOwnersToTheSelectedBank)
 {
     SpriteProject project;
-    project.CreateSprite(33, 33 + 33);   // 0: 16x16 at row 1, column 1, bank 0
-    project.CreateSprite(200, 200);      // 1: 8x8 outside the area
-    project.SelectColour(5 * 16 + 3);    // bank 5
+    project.CreateSprite(33, 33 + 33); // 0: 16x16 at row 1, column 1, bank 0
+    project.CreateSprite(200, 200);    // 1: 8x8 outside the area
+    project.SelectColour(5 * 16 + 3);  // bank 5
     int colourChanges = 0;
     project.subscribe([&] { ++colourChanges; }, {});
     const QImage picture = twentyColours();
     ImportSettings settings;
     settings.startIndex = 4;
-    settings.colours = 15;               // clamped to 12
+    settings.colours = 15; // clamped to 12
     // Rows 0-1, columns 0-1: covers only one block of sprite 0.
     const auto outcome = ImportPicture(project, request(0, 33, false), picture, settings);
     ASSERT_TRUE(outcome);
@@ -297,9 +300,17 @@ TEST(SpriteImport, StartAndCountOutOfRangeNeverWriteOutsideThePaletteOrBank)
         int usedStart, usedCount;
     };
     const Case cases[] = {
-        {false, -5, 15, 1, 15},  {false, 0, 99, 1, 15},   {false, 15, 15, 15, 1},  {false, 20, 3, 15, 1},
-        {false, INT_MIN, INT_MAX, 1, 15}, {false, INT_MAX, INT_MIN, 15, 1},       {false, 10, 0, 10, 1},
-        {true, -1, 255, 1, 255}, {true, 0, 300, 1, 255},  {true, 255, 9, 255, 1}, {true, 300, 300, 255, 1},
+        {false, -5, 15, 1, 15},
+        {false, 0, 99, 1, 15},
+        {false, 15, 15, 15, 1},
+        {false, 20, 3, 15, 1},
+        {false, INT_MIN, INT_MAX, 1, 15},
+        {false, INT_MAX, INT_MIN, 15, 1},
+        {false, 10, 0, 10, 1},
+        {true, -1, 255, 1, 255},
+        {true, 0, 300, 1, 255},
+        {true, 255, 9, 255, 1},
+        {true, 300, 300, 255, 1},
         {true, 250, 20, 250, 6},
     };
     const QImage picture = twentyColours();
@@ -345,8 +356,9 @@ TEST(SpriteImport, ReadingPictures)
     for (const char *format : {"bmp", "png", "jpg"})
         ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("p.") + format), format)) << format;
     // Qt writes no GIF: a 2 x 1 picture, black then red.
-    ASSERT_TRUE(writeAll(dir.filePath("p.gif"), QByteArray::fromHex("47494638396102000100800000ff00000000002c0000"
-                                                                    "0000020001000002020c0a003b")));
+    ASSERT_TRUE(writeAll(dir.filePath("p.gif"),
+                         QByteArray::fromHex("47494638396102000100800000ff00000000002c0000"
+                                             "0000020001000002020c0a003b")));
     ASSERT_TRUE(writeAll(dir.filePath("notes.txt"), "This is not a picture.\nJust text.\n"));
     ASSERT_TRUE(picture.save(dir.filePath("p.ppm"), "ppm"));
 
@@ -446,9 +458,10 @@ TEST(ImportSettingsState, StartIndexLimitsTheColourCount)
         int start, colours, coloursMaximum;
     };
     const Case cases[] = {
-        {false, 15, 15, 1, 1},   {false, 20, 15, 1, 1},   {false, 4, 4, 12, 12},   {false, -3, 1, 15, 15},
-        {false, 0, 1, 15, 15},   {false, std::nullopt, 1, 15, 15},                  {true, 255, 255, 1, 1},
-        {true, 1000, 255, 1, 1}, {true, 100, 100, 156, 156}, {true, 0, 1, 255, 255},
+        {false, 15, 15, 1, 1},  {false, 20, 15, 1, 1},   {false, 4, 4, 12, 12},
+        {false, -3, 1, 15, 15}, {false, 0, 1, 15, 15},   {false, std::nullopt, 1, 15, 15},
+        {true, 255, 255, 1, 1}, {true, 1000, 255, 1, 1}, {true, 100, 100, 156, 156},
+        {true, 0, 1, 255, 255},
     };
     for (const Case &c : cases) {
         ImportSettingsState state(c.depth256, {8, 8});

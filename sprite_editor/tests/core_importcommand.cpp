@@ -34,19 +34,19 @@ TEST(ImportPreviewPlacement, CentresWhatFitsAndPansWhatDoesNot)
     const QSize control(200, 200);
     const Case cases[] = {
         {{16, 8}, {0, 0}, {0, 0}, {92, 96}},
-        {{16, 8}, {30, 30}, {0, 0}, {92, 96}},          // a drag cannot move what fits
-        {{200, 200}, {5, 5}, {0, 0}, {0, 0}},           // exactly the control's size
+        {{16, 8}, {30, 30}, {0, 0}, {92, 96}}, // a drag cannot move what fits
+        {{200, 200}, {5, 5}, {0, 0}, {0, 0}},  // exactly the control's size
         {{256, 256}, {40, 30}, {40, 30}, {-40, -30}},
-        {{256, 256}, {100, -5}, {56, 0}, {-56, 0}},     // the last column and the first row reachable
+        {{256, 256}, {100, -5}, {56, 0}, {-56, 0}}, // the last column and the first row reachable
         {{256, 201}, {56, 1}, {56, 1}, {-56, -1}},
-        {{256, 8}, {20, 20}, {20, 0}, {-20, 96}},       // each axis on its own
+        {{256, 8}, {20, 20}, {20, 0}, {-20, 96}}, // each axis on its own
         {{128, 256}, {9, 300}, {0, 56}, {36, -56}},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(ClampPreviewPan(c.rendering, control, c.pan), c.clamped) << c.rendering.width() << "x"
-                                                                          << c.rendering.height();
-        EXPECT_EQ(PreviewOrigin(c.rendering, control, c.pan), c.origin) << c.rendering.width() << "x"
-                                                                       << c.rendering.height();
+        EXPECT_EQ(ClampPreviewPan(c.rendering, control, c.pan), c.clamped)
+            << c.rendering.width() << "x" << c.rendering.height();
+        EXPECT_EQ(PreviewOrigin(c.rendering, control, c.pan), c.origin)
+            << c.rendering.width() << "x" << c.rendering.height();
     }
 }
 

@@ -1,5 +1,5 @@
-#include "scriptedmessages.h"
 #include "core/spriteproject.h"
+#include "scriptedmessages.h"
 
 #include <gtest/gtest.h>
 
@@ -80,12 +80,17 @@ TEST(SpriteModel, StartUpPaletteEntries)
         std::uint16_t value;
     };
     const Case cases[] = {
-        {16, 16 * 0x421},        {31, 0x7FFF},           // grey ramp after the replaced entries
-        {32, 0},                 {32 + 9, 9},            // red ramp
-        {64 + 9, 9 << 5},        {96 + 9, 9 << 10},      // green, blue
-        {128 + 9, 9 | 9 << 5},   {160 + 9, 9 | 9 << 10}, // red+green, red+blue
-        {192 + 9, 9 << 5 | 9 << 10},                     // green+blue
-        {224, 0x200},            {224 + 31, 31 * 1025 + 0x200}, // red+blue, green fixed at 16
+        {16, 16 * 0x421},
+        {31, 0x7FFF}, // grey ramp after the replaced entries
+        {32, 0},
+        {32 + 9, 9}, // red ramp
+        {64 + 9, 9 << 5},
+        {96 + 9, 9 << 10}, // green, blue
+        {128 + 9, 9 | 9 << 5},
+        {160 + 9, 9 | 9 << 10},      // red+green, red+blue
+        {192 + 9, 9 << 5 | 9 << 10}, // green+blue
+        {224, 0x200},
+        {224 + 31, 31 * 1025 + 0x200}, // red+blue, green fixed at 16
     };
     for (const Case &c : cases)
         EXPECT_EQ(colours[static_cast<std::size_t>(c.index)], c.value) << c.index;
@@ -101,10 +106,9 @@ TEST(SpriteModel, FootprintToShapeForAllTwelveSizes)
         int size;
     };
     const Case cases[] = {
-        {0, 1, "8x8", 0, 0},       {1, 3, "16x8", 2, 0},      {3, 7, "32x8", 2, 1},
-        {32, 33, "8x16", 1, 0},    {33, 35, "16x16", 0, 1},   {35, 39, "32x16", 2, 2},
-        {96, 97, "8x32", 1, 1},    {97, 99, "16x32", 1, 2},   {99, 103, "32x32", 0, 2},
-        {103, 111, "64x32", 2, 3}, {227, 231, "32x64", 1, 3}, {231, 239, "64x64", 0, 3},
+        {0, 1, "8x8", 0, 0},      {1, 3, "16x8", 2, 0},      {3, 7, "32x8", 2, 1},      {32, 33, "8x16", 1, 0},
+        {33, 35, "16x16", 0, 1},  {35, 39, "32x16", 2, 2},   {96, 97, "8x32", 1, 1},    {97, 99, "16x32", 1, 2},
+        {99, 103, "32x32", 0, 2}, {103, 111, "64x32", 2, 3}, {227, 231, "32x64", 1, 3}, {231, 239, "64x64", 0, 3},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(FootprintToShape(c.difference16, false), (ShapeSize{c.shape, c.size})) << c.name;
@@ -186,8 +190,9 @@ TEST(SpriteModel, The129thCreationIsRefusedAndNumbersAreReused)
     EXPECT_EQ(f.project.CreateSprite(500, 500), SpriteProject::CreateResult::TableFull);
     ASSERT_EQ(f.messages.shown.size(), 1u);
     const Message &refusal = f.messages.shown.front();
-    EXPECT_EQ(refusal.text, "you can only have 128 defined sprites\r\nyou will be returned to select mode\r\n"
-                            "where you can delete a unused sprite\r\nif you want to create a different one.");
+    EXPECT_EQ(refusal.text,
+              "you can only have 128 defined sprites\r\nyou will be returned to select mode\r\n"
+              "where you can delete a unused sprite\r\nif you want to create a different one.");
     EXPECT_EQ(refusal.title, "Unable to create sprite");
     EXPECT_EQ(refusal.icon, MessageIcon::Exclamation);
     EXPECT_EQ(refusal.buttons, MessageButtons::Ok);
@@ -241,9 +246,9 @@ TEST(SpriteModel, DeleteChoosesTheNextSelection)
         int selected;
     };
     const Case cases[] = {
-        {{0}, 0, -1},        // the only sprite: no selection
-        {{1, 3, 7}, 3, 1},   // the highest number below
-        {{0, 7}, 0, 7},      // none below: the lowest above
+        {{0}, 0, -1},      // the only sprite: no selection
+        {{1, 3, 7}, 3, 1}, // the highest number below
+        {{0, 7}, 0, 7},    // none below: the lowest above
         {{2, 4, 9}, 9, 4},
     };
     for (const Case &c : cases) {
@@ -285,9 +290,9 @@ TEST(SpriteModel, DeletedBlocksKeepTheirPixelsForTheNextSprite)
 TEST(SpriteModel, PixelLayoutInBothDepths)
 {
     Fixture f;
-    const int small = f.create(0, 33);             // 16x16 16 colours at block 0
+    const int small = f.create(0, 33);                   // 16x16 16 colours at block 0
     const int big = f.create(64 + 4, 64 + 4 + 35, true); // 16x16 256 colours at row 2 column 4
-    f.project.SetSpritePixel(small, 11, 9, 0x1A);  // low 4 bits only
+    f.project.SetSpritePixel(small, 11, 9, 0x1A);        // low 4 bits only
     f.project.SetSpritePixel(small, 10, 9, 0x3);
     f.project.SetSpritePixel(big, 9, 10, 0xC5);
     const auto &tiles = f.project.tileStore();
@@ -347,7 +352,7 @@ TEST(SpriteModel, SetAreaPixelUsesTheCreationDepthLayout)
     const Case cases[] = {
         {false, 0, 0, 0x17, 0, 0x07},
         {false, 1, 0, 0x04, 0, 0x40},
-        {false, 255, 255, 0x0F, 32767, 0xF0},         // last block, last row, high nibble
+        {false, 255, 255, 0x0F, 32767, 0xF0}, // last block, last row, high nibble
         {false, 13, 10, 0x2, 1024 + 32 + 2 * 4 + 2, 0x20},
         {true, 5, 3, 0xAB, 3 * 8 + 5, 0xAB},
         {true, 127, 255, 0x7E, 31 * 1024 + 15 * 64 + 7 * 8 + 7, 0x7E}, // the last byte

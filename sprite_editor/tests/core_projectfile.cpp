@@ -1,6 +1,6 @@
-#include "scriptedmessages.h"
-#include "core/spriteprojectfile.h"
 #include "core/spriteproject.h"
+#include "core/spriteprojectfile.h"
+#include "scriptedmessages.h"
 #include "testfiles.h"
 
 #include "scopedfilesizelimit.h"
@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 
 using namespace spritemason;
 
@@ -28,11 +27,11 @@ SpriteProject busyProject()
 {
     SpriteProject p;
     p.SelectColour(0x42);
-    p.CreateSprite(3, 3 + 33);      // 0: 16x16, bank 4
+    p.CreateSprite(3, 3 + 33); // 0: 16x16, bank 4
     p.setCreationDepth256(true);
-    p.CreateSprite(64, 64 + 239);   // 1: 64x64 256 colours
+    p.CreateSprite(64, 64 + 239); // 1: 64x64 256 colours
     p.setCreationDepth256(false);
-    p.CreateSprite(10, 10 + 1);     // 2: 16x8
+    p.CreateSprite(10, 10 + 1); // 2: 16x8
     for (int i = 0; i < 64; ++i)
         p.SetSpritePixel(1, i, 63 - i, i * 3 + 1);
     p.SetSpritePixel(0, 15, 15, 9);
@@ -70,9 +69,10 @@ TEST(SpriteProjectFile, IntegersAreLittleEndian)
     p.CreateSprite(0x123, 0x123 + 99); // sprite 0: 32x32 at block 291, bank 5
     const QByteArray image = EncodeProject(p);
     EXPECT_EQ(image.mid(32794 + 2, 2), QByteArray("\x34\x12", 2));
-    EXPECT_EQ(image.mid(33306, 20), QByteArray("\x02\x00\x00\x00\x00\x00\x00\x00\x23\x01\x00\x00"
-                                               "\x00\x00\x00\x00\x05\x00\x00\x00",
-                                               20));
+    EXPECT_EQ(image.mid(33306, 20),
+              QByteArray("\x02\x00\x00\x00\x00\x00\x00\x00\x23\x01\x00\x00"
+                         "\x00\x00\x00\x00\x05\x00\x00\x00",
+                         20));
 }
 
 TEST(SpriteProjectFile, SaveAndLoadRoundTrip)
@@ -110,15 +110,16 @@ TEST(SpriteProjectFile, BadFilesAreRefusedAndLeaveTheModelUnchanged)
         const char *why;
         QByteArray bytes;
     };
-    auto withRecord = [&](std::int32_t size, std::int32_t shape, std::int32_t tileBase, std::int32_t is256, std::int32_t bank) {
-        QByteArray bytes = good;
-        putLittle32(bytes, record, size);
-        putLittle32(bytes, record + 4, shape);
-        putLittle32(bytes, record + 8, tileBase);
-        putLittle32(bytes, record + 12, is256);
-        putLittle32(bytes, record + 16, bank);
-        return bytes;
-    };
+    auto withRecord
+        = [&](std::int32_t size, std::int32_t shape, std::int32_t tileBase, std::int32_t is256, std::int32_t bank) {
+              QByteArray bytes = good;
+              putLittle32(bytes, record, size);
+              putLittle32(bytes, record + 4, shape);
+              putLittle32(bytes, record + 8, tileBase);
+              putLittle32(bytes, record + 12, is256);
+              putLittle32(bytes, record + 16, bank);
+              return bytes;
+          };
     QByteArray wrongHeader = good;
     wrongHeader[5] = 's';
     QByteArray noZeroAfterHeader = good;

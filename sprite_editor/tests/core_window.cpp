@@ -1,5 +1,5 @@
-#include "core/spriteproject.h"
 #include "core/spritecexport.h"
+#include "core/spriteproject.h"
 #include "core/spritewindow.h"
 
 #include <gtest/gtest.h>

@@ -36,8 +36,8 @@ void addSprite(SpriteProject &project, int first, int last, bool depth256, int b
 
 int invader(int x, int y)
 {
-    static const char *const rows[8] = {"..#..#..", "...##...", "..####..", ".##..##.",
-                                        "########", "#.####.#", "#.#..#.#", "...##..."};
+    static const char *const rows[8]
+        = {"..#..#..", "...##...", "..####..", ".##..##.", "########", "#.####.#", "#.#..#.#", "...##..."};
     return rows[y][x] == '#' ? 10 : 0;
 }
 
@@ -70,7 +70,8 @@ int main(int argc, char **argv)
         project.setPaletteEntry(16 + i, static_cast<std::uint16_t>((i / 2) | ((31 - i) << 5) | ((i / 3) << 10)));
     }
     addSprite(project, 33, 33, false, 0, invader);
-    addSprite(project, 36, 36 + 33, false, 1, [](int x, int y) { return invader(x / 2, y / 2) ? 1 + (y / 2) % 15 : 0; });
+    addSprite(project, 36, 36 + 33, false, 1,
+              [](int x, int y) { return invader(x / 2, y / 2) ? 1 + (y / 2) % 15 : 0; });
     addSprite(project, 40, 40 + 99, false, 2, [](int x, int y) { return ball(x, y, 32); });
     addSprite(project, 202, 202 + 97, false, 0, [](int x, int y) { return (x / 4 + y / 4) % 2 ? 12 : 9; });
     addSprite(project, 208, 208 + 35, true, 0, [](int x, int y) { return 64 + ((x + y) % 32); });

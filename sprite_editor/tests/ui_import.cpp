@@ -51,8 +51,7 @@ bool renderedWith(CImportSettingsDlg &dialog, int colours)
     if (!dialog.preview()->ensureRendered())
         return false;
     const ImportSettingsState &state = dialog.state();
-    const ImportRendering expected =
-        RenderImport(dialog.preview()->picture(), state.area(), state.settings(), colours);
+    const ImportRendering expected = RenderImport(dialog.preview()->picture(), state.area(), state.settings(), colours);
     return dialog.preview()->rendering().reduction.colours == expected.reduction.colours
         && dialog.preview()->rendering().pixels == expected.pixels;
 }
@@ -146,8 +145,9 @@ TEST(ImportSettingsDialog, EveryControlHasItsCaptionAndPlace)
     for (const QGroupBox *box : dialog.findChildren<QGroupBox *>())
         titles << box->title();
     titles.sort();
-    EXPECT_EQ(titles, (QStringList{"Image to Import from", "Import into Area", "Import mode", "Offset",
-                                   "Palette use parameters"}));
+    EXPECT_EQ(
+        titles,
+        (QStringList{"Image to Import from", "Import into Area", "Import mode", "Offset", "Palette use parameters"}));
     EXPECT_EQ(dialog.cropButton()->text(), "Crop");
     EXPECT_EQ(dialog.scaleButton()->text(), "Scale");
     EXPECT_EQ(dialog.keepAspectBox()->text(), "Keep aspect ratio");
@@ -188,7 +188,8 @@ TEST(ImportSettingsDialog, CropAndScaleEnableTheirControlsAndRenderAgain)
     EXPECT_FALSE(dialog.preview()->isRendered()) << "Scale renders again";
     EXPECT_TRUE(dialog.scaleButton()->isChecked());
     EXPECT_TRUE(dialog.keepAspectBox()->isEnabled());
-    for (QWidget *offset : std::initializer_list<QWidget *>{dialog.xEdit(), dialog.xSpin(), dialog.yEdit(), dialog.ySpin()})
+    for (QWidget *offset :
+         std::initializer_list<QWidget *>{dialog.xEdit(), dialog.xSpin(), dialog.yEdit(), dialog.ySpin()})
         EXPECT_FALSE(offset->isEnabled()) << qPrintable(offset->objectName());
     dialog.preview()->ensureRendered();
     EXPECT_NE(dialog.preview()->rendering().pixels[31 * 64], TransparentSlot) << "stretched over the whole area";
@@ -205,7 +206,8 @@ TEST(ImportSettingsDialog, CropAndScaleEnableTheirControlsAndRenderAgain)
     dialog.cropButton()->click();
     EXPECT_FALSE(dialog.preview()->isRendered()) << "Crop renders again";
     EXPECT_FALSE(dialog.keepAspectBox()->isEnabled());
-    for (QWidget *offset : std::initializer_list<QWidget *>{dialog.xEdit(), dialog.xSpin(), dialog.yEdit(), dialog.ySpin()})
+    for (QWidget *offset :
+         std::initializer_list<QWidget *>{dialog.xEdit(), dialog.xSpin(), dialog.yEdit(), dialog.ySpin()})
         EXPECT_TRUE(offset->isEnabled()) << qPrintable(offset->objectName());
     dialog.preview()->ensureRendered();
     EXPECT_EQ(dialog.state().settings().mode, PlacementMode::Crop);
@@ -283,7 +285,8 @@ TEST(ImportSettingsDialog, TypedAndSpunValuesAreClampedIntoTheirRanges)
     ImportSettings expected;
     expected.offsetX = 24;
     expected.offsetY = 2;
-    EXPECT_EQ(dialog.preview()->rendering().preview, RenderImport(coordinatePicture(40, 30), {16, 8}, expected, 1).preview);
+    EXPECT_EQ(dialog.preview()->rendering().preview,
+              RenderImport(coordinatePicture(40, 30), {16, 8}, expected, 1).preview);
 
     clickButton(dialog.findChild<QPushButton *>("importButton"));
     ASSERT_TRUE(dialog.answer());

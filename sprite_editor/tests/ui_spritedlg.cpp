@@ -374,7 +374,8 @@ TEST_F(SpriteDlgTest, PaletteClicksSwatchesAndTrackbars)
     child<QSlider>("redTrackbar")->setValue(0); // the top of the track
     EXPECT_EQ(RedOf(project().palette()[7]), 31);
     EXPECT_EQ(text("redValue"), "0x1F");
-    EXPECT_EQ(dlg.paletteView()->grab().toImage().pixel(2 + 49, 3) | 0xFF000000u, DisplayColour(project().palette()[7]));
+    EXPECT_EQ(dlg.paletteView()->grab().toImage().pixel(2 + 49, 3) | 0xFF000000u,
+              DisplayColour(project().palette()[7]));
 
     project().SelectColour(16);
     EXPECT_FALSE(child<QSlider>("redTrackbar")->isEnabled());
@@ -619,8 +620,9 @@ TEST(SpriteDialogs, ExportDialogBrowsesThroughTheMessages)
 TEST(SpriteDialogs, FileDialogFiltersTakeTheStoredPatterns)
 {
     const QStringList filters = NameFilters(ProjectFileRequest(false));
-    EXPECT_EQ(filters, (QStringList{QStringLiteral("Spritemason Sprite Project (*.velk)"),
-                                    QStringLiteral("Spritemason project (*.velt)"), QStringLiteral("All Files (*)")}));
+    EXPECT_EQ(filters,
+              (QStringList{QStringLiteral("Spritemason Sprite Project (*.velk)"),
+                           QStringLiteral("Spritemason project (*.velt)"), QStringLiteral("All Files (*)")}));
 }
 
 #include "ui_spritedlg.moc"

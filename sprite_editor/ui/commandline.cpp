@@ -2,8 +2,8 @@
 
 #include "core/spritewindow.h"
 
-#include <QCommandLineParser>
 #include <QByteArray>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 
 namespace spritemason {
@@ -14,8 +14,8 @@ bool AsksOnlyForText(int argc, const char *const *argv)
         const QByteArray argument(argv[i]);
         if (argument == "--")
             break;
-        if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "--help-all"
-            || argument == "-v" || argument == "--version")
+        if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "--help-all" || argument == "-v"
+            || argument == "--version")
             return true;
     }
     return false;

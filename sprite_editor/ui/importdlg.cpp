@@ -53,8 +53,6 @@ void showInSpin(CSpinArrows *spin, SpinRange range, int value)
     spin->setValue(value);
 }
 
-
-
 } // namespace
 
 CSpinArrows::CSpinArrows(QWidget *parent) : QWidget(parent)
@@ -115,8 +113,7 @@ bool CSpinArrows::eventFilter(QObject *watched, QEvent *event)
 
 CImportPreview::CImportPreview(const QImage &picture, const ImportSettingsState &state, QWidget *parent)
     : QWidget(parent), m_picture(picture), m_state(state)
-{
-}
+{}
 
 void CImportPreview::invalidate()
 {

@@ -76,11 +76,13 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
     icon->setObjectName(QStringLiteral("aboutIcon"));
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     icon->setGeometry(QRect(dialogUnits(9, 8, 0, 0).topLeft(), QSize(32, 32)));
-    staticText(this, AboutProgramLine(), dialogUnits(10, 8, 175, 8), Qt::AlignHCenter)->setObjectName(QStringLiteral("programLine"));
+    staticText(this, AboutProgramLine(), dialogUnits(10, 8, 175, 8), Qt::AlignHCenter)
+        ->setObjectName(QStringLiteral("programLine"));
     staticText(this, AboutVersionLine(), dialogUnits(10, 17, 175, 8))->setObjectName(QStringLiteral("versionLine"));
     const QStringList maker = AboutMakerLines();
     for (int i = 0; i < maker.size() && i < 2; ++i)
-        staticText(this, maker[i], dialogUnits(10, 26 + 9 * i, 175, 8))->setObjectName(QStringLiteral("makerLine%1").arg(i + 1));
+        staticText(this, maker[i], dialogUnits(10, 26 + 9 * i, 175, 8))
+            ->setObjectName(QStringLiteral("makerLine%1").arg(i + 1));
     m_webLine = staticText(this, MakerWebAddress(), dialogUnits(10, 44, 175, 8), Qt::AlignHCenter);
     m_webLine->setObjectName(QStringLiteral("webLine"));
     m_webLine->setCursor(Qt::PointingHandCursor);

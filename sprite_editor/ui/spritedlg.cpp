@@ -173,13 +173,15 @@ void CSpriteDlg::buildControls()
     m_startupPalette->setObjectName(QStringLiteral("startupPalette"));
     m_startupPalette->setGeometry(507, 172, 114, 67);
 
-    m_selectedColourLabel = label(this, "selectedColourLabel", QStringLiteral("Selected colour: 0x00"), {374, 91, 116, 14});
-    static const char *const componentNames[3][3] = {
-        {"redValue", "redTrackbar", "Red"}, {"greenValue", "greenTrackbar", "Green"}, {"blueValue", "blueTrackbar", "Blue"}};
+    m_selectedColourLabel
+        = label(this, "selectedColourLabel", QStringLiteral("Selected colour: 0x00"), {374, 91, 116, 14});
+    static const char *const componentNames[3][3] = {{"redValue", "redTrackbar", "Red"},
+                                                     {"greenValue", "greenTrackbar", "Green"},
+                                                     {"blueValue", "blueTrackbar", "Blue"}};
     for (int component = 0; component < 3; ++component) {
         const int x = 373 + 40 * component;
-        m_componentLabels[static_cast<std::size_t>(component)] =
-            label(this, componentNames[component][0], QStringLiteral("0x00"), {x, 110, 38, 14});
+        m_componentLabels[static_cast<std::size_t>(component)]
+            = label(this, componentNames[component][0], QStringLiteral("0x00"), {x, 110, 38, 14});
         auto *trackbar = new QSlider(Qt::Vertical, this);
         trackbar->setObjectName(QString::fromLatin1(componentNames[component][1]));
         trackbar->setGeometry(x, 121, 38, 100);

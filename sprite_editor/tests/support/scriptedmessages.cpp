@@ -7,8 +7,7 @@ namespace spritemason {
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
-template <typename T>
-static T takeFront(std::deque<T> &queue, T fallback)
+template <typename T> static T takeFront(std::deque<T> &queue, T fallback)
 {
     if (queue.empty())
         return fallback;

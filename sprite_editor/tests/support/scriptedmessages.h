@@ -18,8 +18,8 @@ public:
     std::vector<QString> folderTitles;
     std::vector<ExportSettings> exportDefaults;
     std::vector<ImportDialogRequest> importRequests;
-    int aboutBoxes = 0;  // times the about box was asked for
-    int quickHelps = 0;  // times the quick help was asked for
+    int aboutBoxes = 0; // times the about box was asked for
+    int quickHelps = 0; // times the quick help was asked for
 
     std::deque<MessageAnswer> answers;
     std::deque<std::optional<QString>> files;
