@@ -1,9 +1,9 @@
 // Export of a full sprite project (every block and palette entry non-zero,
 // all 128 sprites defined) and loading of a project file.
-#include "core/spritecexport.h"
-#include "core/spritemessages.h"
-#include "core/spriteproject.h"
-#include "core/spriteprojectfile.h"
+#include "sprite_editor/core/spritecexport.h"
+#include "sprite_editor/core/spritemessages.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/core/spriteprojectfile.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // The import's colour reduction, plain against fast, and a whole import of
 // the largest area.
-#include "core/colourreduction.h"
-#include "core/spriteimport.h"
-#include "core/spriteproject.h"
+#include "sprite_editor/core/colourreduction.h"
+#include "sprite_editor/core/spriteimport.h"
+#include "sprite_editor/core/spriteproject.h"
 
 #include "literalreduction.h"
 

@@ -1,8 +1,8 @@
 #include "commandline.h"
 #include "commands.h"
 
-#include "core/cexport.h"
-#include "core/mapfile.h"
+#include "map_editor/core/cexport.h"
+#include "map_editor/core/mapfile.h"
 
 #include <QDir>
 #include <QFileInfo>

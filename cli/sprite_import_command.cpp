@@ -1,10 +1,10 @@
 // mason sprite-import: the sprite editor's picture import without a window.
 #include "commands.h"
 
-#include "core/spritearea.h"
-#include "core/spriteimport.h"
-#include "core/spriteproject.h"
-#include "core/spriteprojectfile.h"
+#include "sprite_editor/core/spritearea.h"
+#include "sprite_editor/core/spriteimport.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/core/spriteprojectfile.h"
 
 #include <QBuffer>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the map file reader and, when they parse, fills a
 // grid from them for a tile bitmap whose width the last byte chooses.
-#include "core/mapfile.h"
+#include "map_editor/core/mapfile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,9 +3,9 @@
 // palette and sprite table of a start-up image, so that the record checks
 // and the model operations on loaded entries get dense coverage. Every
 // accepted image is loaded, drawn, painted, exported and saved again.
-#include "core/spritecexport.h"
-#include "core/spriteproject.h"
-#include "core/spriteprojectfile.h"
+#include "sprite_editor/core/spritecexport.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/core/spriteprojectfile.h"
 
 #include <QByteArray>
 

@@ -1,5 +1,5 @@
-#include "core/cexport.h"
-#include "core/mapfile.h"
+#include "map_editor/core/cexport.h"
+#include "map_editor/core/mapfile.h"
 
 #include "masonrun.h"
 #include "scopedfilesizelimit.h"

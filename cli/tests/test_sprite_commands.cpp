@@ -1,7 +1,7 @@
-#include "core/spritecexport.h"
-#include "core/spritemessages.h"
-#include "core/spriteproject.h"
-#include "core/spriteprojectfile.h"
+#include "sprite_editor/core/spritecexport.h"
+#include "sprite_editor/core/spritemessages.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/core/spriteprojectfile.h"
 
 #include "masonrun.h"
 #include "scopedfilesizelimit.h"

@@ -1,6 +1,6 @@
-#include "core/spriteimport.h"
-#include "core/spriteproject.h"
-#include "core/spriteprojectfile.h"
+#include "sprite_editor/core/spriteimport.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/core/spriteprojectfile.h"
 
 #include "masonrun.h"
 

@@ -460,21 +460,21 @@ private:
 
     int ExportWithPlugin(PluginLibrary &plugin, const std::string &name, const Graphic &graphic, const std::string &out)
     {
-        AtomicFile file(out);
-        if (!file.Open()) {
-            Fail(out, "cannot write: " + file.ErrorString());
+        mason::AtomicFile file(out);
+        if (!file.open()) {
+            Fail(out, "cannot write: " + file.errorString());
             return kExitFailed;
         }
         bool ok = false;
         QxErrCode error = QXERRCODE_NONE;
         {
-            QxFileStream stream(file.Descriptor());
+            QxFileStream stream(file.descriptor());
             ok = plugin.Export()(stream, graphic, &ProgressBar::Report, &m_progress,
                                  m_options.hasResolution ? &m_config : nullptr);
             stream.Flush();
             error = stream.GetError();
             if (error != QXERRCODE_NONE)
-                file.SetWriteError(stream.GetWriteErrno());
+                file.setWriteError(stream.GetWriteErrno());
         }
         if (!ok) {
             Fail(out, PluginBaseName(name) + " could not write the picture");
@@ -484,8 +484,8 @@ private:
             Fail(out, "cancelled");
             return kExitFailed;
         }
-        if (error != QXERRCODE_NONE || !file.Commit()) {
-            Fail(out, "cannot write: " + file.ErrorString());
+        if (error != QXERRCODE_NONE || !file.commit()) {
+            Fail(out, "cannot write: " + file.errorString());
             return kExitFailed;
         }
         return kExitOk;
@@ -532,7 +532,7 @@ bool ParseInt32(const std::string &text, int32_t &value)
 
 int RunCommand(int argc, char **argv)
 {
-    InstallTemporaryFileCleanup();
+    mason::installTemporaryFileCleanup();
     struct sigaction busError {};
     busError.sa_handler = &OnBusError;
     sigemptyset(&busError.sa_mask);

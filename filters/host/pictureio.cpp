@@ -116,7 +116,7 @@ bool ReadBinaryPpm(int fd, Graphic &graphic, std::string &error, bool &handled)
     return true;
 }
 
-bool WriteBinaryPpm(const Graphic &graphic, AtomicFile &file)
+bool WriteBinaryPpm(const Graphic &graphic, mason::AtomicFile &file)
 {
     const Bitmap bitmap = graphic.GetBitmapEx().GetBitmap();
     auto access = ReadAccess(bitmap);
@@ -138,9 +138,9 @@ bool WriteBinaryPpm(const Graphic &graphic, AtomicFile &file)
                 return true;
             },
             SIZE_MAX);
-        return file.WriteAll(pieces);
+        return file.writeAll(pieces);
     }
-    if (!file.WriteAll(header, static_cast<size_t>(headerBytes)))
+    if (!file.writeAll(header, static_cast<size_t>(headerBytes)))
         return false;
     // Palette bitmaps: colours gathered into pieces of about 1 MiB, a row
     // split where it is longer, so the working memory stays small whatever
@@ -156,13 +156,13 @@ bool WriteBinaryPpm(const Graphic &graphic, AtomicFile &file)
             piece[used + 2] = c.GetBlue();
             used += 3;
             if (used == piece.size()) {
-                if (!file.WriteAll(piece.data(), used))
+                if (!file.writeAll(piece.data(), used))
                     return false;
                 used = 0;
             }
         }
     }
-    return file.WriteAll(piece.data(), used);
+    return file.writeAll(piece.data(), used);
 }
 
 } // namespace
@@ -183,7 +183,7 @@ std::string Extension(const std::string &path)
 std::string OutputType(const std::string &path)
 {
     const std::string ext = Extension(path);
-    if (ext.empty() && IsDirectOutput(path))
+    if (ext.empty() && mason::decideOutput(path).kind == mason::OutputKind::Direct)
         return "ppm";
     return ext;
 }
@@ -210,22 +210,22 @@ bool ReadPictureFile(const std::string &path, PictureModule &module, Graphic &gr
 
 bool WritePictureFile(const Graphic &graphic, const std::string &path, PictureModule &module, std::string &error)
 {
-    AtomicFile file(path);
-    if (!file.Open()) {
-        error = "cannot write: " + file.ErrorString();
+    mason::AtomicFile file(path);
+    if (!file.open()) {
+        error = "cannot write: " + file.errorString();
         return false;
     }
     const std::string ext = OutputType(path);
     if (ext == "ppm") {
         if (!WriteBinaryPpm(graphic, file)) {
-            error = file.ErrorString().empty() ? "empty picture" : "cannot write: " + file.ErrorString();
+            error = file.errorString().empty() ? "empty picture" : "cannot write: " + file.errorString();
             return false;
         }
-    } else if (!module.Write(graphic, ext, file.Descriptor(), error)) {
+    } else if (!module.Write(graphic, ext, file.descriptor(), error)) {
         return false;
     }
-    if (!file.Commit()) {
-        error = "cannot write: " + file.ErrorString();
+    if (!file.commit()) {
+        error = "cannot write: " + file.errorString();
         return false;
     }
     return true;

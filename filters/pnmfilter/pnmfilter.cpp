@@ -90,9 +90,9 @@ int Import(filterhost::PluginLibrary &plugin, const std::string &in, const std::
     std::string error;
     if (!pnmfilter::EncodePnm(graphic, EndsWith(out, ".pgm"), bytes, error))
         return Fail(out, error);
-    filterhost::AtomicFile file(out);
-    if (!file.Open() || !file.WriteAll(bytes.data(), bytes.size()) || !file.Commit())
-        return Fail(out, "cannot write: " + file.ErrorString());
+    mason::AtomicFile file(out);
+    if (!file.open() || !file.writeAll(bytes.data(), bytes.size()) || !file.commit())
+        return Fail(out, "cannot write: " + file.errorString());
     return kExitOk;
 }
 
@@ -108,23 +108,23 @@ int Export(filterhost::PluginLibrary &plugin, int bits, const std::string &in, c
     Graphic graphic;
     if (!pnmfilter::DecodePnm(bytes, picture, error) || !pnmfilter::GraphicFromPnm(picture, bits, graphic, error))
         return Fail(in, error);
-    filterhost::AtomicFile file(out);
-    if (!file.Open())
-        return Fail(out, "cannot write: " + file.ErrorString());
+    mason::AtomicFile file(out);
+    if (!file.open())
+        return Fail(out, "cannot write: " + file.errorString());
     bool ok = false;
     QxErrCode streamError = QXERRCODE_NONE;
     {
-        QxFileStream stream(file.Descriptor());
+        QxFileStream stream(file.descriptor());
         ok = plugin.Export()(stream, graphic, nullptr, nullptr, nullptr);
         stream.Flush();
         streamError = stream.GetError();
         if (streamError != QXERRCODE_NONE)
-            file.SetWriteError(stream.GetWriteErrno());
+            file.setWriteError(stream.GetWriteErrno());
     }
     if (!ok)
         return Fail(out, "the plug-in could not write the picture");
-    if (streamError != QXERRCODE_NONE || !file.Commit())
-        return Fail(out, "cannot write: " + file.ErrorString());
+    if (streamError != QXERRCODE_NONE || !file.commit())
+        return Fail(out, "cannot write: " + file.errorString());
     return kExitOk;
 }
 

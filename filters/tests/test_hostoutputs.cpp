@@ -240,16 +240,16 @@ TEST_F(HostOutputs, ANameOfTheLongestLengthWorks)
 TEST_F(HostOutputs, AnInterruptedWriteLeavesNoTemporaryFile)
 {
     for (const auto temporary :
-         {filterhost::AtomicFile::Temporary::Unnamed, filterhost::AtomicFile::Temporary::Named}) {
+         {mason::AtomicFile::Temporary::Unnamed, mason::AtomicFile::Temporary::Named}) {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
             test::WriteFile(Path("out.ras"), {'o', 'l', 'd'});
             const std::string path = Path("out.ras").toStdString();
             const pid_t child = fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                filterhost::InstallTemporaryFileCleanup();
-                filterhost::AtomicFile file(path, temporary);
-                if (!file.Open() || !file.WriteAll("new bytes", 9))
+                mason::installTemporaryFileCleanup();
+                mason::AtomicFile file(path, temporary);
+                if (!file.open() || !file.writeAll("new bytes", 9))
                     _exit(3);
                 raise(signal);
                 _exit(4);
@@ -267,13 +267,13 @@ TEST_F(HostOutputs, AnInterruptedWriteLeavesNoTemporaryFile)
 TEST_F(HostOutputs, EitherKindOfTemporaryFileBecomesTheOutput)
 {
     for (const auto temporary :
-         {filterhost::AtomicFile::Temporary::Unnamed, filterhost::AtomicFile::Temporary::Named}) {
+         {mason::AtomicFile::Temporary::Unnamed, mason::AtomicFile::Temporary::Named}) {
         test::WriteFile(Path("out.bin"), {'o', 'l', 'd'});
         ASSERT_TRUE(QFile::setPermissions(Path("out.bin"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        filterhost::AtomicFile file(Path("out.bin").toStdString(), temporary);
-        ASSERT_TRUE(file.Open()) << file.ErrorString();
-        ASSERT_TRUE(file.WriteAll("new", 3));
-        ASSERT_TRUE(file.Commit()) << file.ErrorString();
+        mason::AtomicFile file(Path("out.bin").toStdString(), temporary);
+        ASSERT_TRUE(file.open()) << file.errorString();
+        ASSERT_TRUE(file.writeAll("new", 3));
+        ASSERT_TRUE(file.commit()) << file.errorString();
         EXPECT_EQ(test::ReadFile(Path("out.bin")), (Bytes{'n', 'e', 'w'}));
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(Path("out.bin")).constData(), &st), 0);

@@ -65,7 +65,7 @@ QString bitmapExportPath(const QString &directory, const QString &mapName)
 
 bool saveBitmapExport(const QString &path, const QImage &view, QString *error)
 {
-    return saveImage(path, view, "BMP", error);
+    return mason::saveImage(path, view, "BMP", error);
 }
 
 } // namespace tilemason

@@ -61,7 +61,7 @@ QByteArray formatCExport(const MapDefines &state)
 
 bool saveCExport(const QString &path, const MapDefines &state, QString *error)
 {
-    return saveBytes(path, formatCExport(state), error);
+    return mason::saveBytes(path, formatCExport(state), error);
 }
 
 } // namespace tilemason

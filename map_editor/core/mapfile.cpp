@@ -348,7 +348,7 @@ void applyLoadedMap(MapDefines &state, const LoadedMap &map)
 
 bool saveMapFile(const QString &path, const MapDefines &state, const QString &name, QString *error)
 {
-    return saveBytes(path, formatMapFile(state, name), error);
+    return mason::saveBytes(path, formatMapFile(state, name), error);
 }
 
 } // namespace tilemason

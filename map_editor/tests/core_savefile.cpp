@@ -6,7 +6,7 @@
 #include "core/bitmapexport.h"
 #include "core/cexport.h"
 #include "core/mapfile.h"
-#include "core/savefile.h"
+#include "savefile.h"
 
 #include "scopedfilesizelimit.h"
 #include "specialfiles.h"
@@ -45,8 +45,8 @@ const SavePath savePaths[] = {
     {"Export to C", [](const QString &path, QString *error) { return saveCExport(path, castleMap(), error); }},
     {"Export to Bitmap",
      [](const QString &path, QString *error) { return saveBitmapExport(path, smallView(), error); }},
-    {"bytes", [](const QString &path, QString *error) { return saveBytes(path, QByteArray(300, 'x'), error); }},
-    {"picture", [](const QString &path, QString *error) { return saveImage(path, smallView(), "PNG", error); }},
+    {"bytes", [](const QString &path, QString *error) { return mason::saveBytes(path, QByteArray(300, 'x'), error); }},
+    {"picture", [](const QString &path, QString *error) { return mason::saveImage(path, smallView(), "PNG", error); }},
 };
 
 } // namespace
@@ -134,7 +134,7 @@ TEST(SaveFile, ASetOfFilesReplacesNoNameUntilAllAreWritten)
     QString error;
     QString failed;
     const QString second = dir.filePath("missing/a.c");
-    EXPECT_FALSE(saveAllBytes({{first, "new header"}, {second, "new source"}}, &error, &failed));
+    EXPECT_FALSE(mason::saveAllBytes({{first, "new header"}, {second, "new source"}}, &error, &failed));
     EXPECT_EQ(failed, second);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(readAll(first), "old header");

@@ -1,8 +1,8 @@
-#include "core/areaview.h"
+#include "areaview.h"
 
-#include "core/spritedrawing.h"
-#include "core/spritemessages.h"
-#include "core/spriteproject.h"
+#include "spritedrawing.h"
+#include "spritemessages.h"
+#include "spriteproject.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/spritearea.h"
+#include "spritearea.h"
 
 #include <QImage>
 #include <QPoint>

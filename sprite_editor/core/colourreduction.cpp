@@ -1,4 +1,4 @@
-#include "core/colourreduction.h"
+#include "colourreduction.h"
 
 #include <algorithm>
 #include <bit>

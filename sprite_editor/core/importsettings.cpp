@@ -1,4 +1,4 @@
-#include "core/importsettings.h"
+#include "importsettings.h"
 
 #include <algorithm>
 

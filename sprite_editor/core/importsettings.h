@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/spriteimport.h"
+#include "spriteimport.h"
 
 #include <QPoint>
 #include <QSize>

@@ -1,6 +1,6 @@
-#include "core/spritearea.h"
+#include "spritearea.h"
 
-#include "core/spriteproject.h"
+#include "spriteproject.h"
 
 #include <algorithm>
 

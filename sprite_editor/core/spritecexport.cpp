@@ -1,7 +1,7 @@
-#include "core/spritecexport.h"
+#include "spritecexport.h"
 
-#include "core/savefile.h"
-#include "core/spritemessages.h"
+#include "savefile.h"
+#include "spritemessages.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -169,10 +169,10 @@ bool WriteExport(const SpriteProject &project, const ExportSettings &settings, E
     // Both files are written to temporary files first, and both must be
     // complete on disk before either replaces its final name, so a failure
     // leaves nothing half-written under the final names.
-    const QList<tilemason::FileBytes> files
+    const QList<mason::FileBytes> files
         = {{where.header, ExportHeaderText(baseName)}, {where.source, ExportSourceText(project, settings.comments)}};
     QString error;
-    if (!tilemason::saveAllBytes(files, &error)) {
+    if (!mason::saveAllBytes(files, &error)) {
         if (why)
             *why = error;
         return false;

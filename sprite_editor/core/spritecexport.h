@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/spriteproject.h"
+#include "spriteproject.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "core/spritedrawing.h"
+#include "spritedrawing.h"
 
 #include <algorithm>
 

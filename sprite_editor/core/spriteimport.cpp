@@ -1,7 +1,7 @@
-#include "core/spriteimport.h"
+#include "spriteimport.h"
 
-#include "core/spritearea.h"
-#include "core/spriteproject.h"
+#include "spritearea.h"
+#include "spriteproject.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/colourreduction.h"
-#include "core/importchoice.h"
-#include "core/spritemessages.h"
+#include "colourreduction.h"
+#include "importchoice.h"
+#include "spritemessages.h"
 
 #include <QImage>
 #include <QSize>

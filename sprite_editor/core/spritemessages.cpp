@@ -1,4 +1,4 @@
-#include "core/spritemessages.h"
+#include "spritemessages.h"
 
 namespace spritemason {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/importchoice.h"
+#include "importchoice.h"
 
 #include <QString>
 #include <QStringList>

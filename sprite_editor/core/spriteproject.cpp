@@ -1,6 +1,6 @@
-#include "core/spriteproject.h"
+#include "spriteproject.h"
 
-#include "core/spritemessages.h"
+#include "spritemessages.h"
 
 namespace spritemason {
 

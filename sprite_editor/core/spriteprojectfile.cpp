@@ -1,7 +1,7 @@
-#include "core/spriteprojectfile.h"
+#include "spriteprojectfile.h"
 
-#include "core/savefile.h"
-#include "core/spritemessages.h"
+#include "savefile.h"
+#include "spritemessages.h"
 
 #include <QFile>
 
@@ -128,7 +128,7 @@ std::optional<ProjectImage> DecodeProject(QByteArrayView bytes, QString *why)
 bool SaveProjectFile(const SpriteProject &project, const QString &path, QString *why)
 {
     QString error;
-    if (!tilemason::saveBytes(path, EncodeProject(project), &error)) {
+    if (!mason::saveBytes(path, EncodeProject(project), &error)) {
         setReason(why, error);
         return false;
     }

@@ -1,7 +1,7 @@
-#include "core/spritewindow.h"
+#include "spritewindow.h"
 
-#include "core/spritecexport.h"
-#include "core/spriteproject.h"
+#include "spritecexport.h"
+#include "spriteproject.h"
 
 #include <QDir>
 #include <QFileInfo>

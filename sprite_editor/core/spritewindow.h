@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/spritearea.h"
-#include "core/spritemessages.h"
+#include "spritearea.h"
+#include "spritemessages.h"
 
 #include <QFont>
 #include <QPoint>

@@ -5,15 +5,17 @@
 #include <QList>
 #include <QString>
 
-namespace tilemason {
+namespace mason {
 
-// The one place the programs write files. A regular file is replaced
-// atomically: the bytes go to a temporary file in the same directory, which is
-// flushed and checked before it takes the final name, so a failed save (a full
-// disk included) leaves any previous file byte for byte as it was and no
-// temporary file behind. A symbolic link keeps pointing where it did: its
-// target is replaced. A character device or a FIFO is written directly. An
-// existing file without any write permission is refused, not replaced.
+// The one place the Qt programs write files, over AtomicFile: a regular file is
+// replaced atomically (a temporary file in the same directory, written and
+// checked before it takes the final name, with the owner, group and mode of the
+// file it replaces), so a failed save (a full disk included) leaves any
+// previous file byte for byte as it was and no temporary file behind. A
+// symbolic link keeps pointing where it did: its target is replaced. "-",
+// a character device, a FIFO or a socket is written directly. An existing file
+// without any write permission, a directory, a block device or a symbolic-link
+// loop is refused (see decideOutput).
 
 // Writes bytes to path. On failure returns false and describes the reason in
 // *error (if given).
@@ -33,4 +35,4 @@ struct FileBytes {
 // the path that failed in *failedPath (either may be null).
 bool saveAllBytes(const QList<FileBytes> &files, QString *error, QString *failedPath = nullptr);
 
-} // namespace tilemason
+} // namespace mason
