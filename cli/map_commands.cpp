@@ -3,6 +3,7 @@
 
 #include "map_editor/core/cexport.h"
 #include "map_editor/core/mapfile.h"
+#include "savefile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,6 +50,10 @@ int runMapToC(const QStringList &args)
             return 1;
         }
         outPath = QFileInfo(mapPath).dir().filePath(base + ".c");
+    }
+    if (const std::optional<QString> clash = findOutputClash({mapPath, map->file.tileFile}, {outPath})) {
+        std::fprintf(stderr, "mason: %s\n", qPrintable(*clash));
+        return 1;
     }
     if (outPath == "-") {
         // Standard output is written directly; main checks that it took it.

@@ -1,6 +1,7 @@
 #include "savefile.h"
 
 #include "atomicfile.h"
+#include "samefile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -64,6 +65,19 @@ bool saveImage(const QString &path, const QImage &image, const char *format, QSt
     if (!image.save(&buffer, format))
         return fail(error, QStringLiteral("the picture could not be encoded"));
     return saveBytes(path, encoded, error);
+}
+
+std::optional<QString> findOutputClash(const QStringList &inputs, const QStringList &outputs)
+{
+    auto encoded = [](const QStringList &paths) {
+        std::vector<std::string> list;
+        for (const QString &path : paths)
+            list.push_back(QFile::encodeName(path).toStdString());
+        return list;
+    };
+    if (const std::optional<std::string> clash = findOutputClash(encoded(inputs), encoded(outputs)))
+        return QString::fromLocal8Bit(clash->c_str());
+    return std::nullopt;
 }
 
 } // namespace mason

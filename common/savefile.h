@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace mason {
 
@@ -34,5 +37,9 @@ struct FileBytes {
 // are complete on disk. On failure returns false with the reason in *error and
 // the path that failed in *failedPath (either may be null).
 bool saveAllBytes(const QList<FileBytes> &files, QString *error, QString *failedPath = nullptr);
+
+// Checks, before anything is written, that no output is one of the inputs or
+// another output (see samefile.h): the message for the user, or nothing.
+std::optional<QString> findOutputClash(const QStringList &inputs, const QStringList &outputs);
 
 } // namespace mason

@@ -4,6 +4,7 @@
 #include "filterhost.h"
 
 #include "atomicfile.h"
+#include "samefile.h"
 #include "diagnose.h"
 #include "pictureio.h"
 #include "picturemodule.h"
@@ -597,6 +598,15 @@ int RunCommand(int argc, char **argv)
         return UsageError("");
     Host host(options);
     const std::string &command = a[0];
+    // An output that is the input would destroy it: refused before anything is read or written.
+    if ((command == "import" && a.size() == 4) || (command == "export" && a.size() == 4)
+        || (command == "convert" && a.size() == 3)) {
+        if (const auto clash = mason::findOutputClash({a[a.size() - 2]}, {a.back()})) {
+            gProgress.Erase();
+            std::fprintf(stderr, "filterhost: %s\n", clash->c_str());
+            return kExitFailed;
+        }
+    }
     if (command == "info" && a.size() == 2)
         return host.Info(a[1]);
     if (command == "import" && a.size() == 4)

@@ -4,6 +4,7 @@
 // tools/test-bigendian compares its outputs across machines.
 
 #include "atomicfile.h"
+#include "samefile.h"
 #include "pluginloader.h"
 #include "pnmfile.h"
 
@@ -157,6 +158,11 @@ int main(int argc, char **argv)
     if (args.size() != 4 || (args[0] != "import" && args[0] != "export")) {
         std::fputs(kUsage, stderr);
         return kExitUsage;
+    }
+    // An output that is the input would destroy it: refused before anything is written.
+    if (const auto clash = mason::findOutputClash({args[2]}, {args[3]})) {
+        std::fprintf(stderr, "pnmfilter: %s\n", clash->c_str());
+        return kExitFailed;
     }
     for (std::string &dir : filterhost::DefaultPluginDirectories())
         pluginDirs.push_back(std::move(dir));

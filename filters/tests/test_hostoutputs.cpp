@@ -223,6 +223,67 @@ TEST_F(HostOutputs, AReadOnlyFileIsRefusedNotReplaced)
     EXPECT_EQ(test::ReadFile(Path("kept.ppm")), (Bytes{'o', 'l', 'd'}));
 }
 
+// An output that is the input would destroy it: every command refuses it
+// before reading, whichever name reaches the file.
+TEST_F(HostOutputs, AnOutputThatIsTheInputIsRefused)
+{
+    const QString ras = SmallRas();
+    const QString ppm = SmallPpm();
+    ASSERT_TRUE(QFile::link("small.ppm", Path("link.ppm")));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("sub"));
+    struct Case {
+        QStringList arguments;
+        QString kept;
+    };
+    const Case cases[] = {
+        {{"export", "raswrite", ppm, ppm}, ppm},
+        {{"export", "raswrite", ppm, Path("link.ppm")}, ppm},
+        {{"import", "rasread", ras, Path("sub/../small.ras")}, ras},
+        {{"convert", ppm, Path("link.ppm")}, ppm},
+    };
+    for (const Case &c : cases) {
+        const Bytes before = test::ReadFile(c.kept);
+        const test::RunResult r = Host(c.arguments);
+        EXPECT_EQ(r.exitCode, 1) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(r.err.contains("is also an input (")) << r.err.toStdString();
+        EXPECT_EQ(test::ReadFile(c.kept), before) << c.arguments.join(' ').toStdString();
+    }
+    EXPECT_EQ(Files(), (QStringList{"link.ppm", "small.ppm", "small.ras"}));
+}
+
+// A symbolic-link loop is not a file to replace.
+TEST_F(HostOutputs, ASymbolicLinkLoopIsRefused)
+{
+    const QString ras = SmallRas();
+    ASSERT_TRUE(QFile::link("b.ppm", Path("a.ppm")));
+    ASSERT_TRUE(QFile::link("a.ppm", Path("b.ppm")));
+    const test::RunResult r = Host({"import", "rasread", ras, Path("a.ppm")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("Too many levels of symbolic links")) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(Path("a.ppm")).isSymLink());
+    EXPECT_TRUE(QFileInfo(Path("b.ppm")).isSymLink());
+}
+
+// Root rewriting a user's file keeps the user as its owner.
+TEST_F(HostOutputs, ARewrittenFileKeepsItsOwnerAndGroup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    const QString ras = SmallRas();
+    test::WriteFile(Path("owned.ppm"), {'o', 'l', 'd'});
+    const QByteArray name = QFile::encodeName(Path("owned.ppm"));
+    ASSERT_EQ(::chown(name.constData(), 4321, 8765), 0);
+    ASSERT_EQ(::chmod(name.constData(), 0640), 0);
+    const test::RunResult r = Host({"import", "rasread", ras, Path("owned.ppm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::stat(name.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(test::ReadFile(Path("owned.ppm")).size(), 11u + 6 * 4 * 3);
+}
+
 // A temporary name made by adding a suffix to a name of 255 bytes (the longest
 // a file system allows) would be too long.
 TEST_F(HostOutputs, ANameOfTheLongestLengthWorks)

@@ -160,7 +160,8 @@ QByteArray ExportSourceText(const SpriteProject &project, bool comments)
     return out;
 }
 
-bool WriteExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths, QString *why)
+bool WriteExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths, QString *why,
+                 const QStringList &inputs)
 {
     const QString baseName = ExportBaseName(settings.name);
     const ExportPaths where = ExportPathsFor(settings.folder, baseName);
@@ -171,6 +172,11 @@ bool WriteExport(const SpriteProject &project, const ExportSettings &settings, E
     // leaves nothing half-written under the final names.
     const QList<mason::FileBytes> files
         = {{where.header, ExportHeaderText(baseName)}, {where.source, ExportSourceText(project, settings.comments)}};
+    if (const std::optional<QString> clash = mason::findOutputClash(inputs, {where.header, where.source})) {
+        if (why)
+            *why = *clash;
+        return false;
+    }
     QString error;
     if (!mason::saveAllBytes(files, &error)) {
         if (why)

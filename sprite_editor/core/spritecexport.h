@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace spritemason {
 
@@ -31,9 +32,10 @@ QByteArray ExportSourceText(const SpriteProject &project, bool comments);
 // Writes NAME.h and NAME.c into the folder. Each file appears under its final
 // name only when complete; on failure *why holds the file layer's reason and
 // neither final name has been touched unless the header was already
-// committed.
+// committed. Neither file may be one of `inputs` (the project file read):
+// such an export is refused before anything is written.
 bool WriteExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths = nullptr,
-                 QString *why = nullptr);
+                 QString *why = nullptr, const QStringList &inputs = {});
 
 // The Export button. `twoDimensional` is the state of the 2D radio button;
 // `startFolder` is the folder the export dialog starts with.

@@ -1,0 +1,77 @@
+// An output that is also an input (or another output) is refused before
+// anything is written, whichever way the two names reach the same file.
+#include "map_editor/core/mapfile.h"
+
+#include "masonrun.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+struct ClashCase {
+    const char *name;
+    QStringList args;      // after "mason"
+    QString protectedFile; // must keep its bytes
+    QString expectedText;  // the refusal on standard error
+};
+
+class OutputClash : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        QImage sheet(16, 16, QImage::Format_RGB32);
+        sheet.fill(Qt::gray);
+        ASSERT_TRUE(sheet.save(dir.filePath("tiles.bmp"), "BMP"));
+        writeMap("castle.map", "castle");
+        // A map file named x.c whose array name is x: its default output is itself.
+        writeMap("x.c", "x");
+        ASSERT_EQ(runMason({"sprite-new", "game.c"}, dir.path()).status, 0);
+        ASSERT_TRUE(QFile::link("castle.map", dir.filePath("link.map")));
+    }
+
+    void writeMap(const QString &fileName, const QString &name)
+    {
+        tilemason::MapDefines state;
+        state.TileFile = dir.filePath("tiles.bmp");
+        state.Grid.resize(2, 2);
+        QString error;
+        ASSERT_TRUE(tilemason::saveMapFile(dir.filePath(fileName), state, name, &error)) << qPrintable(error);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(OutputClash, EveryCommandRefusesAnOutputThatIsAnInput)
+{
+    const ClashCase cases[] = {
+        {"map onto itself", {"map-to-c", "castle.map", "-o", "castle.map"}, "castle.map",
+         "castle.map is also an input (castle.map)"},
+        {"map onto its tile sheet", {"map-to-c", "castle.map", "-o", "tiles.bmp"}, "tiles.bmp",
+         "tiles.bmp is also an input"},
+        {"map onto itself through a link", {"map-to-c", "castle.map", "-o", "link.map"}, "castle.map",
+         "link.map is also an input (castle.map)"},
+        {"map onto itself by another path", {"map-to-c", "castle.map", "-o", "./sub/../castle.map"}, "castle.map",
+         "is also an input (castle.map)"},
+        {"map whose default output is itself", {"map-to-c", "x.c"}, "x.c", "x.c is also an input (x.c)"},
+        {"sprite export onto its project", {"sprite-to-c", "game.c", "--name", "game"}, "game.c",
+         "game.c is also an input (game.c)"},
+    };
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    for (const ClashCase &c : cases) {
+        const QByteArray before = readAll(dir.filePath(c.protectedFile));
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+        const MasonRun run = runMason(c.args, dir.path());
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_TRUE(run.err.contains(c.expectedText.toUtf8())) << c.name << ": " << run.err.constData();
+        EXPECT_EQ(readAll(dir.filePath(c.protectedFile)), before) << c.name;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), filesBefore) << c.name;
+    }
+}
+
+} // namespace
