@@ -184,11 +184,27 @@ TEST_F(SpriteCommands, AFullDiskFailsEveryOutputAndKeepsThePreviousFiles)
             run = mason(command, dir.path());
         }
         EXPECT_EQ(run.status, 1) << qPrintable(command.first());
+        // The system's own reason, never "Unknown error".
         EXPECT_TRUE(run.err.contains("cannot")) << run.err.constData();
+        EXPECT_TRUE(run.err.contains("File too large")) << run.err.constData();
     }
     for (const QString &path : {fresh, header, source})
         EXPECT_EQ(readAll(path), "previous") << qPrintable(path);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+// A temporary name made by adding a suffix to a name of 255 bytes (the longest
+// a file system allows) would be too long: existing files of every length
+// up to that are replaced.
+TEST_F(SpriteCommands, ExistingFilesWithTheLongestNamesAreReplaced)
+{
+    for (const int length : {249, 255}) {
+        const QString path = dir.filePath(QString(length - 5, 'n') + ".velk");
+        ASSERT_TRUE(writeAll(path, "previous"));
+        const MasonRun run = mason({"sprite-new", path}, dir.path());
+        EXPECT_EQ(run.status, 0) << length << ": " << run.err.constData();
+        EXPECT_EQ(readAll(path), EncodeProject(SpriteProject())) << length;
+    }
 }
 
 // What a command prints must arrive: a full standard output is a failure.
