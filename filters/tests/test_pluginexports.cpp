@@ -71,12 +71,12 @@ TEST(PluginExportsTest, VersionRecordsAreNewEachCallWithTheProductStamps)
         EXPECT_STREQ(first->update, "641");
         EXPECT_EQ(first->minor, 'z');
         EXPECT_STREQ(first->build, "7663");
-        EXPECT_STREQ(first->platform, test::kPlatformTag);
+        EXPECT_STREQ(first->platform, test::ExpectedPlatformTag().c_str());
         // The record sits at fixed offsets.
         const char *base = reinterpret_cast<const char *>(first.get());
         EXPECT_EQ(std::strcmp(base + 40, "641"), 0);
         EXPECT_EQ(base[45], 'z');
-        EXPECT_EQ(std::strcmp(base + 51, test::kPlatformTag), 0);
+        EXPECT_EQ(std::strcmp(base + 51, test::ExpectedPlatformTag().c_str()), 0);
     }
 }
 

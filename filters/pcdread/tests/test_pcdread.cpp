@@ -393,7 +393,7 @@ TEST_F(PcdReadTest, ExportsVersionAndDescription)
     EXPECT_STREQ(a->update, "641");
     EXPECT_EQ(a->minor, 'z');
     EXPECT_STREQ(a->build, "7663");
-    EXPECT_STREQ(a->platform, test::kPlatformTag);
+    EXPECT_STREQ(a->platform, test::ExpectedPlatformTag().c_str());
     EXPECT_STREQ(a->date, __DATE__);
     delete a;
     delete b;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,15 +18,34 @@ namespace test {
 
 using Bytes = std::vector<uint8_t>;
 
-/// The platform tag in the version records of the plug-ins built here: x86
-/// Linux, or the big-endian SPARC and PowerPC builds.
-#if defined(__sparc__)
-inline constexpr char kPlatformTag[] = "unxlngs4.pro";
-#elif defined(__powerpc__)
-inline constexpr char kPlatformTag[] = "unxlngppc4.pro";
-#else
-inline constexpr char kPlatformTag[] = "unxlngi4.pro";
-#endif
+/// The platform tag the version records of the plug-ins built here must carry,
+/// from a fixed table keyed by the machine the test program itself was built
+/// for, as its own ELF header says (under qemu-user too).
+inline std::string ExpectedPlatformTag()
+{
+    std::ifstream self("/proc/self/exe", std::ios::binary);
+    unsigned char header[20] = {};
+    if (!self.read(reinterpret_cast<char *>(header), sizeof header))
+        return "unreadable ELF header";
+    const bool bigEndian = header[5] == 2;
+    const unsigned machine = bigEndian ? (header[18] << 8 | header[19]) : (header[19] << 8 | header[18]);
+    static const struct {
+        unsigned machine;
+        const char *tag;
+    } table[] = {
+        {3, "unxlngi4.pro"},    // i386
+        {62, "unxlngi4.pro"},   // x86-64
+        {2, "unxlngs4.pro"},    // SPARC
+        {18, "unxlngs4.pro"},   // SPARC V8+ (32-bit)
+        {43, "unxlngs4.pro"},   // SPARC V9
+        {20, "unxlngppc4.pro"}, // PowerPC
+        {21, "unxlngppc4.pro"}, // PowerPC 64
+    };
+    for (const auto &row : table)
+        if (row.machine == machine)
+            return row.tag;
+    return "unknown machine " + std::to_string(machine);
+}
 
 /// Appends big-endian 32-bit values and raw bytes.
 struct ByteWriter {

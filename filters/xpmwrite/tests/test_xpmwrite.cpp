@@ -320,7 +320,7 @@ TEST_F(XpmWriteTest, ExportsVersionAndDescription)
     EXPECT_STREQ(record->update, "641");
     EXPECT_EQ(record->minor, 'z');
     EXPECT_STREQ(record->build, "7663");
-    EXPECT_STREQ(record->platform, test::kPlatformTag);
+    EXPECT_STREQ(record->platform, test::ExpectedPlatformTag().c_str());
     delete record;
     EXPECT_STREQ(description(), qxhost::ComponentDescription());
 }
