@@ -2,6 +2,7 @@
 
 #include "bitmapexport.h"
 #include "cexport.h"
+#include "savefile.h"
 #include "editor.h"
 #include "mapfile.h"
 
@@ -65,6 +66,10 @@ void SaveMap(Editor &editor)
         const QString &path = *chosen;
         // The name changes before the write, as the title bar shows it only
         // after the next view reset.
+        // The tile sheet is the one file the editor keeps reading from: a map
+        // saved over it would destroy it.
+        if (mason::findOutputClash({editor.State.TileFile}, {path}))
+            throw std::runtime_error("the output is the tile sheet");
         editor.State.MapName = fileNameOfPath(path);
         QString error;
         if (!saveMapFile(path, editor.State, editor.State.MapName, &error))
@@ -128,6 +133,8 @@ void ExportC(Editor &editor)
             return;
         }
         const QString &path = *chosen;
+        if (mason::findOutputClash({editor.State.TileFile}, {path}))
+            throw std::runtime_error("the output is the tile sheet");
         QString error;
         if (!saveCExport(path, editor.State, &error))
             throw std::runtime_error(error.toStdString());
@@ -148,6 +155,9 @@ void ExportBitmap(Editor &editor)
         editor.dialogs.message(QStringLiteral("The map name \"") + editor.State.MapName
                                    + QStringLiteral("\" leaves no file name for the bitmap"),
                                ProgramTitle, MessageIcon::Critical, MessageButtons::Ok);
+    } else if (const std::optional<QString> clash = mason::findOutputClash({editor.State.TileFile}, {path})) {
+        editor.dialogs.message(path + QStringLiteral(" could not be written: ") + *clash, ProgramTitle,
+                               MessageIcon::Critical, MessageButtons::Ok);
     } else if (!saveBitmapExport(path, editor.View.Surface, &error)) {
         editor.dialogs.message(path + QStringLiteral(" could not be written: ") + error, ProgramTitle,
                                MessageIcon::Critical, MessageButtons::Ok);

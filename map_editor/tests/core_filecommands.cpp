@@ -286,3 +286,36 @@ TEST_F(FileCommands, ExportBitmapSavesTheViewInTheStartDirectory)
     EXPECT_EQ(onlyMessage().title, "Tilemason");
     setBitmapExportDirectory(before);
 }
+
+// The tile sheet is read, never written: no save or export replaces it,
+// whichever name reaches it.
+TEST_F(FileCommands, NoCommandWritesOverTheTileSheet)
+{
+    loadTiles(sheet);
+    const QByteArray before = readAll(sheet);
+    ASSERT_TRUE(QFile::link("tiles.bmp", dir.filePath("link.bmp")));
+
+    for (const QString &chosen : {sheet, dir.filePath("link.bmp")}) {
+        dialogs.messages.clear();
+        dialogs.chooseFile(chosen);
+        SaveMap(editor);
+        EXPECT_EQ(onlyMessage().text, " Map was not saved");
+        EXPECT_EQ(editor.State.MapName, "New");
+
+        dialogs.messages.clear();
+        dialogs.chooseFile(chosen);
+        ExportC(editor);
+        EXPECT_EQ(onlyMessage().text, "Map was not exported");
+    }
+
+    dialogs.messages.clear();
+    editor.State.MapName = "tiles";
+    const QString startDirectory = bitmapExportDirectory();
+    setBitmapExportDirectory(dir.path());
+    ExportBitmap(editor);
+    setBitmapExportDirectory(startDirectory);
+    EXPECT_TRUE(onlyMessage().text.contains("tiles.bmp is also an input")) << qPrintable(onlyMessage().text);
+
+    EXPECT_EQ(readAll(sheet), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"link.bmp", "tiles.bmp"}));
+}
