@@ -34,8 +34,10 @@ std::optional<int> CommandLine::parse(const QStringList &args, qsizetype positio
         std::fputs(qPrintable(helpText()), stdout);
         return 0;
     }
+    // An option with two names (-o, --output) keeps one list of values for
+    // both, so a value given under each name counts twice too.
     for (const QString &name : parser.optionNames()) {
-        if (parser.optionNames().count(name) > 1)
+        if (parser.optionNames().count(name) > 1 || parser.values(name).size() > 1)
             return usageError(QStringLiteral("option '%1' given more than once").arg(name));
     }
     if (parser.positionalArguments().size() != positionals) {

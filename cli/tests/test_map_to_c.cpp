@@ -137,7 +137,12 @@ TEST_F(MapToC, UnwritableOutputFailsWithStatusOne)
 TEST_F(MapToC, UsageErrorsGiveStatusTwo)
 {
     const QString map = writeMap("castle.map", "castle.map");
-    const QStringList cases[] = {{}, {map, "-o"}, {map, map}, {map, "--bogus"}, {"-o", "a.c", "-o", "b.c", map}};
+    const QStringList cases[] = {{},
+                                 {map, "-o"},
+                                 {map, map},
+                                 {map, "--bogus"},
+                                 {"-o", "a.c", "-o", "b.c", map},
+                                 {"-o", "a.c", "--output", "b.c", map}};
     for (const QStringList &args : cases) {
         const MasonRun run = mason(args, dir.path());
         EXPECT_EQ(run.status, 2) << qPrintable(args.join(' '));

@@ -83,7 +83,7 @@ void AreaView::setMode(AreaMode mode)
     m_cacheValid = false;
     if (mode == AreaMode::Create || mode == AreaMode::SpriteImport) {
         m_rectangle = {};
-        m_validity = 0;
+        m_validity = RectangleFit::Refused;
     }
     Repaint();
 }
@@ -257,9 +257,9 @@ QRect AreaView::outlineRect() const
 
 QRgb AreaView::outlineColour() const
 {
-    if (m_validity == 0)
+    if (m_validity == RectangleFit::Refused)
         return OtherDepth;
-    if (m_mode == AreaMode::SpriteImport && m_validity < 0)
+    if (m_mode == AreaMode::SpriteImport && m_validity == RectangleFit::OverSprites)
         return SameDepth;
     return FreeRectangle;
 }
@@ -295,7 +295,7 @@ void AreaView::showStatus()
                                                        : ImportStatusText(m_rectangle, depth256()));
 }
 
-int AreaView::rectangleCheck() const
+RectangleFit AreaView::rectangleCheck() const
 {
     if (m_mode == AreaMode::SpriteImport)
         return ImportRectangleCheck(m_project, m_rectangle, depth256());
@@ -358,7 +358,7 @@ void AreaView::paint(MouseButton button, QPoint at)
 
 void AreaView::confirmCreation()
 {
-    if (m_validity != 0) {
+    if (m_validity != RectangleFit::Refused) {
         switch (m_project.CreateSprite(m_rectangle.start, m_rectangle.end)) {
         case SpriteProject::CreateResult::Created: requestMode(AreaMode::Edit); break;
         case SpriteProject::CreateResult::TableFull: requestMode(AreaMode::Select); break;
@@ -377,13 +377,13 @@ void AreaView::confirmCreation()
 void AreaView::confirmImport()
 {
     const QString title = QStringLiteral("Unable to import sprite");
-    if (m_validity == 1) {
+    if (m_validity == RectangleFit::Free) {
         if (importEntry)
             importEntry(m_rectangle, depth256());
         requestMode(AreaMode::Select);
         return;
     }
-    if (m_validity < 0) {
+    if (m_validity == RectangleFit::OverSprites) {
         const MessageAnswer answer = m_messages.show(
             question(QStringLiteral(
                          "Your import area overlaps a defined sprite\r\nPress YES and the area will be overwritten.\r\n"

@@ -54,10 +54,9 @@ public:
     void setMode(AreaMode mode);
 
     const AreaRectangle &rectangle() const { return m_rectangle; }
-    // Create: 1 all blocks free, 0 some block owned. Import: 1 all free, -1
-    // only sprites of the creation depth, 0 a sprite of the other depth. 0
-    // also while a corner is unset.
-    int validity() const { return m_validity; }
+    // The rectangle check of the current mode (CreateRectangleCheck or
+    // ImportRectangleCheck); Refused while a corner is unset.
+    RectangleFit validity() const { return m_validity; }
 
     // The picture as the control shows it.
     const QImage &screen() const { return m_screen; }
@@ -96,7 +95,7 @@ private:
     void restoreFromCache(const QRect &outline);
     void showStatus();
 
-    int rectangleCheck() const;
+    RectangleFit rectangleCheck() const;
     void setStartCorner(QPoint at);
     void stretch(QPoint at);
     void paint(MouseButton button, QPoint at);
@@ -107,7 +106,7 @@ private:
     Messages &m_messages;
     AreaMode m_mode = AreaMode::Select;
     AreaRectangle m_rectangle;
-    int m_validity = 0;
+    RectangleFit m_validity = RectangleFit::Refused;
     QImage m_screen;
     QImage m_cache;
     bool m_cacheValid = false;

@@ -64,33 +64,33 @@ AreaRectangle StartCorner(int block, bool depth256)
     return {even, even + 1};
 }
 
-int CreateRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle)
+RectangleFit CreateRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle)
 {
     if (!validRectangle(rectangle))
-        return 0;
-    int result = 1;
+        return RectangleFit::Refused;
+    RectangleFit result = RectangleFit::Free;
     forEachBlock(rectangle, [&](int block) {
         if (project.ownerOfBlock(block) >= 0)
-            result = 0;
-        return result != 0;
+            result = RectangleFit::Refused;
+        return result != RectangleFit::Refused;
     });
     return result;
 }
 
-int ImportRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle, bool depth256)
+RectangleFit ImportRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle, bool depth256)
 {
     if (!validRectangle(rectangle))
-        return 0;
-    int result = 1;
+        return RectangleFit::Refused;
+    RectangleFit result = RectangleFit::Free;
     forEachBlock(rectangle, [&](int block) {
         const int owner = project.ownerOfBlock(block);
         if (owner < 0)
             return true;
         if (project.entry(owner).is256 != (depth256 ? 1 : 0)) {
-            result = 0;
+            result = RectangleFit::Refused;
             return false;
         }
-        result = -1;
+        result = RectangleFit::OverSprites;
         return true;
     });
     return result;

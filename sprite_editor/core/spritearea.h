@@ -39,13 +39,22 @@ struct AreaRectangle {
 // pair that holds it (256 colours).
 AreaRectangle StartCorner(int block, bool depth256);
 
-// Create mode: 1 when every block of the rectangle is free, else 0 (also 0
-// when a corner is unset).
-int CreateRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle);
-// Import mode, scanning rows then columns: 0 as soon as a block of a sprite
-// of the other depth is met; -1 when blocks of sprites of the creation depth
-// are met; 1 when all are free; 0 when a corner is unset.
-int ImportRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle, bool depth256);
+// What a create or import rectangle may become; the area outlines it in red,
+// blue or green.
+enum class RectangleFit {
+    Refused,     // a corner unset, an owned block (create) or a sprite of the other depth (import)
+    OverSprites, // import only: blocks of sprites of the import's depth, which it would overwrite
+    Free,        // every block free
+};
+
+// Create mode: Free when every block of the rectangle is free, else Refused
+// (also when a corner is unset).
+RectangleFit CreateRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle);
+// Import mode, scanning rows then columns: Refused as soon as a block of a
+// sprite of the other depth is met; OverSprites when blocks of sprites of the
+// import's depth are met; Free when all are free; Refused when a corner is
+// unset.
+RectangleFit ImportRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle, bool depth256);
 
 // The end block while stretching, from the pointer's offset (dx, dy) to the
 // start block's top-left grid corner plus one pixel; -1 when nothing changes.

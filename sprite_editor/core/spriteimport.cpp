@@ -1,5 +1,6 @@
 #include "spriteimport.h"
 
+#include "importjob.h"
 #include "spritearea.h"
 #include "spriteproject.h"
 
@@ -383,9 +384,12 @@ std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Messages &mes
     // The rectangle was judged when it was drawn; a depth switched since then
     // could leave it over a sprite of the other depth, or over half a block
     // pair, so it is judged again before anything is asked.
-    const auto request = MakeImportRequest(rectangle.start, rectangle.end, depth256);
-    if (!request || depth256 != project.creationDepth256() || ImportRectangleCheck(project, rectangle, depth256) == 0)
+    // Blocks of sprites of the same depth were accepted by the area's
+    // question; the job overwrites them.
+    if (depth256 != project.creationDepth256()
+        || CheckImportRectangle(project, rectangle, depth256, true) != ImportRefusal::None)
         return std::nullopt;
+    const AreaSize area = ImportAreaSize(rectangle, depth256);
 
     FileRequest files = PictureFileRequest();
     files.startDirectory = QDir::homePath();
@@ -397,10 +401,16 @@ std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Messages &mes
         messages.show(PictureFaultMessage(read.fault, *path));
         return std::nullopt;
     }
-    const auto settings = messages.importSettings({read.picture, request->size(), depth256});
+    const auto settings = messages.importSettings({read.picture, QSize(area.width, area.height), depth256});
     if (!settings)
         return std::nullopt;
-    return ImportPicture(project, *request, read.picture, *settings);
+    ImportJob job;
+    job.rectangle = rectangle;
+    job.depth256 = depth256;
+    job.settings = *settings;
+    job.picture = read.picture;
+    job.overwrite = true;
+    return RunImportJob(project, job).outcome;
 }
 
 QString ImportAreaSizeLabel(QSize area)

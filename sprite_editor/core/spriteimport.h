@@ -19,9 +19,9 @@ class SpriteProject;
 // Picture import into a rectangle of blocks: the picture is cut or scaled to
 // the rectangle's pixel size, reduced to a chosen number of colours with
 // ReduceColours, and written into the blocks and into the palette from a
-// start index on. The window's import confirmation calls ImportPicture; the
-// settings dialog shows RenderImport's preview; mason sprite-import runs the
-// same two calls.
+// start index on. The window's import command and mason sprite-import both
+// run an ImportJob (importjob.h), which ends in ImportPicture; the settings
+// dialog shows RenderImport's preview.
 
 // Result value of a pure black (transparent) pixel; a slot is 0..254.
 constexpr std::uint8_t TransparentSlot = 255;
@@ -173,11 +173,11 @@ struct AreaRectangle;
 // The import the window runs when an import rectangle is confirmed: asks for
 // a picture file (the dialog starts in the user's home directory), reads and
 // decodes it (a fault shows "File Error" or "File Format Error"), asks for
-// the settings with the picture, and on Import writes it into the project as
-// ImportPicture does. Nothing is written when a dialog is cancelled, the
+// the settings with the picture, and on Import runs them as an ImportJob
+// (importjob.h) that overwrites sprites of the same depth, which the area's
+// question accepted. Nothing is written when a dialog is cancelled, the
 // picture cannot be read, or the rectangle is not one an import of this
-// depth may fill (a 256-colour rectangle of whole block pairs, no sprite of
-// the other depth inside).
+// depth may fill (CheckImportRectangle, asked before any dialog).
 std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Messages &messages, const AreaRectangle &rectangle,
                                            bool depth256);
 

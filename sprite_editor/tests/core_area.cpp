@@ -112,20 +112,23 @@ TEST(SpriteArea, RectangleChecks)
     p.CreateSprite(0, 33); // 16 colours: rows 0-1, columns 0-1
     p.setCreationDepth256(true);
     p.CreateSprite(4, 4 + 35); // 256 colours: rows 0-1, columns 4-7
+    constexpr RectangleFit No = RectangleFit::Refused, Over = RectangleFit::OverSprites, Free = RectangleFit::Free;
     struct Case {
         AreaRectangle rectangle;
-        int create;
-        int import16;
-        int import256;
+        RectangleFit create;
+        RectangleFit import16;
+        RectangleFit import256;
     };
+    // clang-format off
     const Case cases[] = {
-        {{}, 0, 0, 0},      // no corner
-        {{2, 3}, 1, 1, 1},  // free
-        {{1, 2}, 0, -1, 0}, // the 16-colour sprite
-        {{3, 4}, 0, 0, -1}, // the 256-colour sprite
-        {{0, 36}, 0, 0, 0}, // both: the other depth decides
-        {{10, 10 + 32 * 5 + 3}, 1, 1, 1},
+        {{},                    No,   No,   No  }, // no corner
+        {{2, 3},                Free, Free, Free}, // free
+        {{1, 2},                No,   Over, No  }, // the 16-colour sprite
+        {{3, 4},                No,   No,   Over}, // the 256-colour sprite
+        {{0, 36},               No,   No,   No  }, // both: the other depth decides
+        {{10, 10 + 32 * 5 + 3}, Free, Free, Free},
     };
+    // clang-format on
     for (const Case &c : cases) {
         EXPECT_EQ(CreateRectangleCheck(p, c.rectangle), c.create) << c.rectangle.start << "-" << c.rectangle.end;
         EXPECT_EQ(ImportRectangleCheck(p, c.rectangle, false), c.import16)

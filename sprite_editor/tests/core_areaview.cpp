@@ -144,7 +144,7 @@ TEST(AreaView, CreateViewShowsOwnedAndFreeBlocksAndTheRectangle)
     f.area.buttonDown(MouseButton::Left, AreaFixture::cell(66)); // row 2, column 2
     EXPECT_EQ(f.area.rectangle().start, 66);
     EXPECT_EQ(f.area.rectangle().end, 66);
-    EXPECT_EQ(f.area.validity(), 1);
+    EXPECT_EQ(f.area.validity(), RectangleFit::Free);
     f.area.mouseMove({9 * 2 + 1 + 10, 9 * 2 + 1 + 2}, Qt::NoButton, Qt::NoModifier); // 16x8
     EXPECT_EQ(f.area.rectangle().end, 67);
     EXPECT_EQ(f.status, "current sprite 16x8 16 colour (right click to confirm)");
@@ -168,7 +168,7 @@ TEST(AreaView, CreateViewShowsOwnedAndFreeBlocksAndTheRectangle)
 
     // Over the owned block the outline turns red.
     f.area.buttonDown(MouseButton::Left, AreaFixture::cell(0));
-    EXPECT_EQ(f.area.validity(), 0);
+    EXPECT_EQ(f.area.validity(), RectangleFit::Refused);
     EXPECT_EQ(f.at(0, 0), qRgb(0xFF, 0x40, 0x40));
 }
 
@@ -199,10 +199,10 @@ TEST(AreaView, ImportViewOutlinesSpritesByDepthAndReportsTheAreaSize)
     EXPECT_EQ(f.at(36, 0), qRgb(0xFF, 0x40, 0x40)) << "other depth";
 
     f.area.buttonDown(MouseButton::Left, AreaFixture::cell(4));
-    EXPECT_EQ(f.area.validity(), 0) << "a sprite of the other depth";
+    EXPECT_EQ(f.area.validity(), RectangleFit::Refused) << "a sprite of the other depth";
     EXPECT_EQ(f.at(36, 0), qRgb(0xFF, 0x40, 0x40));
     f.area.buttonDown(MouseButton::Left, AreaFixture::cell(1));
-    EXPECT_EQ(f.area.validity(), -1);
+    EXPECT_EQ(f.area.validity(), RectangleFit::OverSprites);
     f.area.mouseMove({9 + 1 + 9 * 1, 1 + 9 * 2}, Qt::LeftButton, Qt::NoModifier); // 2 x 3 blocks
     EXPECT_EQ(f.area.rectangle().end, 1 + 64 + 1);
     EXPECT_EQ(f.status, "current area (16, 24) (right click to import)");
