@@ -234,7 +234,8 @@ OutputDecision decideOutput(const std::string &path)
     return {OutputKind::Replace, resolved, {}};
 }
 
-AtomicFile::AtomicFile(std::string path, Temporary temporary) : m_path(std::move(path)), m_temporary(temporary) {}
+AtomicFile::AtomicFile(std::string path, Temporary temporary) : m_path(std::move(path)), m_temporary(temporary)
+{}
 
 AtomicFile::~AtomicFile()
 {

@@ -300,8 +300,7 @@ TEST_F(HostOutputs, ANameOfTheLongestLengthWorks)
 // unnamed one vanishes with it, a named one is removed by the handler.
 TEST_F(HostOutputs, AnInterruptedWriteLeavesNoTemporaryFile)
 {
-    for (const auto temporary :
-         {mason::AtomicFile::Temporary::Unnamed, mason::AtomicFile::Temporary::Named}) {
+    for (const auto temporary : {mason::AtomicFile::Temporary::Unnamed, mason::AtomicFile::Temporary::Named}) {
         for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
             test::WriteFile(Path("out.ras"), {'o', 'l', 'd'});
             const std::string path = Path("out.ras").toStdString();
@@ -327,8 +326,7 @@ TEST_F(HostOutputs, AnInterruptedWriteLeavesNoTemporaryFile)
 // Both kinds of temporary file become the output on Commit.
 TEST_F(HostOutputs, EitherKindOfTemporaryFileBecomesTheOutput)
 {
-    for (const auto temporary :
-         {mason::AtomicFile::Temporary::Unnamed, mason::AtomicFile::Temporary::Named}) {
+    for (const auto temporary : {mason::AtomicFile::Temporary::Unnamed, mason::AtomicFile::Temporary::Named}) {
         test::WriteFile(Path("out.bin"), {'o', 'l', 'd'});
         ASSERT_TRUE(QFile::setPermissions(Path("out.bin"), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         mason::AtomicFile file(Path("out.bin").toStdString(), temporary);

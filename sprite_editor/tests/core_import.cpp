@@ -54,14 +54,22 @@ TEST(SpriteImport, RequestSizesFromTheRectangleAndDepth)
         bool depth256;
         int width, height; // 0: refused
     };
+    // clang-format off
     const Case cases[] = {
-        {0, 0, false, 8, 8},       {0, 33, false, 16, 16}, {2, 37, true, 16, 16}, {0, 1023, false, 256, 256},
-        {0, 1023, true, 128, 256}, {30, 31, true, 8, 8},   {1, 1, true, 0, 0}, // a 256-colour rectangle must start on
-                                                                               // an even column
-        {0, 0, true, 0, 0},                                                    // and end on an odd one
-        {33, 0, false, 0, 0},      {5, 36, false, 0, 0},                       // last above or left of first
-        {-1, 5, false, 0, 0},      {0, 1024, false, 0, 0},
+        {0,  0,    false, 8,   8  },
+        {0,  33,   false, 16,  16 },
+        {2,  37,   true,  16,  16 },
+        {0,  1023, false, 256, 256},
+        {0,  1023, true,  128, 256},
+        {30, 31,   true,  8,   8  },
+        {1,  1,    true,  0,   0  }, // a 256-colour rectangle must start on an even column
+        {0,  0,    true,  0,   0  }, // and end on an odd one
+        {33, 0,    false, 0,   0  }, // last above or left of first
+        {5,  36,   false, 0,   0  },
+        {-1, 5,    false, 0,   0  },
+        {0,  1024, false, 0,   0  },
     };
+    // clang-format on
     for (const Case &c : cases) {
         const auto made = MakeImportRequest(c.first, c.last, c.depth256);
         ASSERT_EQ(made.has_value(), c.width != 0) << c.first << ".." << c.last;
