@@ -69,12 +69,12 @@ struct Options {
     QCommandLineOption keepAspect{QStringLiteral("keep-aspect"),
                                   QStringLiteral("With --scale: keep the picture's aspect ratio.")};
     QCommandLineOption x{QStringLiteral("x"),
-                         QStringLiteral("Crop offset in picture pixels from the left, 0..picture width - area "
-                                        "width (default 0)."),
+                         QStringLiteral("Crop offset (also --x X) in picture pixels from the left, 0..picture "
+                                        "width - area width (default 0)."),
                          QStringLiteral("X")};
     QCommandLineOption y{QStringLiteral("y"),
-                         QStringLiteral("Crop offset in picture pixels up from the bottom, 0..picture height - "
-                                        "area height (default 0)."),
+                         QStringLiteral("Crop offset (also --y Y) in picture pixels up from the bottom, "
+                                        "0..picture height - area height (default 0)."),
                          QStringLiteral("Y")};
     QCommandLineOption overwrite{QStringLiteral("overwrite"),
                                  QStringLiteral("Import over defined sprites of the same depth.")};
