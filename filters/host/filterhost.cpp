@@ -4,11 +4,11 @@
 #include "filterhost.h"
 
 #include "atomicfile.h"
-#include "samefile.h"
 #include "diagnose.h"
 #include "pictureio.h"
 #include "picturemodule.h"
 #include "pluginloader.h"
+#include "samefile.h"
 
 #include "qxhost.h"
 

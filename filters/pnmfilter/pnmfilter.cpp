@@ -4,9 +4,9 @@
 // tools/test-bigendian compares its outputs across machines.
 
 #include "atomicfile.h"
-#include "samefile.h"
 #include "pluginloader.h"
 #include "pnmfile.h"
+#include "samefile.h"
 
 #include "qxhost.h"
 

@@ -2,9 +2,9 @@
 
 #include "bitmapexport.h"
 #include "cexport.h"
-#include "savefile.h"
 #include "editor.h"
 #include "mapfile.h"
+#include "savefile.h"
 
 #include <stdexcept>
 

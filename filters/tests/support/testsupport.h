@@ -9,8 +9,8 @@
 #include "qxhost.h"
 
 #include <cstdint>
-#include <initializer_list>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
