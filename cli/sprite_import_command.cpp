@@ -228,6 +228,17 @@ int runSpriteImport(const QStringList &args)
     if (const auto error = readOptions(commandLine.parser, options, request))
         return commandLine.usageError(*error);
     ImportJob &job = request.job;
+    // Writing the project back onto itself is an in-place update; any other
+    // output that is an input, or the other output, is refused before
+    // anything is read.
+    QStringList outputs{request.output};
+    if (!request.preview.isEmpty())
+        outputs << request.preview;
+    std::optional<QString> clash = findOutputClash({request.picture}, outputs);
+    if (!clash && !request.preview.isEmpty())
+        clash = findOutputClash({job.projectName}, {request.preview});
+    if (clash)
+        return failure(*clash);
 
     SpriteProject project;
     QString why;
@@ -243,12 +254,12 @@ int runSpriteImport(const QStringList &args)
         return IsUsageRefusal(result.refusal) ? commandLine.usageError(result.text) : failure(result.text);
 
     // One set: no file takes its name before every one is written.
-    QList<FileBytes> outputs;
+    QList<FileBytes> files;
     if (!request.preview.isEmpty())
-        outputs.append({request.preview, encodePicture(result.outcome->rendering.preview, request.previewFormat)});
-    outputs.append({request.output, EncodeProject(project)});
+        files.append({request.preview, encodePicture(result.outcome->rendering.preview, request.previewFormat)});
+    files.append({request.output, EncodeProject(project)});
     QString failed;
-    if (!saveAllBytes(outputs, &why, &failed))
+    if (!saveAllBytes(files, &why, &failed))
         return failure(QStringLiteral("cannot write %1: %2").arg(failed, why));
     // Standard output that carries a file carries nothing else.
     const bool fileOnStandardOutput = request.output == u"-" || request.preview == u"-";

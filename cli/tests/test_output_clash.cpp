@@ -33,6 +33,8 @@ protected:
         writeMap("x.c", "x");
         ASSERT_EQ(runMason({"sprite-new", "game.c"}, dir.path()).status, 0);
         ASSERT_TRUE(QFile::link("castle.map", dir.filePath("link.map")));
+        ASSERT_TRUE(sheet.save(dir.filePath("pic.png"), "PNG"));
+        ASSERT_TRUE(QFile::link("game.c", dir.filePath("game.bmp")));
     }
 
     void writeMap(const QString &fileName, const QString &name)
@@ -50,17 +52,43 @@ protected:
 TEST_F(OutputClash, EveryCommandRefusesAnOutputThatIsAnInput)
 {
     const ClashCase cases[] = {
-        {"map onto itself", {"map-to-c", "castle.map", "-o", "castle.map"}, "castle.map",
+        {"map onto itself",
+         {"map-to-c", "castle.map", "-o", "castle.map"},
+         "castle.map",
          "castle.map is also an input (castle.map)"},
-        {"map onto its tile sheet", {"map-to-c", "castle.map", "-o", "tiles.bmp"}, "tiles.bmp",
+        {"map onto its tile sheet",
+         {"map-to-c", "castle.map", "-o", "tiles.bmp"},
+         "tiles.bmp",
          "tiles.bmp is also an input"},
-        {"map onto itself through a link", {"map-to-c", "castle.map", "-o", "link.map"}, "castle.map",
+        {"map onto itself through a link",
+         {"map-to-c", "castle.map", "-o", "link.map"},
+         "castle.map",
          "link.map is also an input (castle.map)"},
-        {"map onto itself by another path", {"map-to-c", "castle.map", "-o", "./sub/../castle.map"}, "castle.map",
+        {"map onto itself by another path",
+         {"map-to-c", "castle.map", "-o", "./sub/../castle.map"},
+         "castle.map",
          "is also an input (castle.map)"},
         {"map whose default output is itself", {"map-to-c", "x.c"}, "x.c", "x.c is also an input (x.c)"},
-        {"sprite export onto its project", {"sprite-to-c", "game.c", "--name", "game"}, "game.c",
+        {"sprite export onto its project",
+         {"sprite-to-c", "game.c", "--name", "game"},
+         "game.c",
          "game.c is also an input (game.c)"},
+        {"sprite import onto its picture",
+         {"sprite-import", "game.c", "pic.png", "--area", "300:300", "-o", "pic.png"},
+         "pic.png",
+         "pic.png is also an input (pic.png)"},
+        {"sprite import preview onto its picture",
+         {"sprite-import", "game.c", "pic.png", "--area", "300:300", "--preview", "./pic.png"},
+         "pic.png",
+         "./pic.png is also an input (pic.png)"},
+        {"sprite import preview onto the project",
+         {"sprite-import", "game.c", "pic.png", "--area", "300:300", "-o", "out.velk", "--preview", "game.bmp"},
+         "game.c",
+         "game.bmp is also an input (game.c)"},
+        {"sprite import preview onto the output",
+         {"sprite-import", "game.c", "pic.png", "--area", "300:300", "-o", "out.png", "--preview", "out.png"},
+         "game.c",
+         "out.png is also an output (out.png)"},
     };
     ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
     for (const ClashCase &c : cases) {

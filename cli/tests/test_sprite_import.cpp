@@ -130,6 +130,7 @@ TEST_F(SpriteImportCommand, OutputNamesPictureTypesAndStandardOutput)
     };
     const Case cases[] = {
         {{"-o", "out.velk"}, "out.velk", "", ""},
+        {{"-o", "./sample.velk"}, "sample.velk", "", ""}, // in place by another name
         {{"--output", "out.velk", "--preview", "p.png"}, "out.velk", "p.png", "\x89PNG"},
         {{"-o", "out.velk", "--preview", "p.bmp"}, "out.velk", "p.bmp", "BM"},
         {{"--preview", "P.BMP"}, "sample.velk", "P.BMP", "BM"},
