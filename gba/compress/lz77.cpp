@@ -1,0 +1,151 @@
+#include "lz77.h"
+
+#include "compression.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <limits>
+
+namespace gba {
+
+namespace {
+
+constexpr std::size_t MinLength = 3;
+constexpr std::size_t MaxLength = 18;
+constexpr std::size_t MaxDistance = 4096;
+
+// The longest reference at every position: its length (0 when there is none of
+// at least MinLength) and its distance.
+struct Matches {
+    std::vector<std::uint8_t> length;
+    std::vector<std::uint16_t> distance;
+};
+
+// Hash chains over the three bytes a reference needs at least. Every earlier
+// position inside the window whose three bytes hash alike is tried, so the
+// longest reference is exact, not a guess; the walk stops early once a
+// reference has the greatest length the format allows. The chain links live in
+// a ring twice the window: a link is only followed while it is inside the
+// window, so it has not been overwritten yet.
+Matches findMatches(std::span<const std::uint8_t> data, std::size_t minDistance)
+{
+    constexpr unsigned HashBits = 16;
+    constexpr std::size_t RingSize = 2 * MaxDistance;
+    constexpr std::int32_t None = -1;
+    const std::size_t n = data.size();
+    Matches matches;
+    matches.length.assign(n, 0);
+    matches.distance.assign(n, 0);
+    std::vector<std::int32_t> head(std::size_t(1) << HashBits, None);
+    std::vector<std::int32_t> previous(RingSize, None);
+    auto hashAt = [&](std::size_t i) {
+        const std::uint32_t key
+            = std::uint32_t(data[i]) | std::uint32_t(data[i + 1]) << 8 | std::uint32_t(data[i + 2]) << 16;
+        return (key * 2654435761u) >> (32 - HashBits);
+    };
+    for (std::size_t i = 0; i + MinLength <= n; ++i) {
+        const std::size_t limit = std::min(MaxLength, n - i);
+        const std::uint32_t hash = hashAt(i);
+        std::size_t bestLength = 0;
+        std::size_t bestDistance = 0;
+        for (std::int32_t j = head[hash]; j != None; j = previous[std::size_t(j) % RingSize]) {
+            const std::size_t distance = i - std::size_t(j);
+            if (distance > MaxDistance)
+                break;
+            if (distance < minDistance)
+                continue;
+            // A longer reference must at least agree at the byte the best one
+            // ends on: a cheap test before the full comparison.
+            if (bestLength != 0 && data[std::size_t(j) + bestLength] != data[i + bestLength])
+                continue;
+            std::size_t length = 0;
+            while (length < limit && data[std::size_t(j) + length] == data[i + length])
+                ++length;
+            if (length > bestLength) {
+                bestLength = length;
+                bestDistance = distance;
+                if (length == limit)
+                    break;
+            }
+        }
+        if (bestLength >= MinLength) {
+            matches.length[i] = std::uint8_t(bestLength);
+            matches.distance[i] = std::uint16_t(bestDistance);
+        }
+        previous[i % RingSize] = head[hash];
+        head[hash] = std::int32_t(i);
+    }
+    return matches;
+}
+
+} // namespace
+
+// The output's size is the blocks' bytes plus one flag byte for every eight
+// blocks, rounded up. Minimising bits (9 per literal, 17 per reference) would
+// count a flag byte as an eighth per block and can miss the exact minimum by
+// the rounding of the last group, so the parse minimises bytes exactly: the
+// state at a position is how many blocks of the current group are already
+// written (0 to 7), and a block written in state 0 pays for a new flag byte.
+// The costs are computed backwards from the end, keeping only the 19 positions
+// a block can reach; the choice of block at every (position, state) is kept for
+// the forward pass that writes the stream. The literal-only parse is one of the
+// candidates, so the result is never longer than it.
+std::optional<std::vector<std::uint8_t>> encodeLz77(std::span<const std::uint8_t> data, const Lz77Options &options,
+                                                    std::string *error)
+{
+    if (!detail::checkInputSize(data.size(), error))
+        return std::nullopt;
+    const std::size_t n = data.size();
+    const Matches matches = findMatches(data, options.vramSafe ? 2 : 1);
+
+    constexpr std::size_t States = 8;
+    constexpr std::size_t Window = 32; // a power of two above MaxLength + 1
+    std::vector<std::array<std::uint32_t, States>> cost(Window);
+    std::vector<std::array<std::uint8_t, States>> choice(n);
+    cost[n % Window].fill(0);
+    for (std::size_t i = n; i-- > 0;) {
+        const std::array<std::uint32_t, States> &afterLiteral = cost[(i + 1) % Window];
+        std::array<std::uint32_t, States> &here = cost[i % Window];
+        for (std::size_t state = 0; state < States; ++state) {
+            const std::size_t next = (state + 1) % States;
+            const std::uint32_t flag = state == 0 ? 1 : 0;
+            std::uint32_t best = flag + 1 + afterLiteral[next];
+            std::uint8_t bestLength = 1;
+            for (std::size_t length = MinLength; length <= matches.length[i]; ++length) {
+                const std::uint32_t candidate = flag + 2 + cost[(i + length) % Window][next];
+                if (candidate < best) {
+                    best = candidate;
+                    bestLength = std::uint8_t(length);
+                }
+            }
+            here[state] = best;
+            choice[i][state] = bestLength;
+        }
+    }
+
+    std::vector<std::uint8_t> stream = detail::startStream(Lz77Type, n);
+    stream.reserve(stream.size() + cost[0][0] + 3);
+    std::size_t flagAt = 0;
+    std::size_t state = 0;
+    for (std::size_t i = 0; i < n; state = (state + 1) % States) {
+        if (state == 0) {
+            flagAt = stream.size();
+            stream.push_back(0);
+        }
+        const std::size_t length = choice[i][state];
+        if (length == 1) {
+            stream.push_back(data[i]);
+        } else {
+            const std::size_t field = matches.distance[i] - 1;
+            stream[flagAt] |= std::uint8_t(0x80 >> state);
+            stream.push_back(std::uint8_t((length - MinLength) << 4 | field >> 8));
+            stream.push_back(std::uint8_t(field & 0xFF));
+        }
+        i += length;
+    }
+    detail::padStream(stream);
+    return stream;
+}
+
+} // namespace gba
