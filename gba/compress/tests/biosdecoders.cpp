@@ -41,7 +41,8 @@ bool checkPadding(std::span<const std::uint8_t> stream, std::size_t used, std::s
 
 } // namespace
 
-std::optional<Bytes> decodeLz77(std::span<const std::uint8_t> stream, Lz77Target target, std::string &error)
+std::optional<Bytes> decodeLz77(std::span<const std::uint8_t> stream, Lz77Target target, std::string &error,
+                                std::size_t *used)
 {
     std::uint8_t type = 0;
     std::size_t size = 0;
@@ -100,11 +101,13 @@ std::optional<Bytes> decodeLz77(std::span<const std::uint8_t> stream, Lz77Target
     }
     if (!checkPadding(stream, at, error))
         return std::nullopt;
+    if (used)
+        *used = at;
     out.resize(size);
     return out;
 }
 
-std::optional<Bytes> decodeRle(std::span<const std::uint8_t> stream, std::string &error)
+std::optional<Bytes> decodeRle(std::span<const std::uint8_t> stream, std::string &error, std::size_t *used)
 {
     std::uint8_t type = 0;
     std::size_t size = 0;
@@ -142,6 +145,8 @@ std::optional<Bytes> decodeRle(std::span<const std::uint8_t> stream, std::string
     }
     if (!checkPadding(stream, at, error))
         return std::nullopt;
+    if (used)
+        *used = at;
     return out;
 }
 

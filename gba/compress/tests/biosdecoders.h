@@ -28,10 +28,12 @@ enum class Lz77Target {
 /// Unpacks an LZ77 stream (type 0x10). The console writes every block whole,
 /// even past the declared size, so the output buffer has room for a whole last
 /// block, and a stream whose last block ends anywhere but at the declared size
-/// is an error.
-std::optional<Bytes> decodeLz77(std::span<const std::uint8_t> stream, Lz77Target target, std::string &error);
-/// Unpacks an RLE stream (type 0x30).
-std::optional<Bytes> decodeRle(std::span<const std::uint8_t> stream, std::string &error);
+/// is an error. `used`, if given, receives the bytes the blocks take (header
+/// included, padding not).
+std::optional<Bytes> decodeLz77(std::span<const std::uint8_t> stream, Lz77Target target, std::string &error,
+                                std::size_t *used = nullptr);
+/// Unpacks an RLE stream (type 0x30); `used` as for decodeLz77.
+std::optional<Bytes> decodeRle(std::span<const std::uint8_t> stream, std::string &error, std::size_t *used = nullptr);
 /// Unpacks a Huffman stream (type 0x24 or 0x28).
 std::optional<Bytes> decodeHuffman(std::span<const std::uint8_t> stream, std::string &error);
 /// Unpacks a stream of any of these types, chosen by its header.

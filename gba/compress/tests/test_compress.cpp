@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <random>
 
 using namespace gbatest;
@@ -164,6 +167,93 @@ TEST(CompressionSizes, KnownInputsReachTheirBest)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(gba::encodeLz77(c.data)->size(), padded(c.lz77Vram));
         EXPECT_EQ(gba::encodeRle(c.data)->size(), padded(c.rle));
+    }
+}
+
+// The fewest bytes any LZ77 stream of `data` can take (header, blocks and flag
+// bytes, no padding), found by trying every way to cut it into blocks.
+std::size_t smallestLz77(const Bytes &data, std::size_t minDistance)
+{
+    std::size_t best = SIZE_MAX;
+    std::function<void(std::size_t, std::size_t, std::size_t)> tryFrom
+        = [&](std::size_t at, std::size_t blocks, std::size_t bytes) {
+              if (at == data.size()) {
+                  best = std::min(best, 4 + bytes + (blocks + 7) / 8);
+                  return;
+              }
+              tryFrom(at + 1, blocks + 1, bytes + 1);
+              for (std::size_t length = 3; length <= std::min<std::size_t>(18, data.size() - at); ++length) {
+                  bool found = false;
+                  for (std::size_t distance = minDistance; distance <= at && !found; ++distance)
+                      found = std::equal(data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + length),
+                                         data.begin() + std::ptrdiff_t(at - distance));
+                  if (found)
+                      tryFrom(at + length, blocks + 1, bytes + 2);
+              }
+          };
+    tryFrom(0, 0, 0);
+    return best;
+}
+
+// Short inputs over two or three values have many ways to be cut, and
+// choices between fewer blocks and fewer bytes: the optimal parse must find the
+// exact minimum, flag bytes included.
+TEST(CompressionSizes, Lz77ReachesTheExactMinimumOnShortInputs)
+{
+    std::mt19937 random(11);
+    for (unsigned round = 0; round < 60; ++round) {
+        Bytes data(9 + random() % 16);
+        const unsigned values = 2 + round % 2;
+        for (std::uint8_t &byte : data)
+            byte = std::uint8_t(random() % values);
+        for (bool vramSafe : {true, false}) {
+            SCOPED_TRACE(testing::PrintToString(data) + (vramSafe ? " video memory" : " work memory"));
+            const std::optional<Bytes> stream = gba::encodeLz77(data, {.vramSafe = vramSafe});
+            ASSERT_TRUE(stream);
+            std::string error;
+            std::size_t used = 0;
+            ASSERT_EQ(decodeLz77(*stream, vramSafe ? Lz77Target::Vram : Lz77Target::Wram, error, &used), data) << error;
+            EXPECT_EQ(used, smallestLz77(data, vramSafe ? 2 : 1));
+        }
+    }
+}
+
+// The fewest bytes any RLE stream of `data` can take (no padding), found by
+// trying every way to cut it into pieces.
+std::size_t smallestRle(const Bytes &data)
+{
+    std::size_t best = SIZE_MAX;
+    std::function<void(std::size_t, std::size_t)> tryFrom = [&](std::size_t at, std::size_t bytes) {
+        if (at == data.size()) {
+            best = std::min(best, 4 + bytes);
+            return;
+        }
+        for (std::size_t count = 1; count <= std::min<std::size_t>(128, data.size() - at); ++count)
+            tryFrom(at + count, bytes + 1 + count);
+        for (std::size_t run = 3; run <= std::min<std::size_t>(130, data.size() - at); ++run) {
+            if (std::count(data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + run), data[at])
+                == std::ptrdiff_t(run))
+                tryFrom(at + run, bytes + 2);
+        }
+    };
+    tryFrom(0, 0);
+    return best;
+}
+
+TEST(CompressionSizes, RleReachesTheExactMinimumOnShortInputs)
+{
+    std::mt19937 random(12);
+    for (unsigned round = 0; round < 40; ++round) {
+        Bytes data(4 + random() % 11);
+        for (std::uint8_t &byte : data)
+            byte = std::uint8_t(random() % 3 == 0 ? 1 : 0);
+        SCOPED_TRACE(testing::PrintToString(data));
+        const std::optional<Bytes> stream = gba::encodeRle(data);
+        ASSERT_TRUE(stream);
+        std::string error;
+        std::size_t used = 0;
+        ASSERT_EQ(decodeRle(*stream, error, &used), data) << error;
+        EXPECT_EQ(used, smallestRle(data));
     }
 }
 
