@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 
 namespace gbatest {
 
 namespace {
 
-// The header: the type in the low byte, the decompressed size above it.
-bool readHeader(std::span<const std::uint8_t> stream, std::uint8_t &type, std::size_t &size, std::string &error)
+// The header: the type in the low byte (one of `types`, else the stream is
+// not `format`), the decompressed size above it.
+bool readHeader(std::span<const std::uint8_t> stream, std::initializer_list<std::uint8_t> types, const char *format,
+                std::uint8_t &type, std::size_t &size, std::string &error)
 {
     if (stream.size() < 4) {
         error = "stream shorter than its header";
@@ -20,6 +23,10 @@ bool readHeader(std::span<const std::uint8_t> stream, std::uint8_t &type, std::s
     }
     type = stream[0];
     size = std::size_t(stream[1]) | std::size_t(stream[2]) << 8 | std::size_t(stream[3]) << 16;
+    if (std::find(types.begin(), types.end(), type) == types.end()) {
+        error = std::string("not ") + format + " stream";
+        return false;
+    }
     return true;
 }
 
@@ -46,12 +53,8 @@ std::optional<Bytes> decodeLz77(std::span<const std::uint8_t> stream, Lz77Target
 {
     std::uint8_t type = 0;
     std::size_t size = 0;
-    if (!readHeader(stream, type, size, error))
+    if (!readHeader(stream, {0x10}, "an LZ77", type, size, error))
         return std::nullopt;
-    if (type != 0x10) {
-        error = "not an LZ77 stream";
-        return std::nullopt;
-    }
     Bytes out(size + 18, 0xCD);
     std::size_t written = 0;
     std::size_t at = 4;
@@ -111,12 +114,8 @@ std::optional<Bytes> decodeRle(std::span<const std::uint8_t> stream, std::string
 {
     std::uint8_t type = 0;
     std::size_t size = 0;
-    if (!readHeader(stream, type, size, error))
+    if (!readHeader(stream, {0x30}, "an RLE", type, size, error))
         return std::nullopt;
-    if (type != 0x30) {
-        error = "not an RLE stream";
-        return std::nullopt;
-    }
     Bytes out;
     out.reserve(size);
     std::size_t at = 4;
@@ -154,12 +153,8 @@ std::optional<Bytes> decodeHuffman(std::span<const std::uint8_t> stream, std::st
 {
     std::uint8_t type = 0;
     std::size_t size = 0;
-    if (!readHeader(stream, type, size, error))
+    if (!readHeader(stream, {0x24, 0x28}, "a Huffman", type, size, error))
         return std::nullopt;
-    if (type != 0x24 && type != 0x28) {
-        error = "not a Huffman stream";
-        return std::nullopt;
-    }
     const unsigned bits = type & 0x0F;
     if (stream.size() < 6) {
         error = "no tree";

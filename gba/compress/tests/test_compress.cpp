@@ -24,10 +24,13 @@ std::size_t padded(std::size_t size)
     return (size + 3) / 4 * 4;
 }
 
-const std::vector<Sample> &allSamples()
+void forEverySample(void (*check)(const Bytes &data))
 {
     static const std::vector<Sample> table = samples();
-    return table;
+    for (const Sample &sample : table) {
+        SCOPED_TRACE(sample.name);
+        check(sample.bytes);
+    }
 }
 
 struct Format {
@@ -106,34 +109,22 @@ void checkDeterminism(const Bytes &data)
 
 TEST(EveryInput, EachFormatRestoresEveryByte)
 {
-    for (const Sample &sample : allSamples()) {
-        SCOPED_TRACE(sample.name);
-        checkRoundTrips(sample.bytes);
-    }
+    forEverySample(checkRoundTrips);
 }
 
 TEST(EveryInput, OptimalLz77IsNeverLargerThanGreedyNorThanLiterals)
 {
-    for (const Sample &sample : allSamples()) {
-        SCOPED_TRACE(sample.name);
-        checkLz77Sizes(sample.bytes);
-    }
+    forEverySample(checkLz77Sizes);
 }
 
 TEST(EveryInput, AutoPicksTheSmallestAndNeverGrowsTheData)
 {
-    for (const Sample &sample : allSamples()) {
-        SCOPED_TRACE(sample.name);
-        checkAuto(sample.bytes);
-    }
+    forEverySample(checkAuto);
 }
 
 TEST(EveryInput, EncodingIsDeterministic)
 {
-    for (const Sample &sample : allSamples()) {
-        SCOPED_TRACE(sample.name);
-        checkDeterminism(sample.bytes);
-    }
+    forEverySample(checkDeterminism);
 }
 
 // Where the choices matter: each row a known input and what the best stream
