@@ -22,34 +22,62 @@ struct Matches {
     std::vector<std::uint16_t> distance;
 };
 
-// Hash chains over the three bytes a reference needs at least. Every earlier
-// position inside the window whose three bytes hash alike is tried, so the
-// longest reference is exact, not a guess; the walk stops early once a
-// reference has the greatest length the format allows. The chain links live in
-// a ring twice the window: a link is only followed while it is inside the
-// window, so it has not been overwritten yet.
+// Earlier positions whose first `keyLength` bytes hash alike, newest first.
+// The links live in a ring twice the window: a link is only followed while it
+// is inside the window, so it has not been overwritten yet.
+class HashChains {
+public:
+    static constexpr std::int32_t None = -1;
+    static constexpr std::size_t RingSize = 2 * MaxDistance;
+
+    HashChains(std::span<const std::uint8_t> data, std::size_t keyLength)
+        : m_data(data), m_keyLength(keyLength), m_head(std::size_t(1) << HashBits, None), m_previous(RingSize, None)
+    {}
+    bool covers(std::size_t i) const { return i + m_keyLength <= m_data.size(); }
+    std::int32_t first(std::size_t i) const { return m_head[hashAt(i)]; }
+    std::int32_t next(std::int32_t j) const { return m_previous[std::size_t(j) % RingSize]; }
+    void insert(std::size_t i)
+    {
+        const std::uint32_t hash = hashAt(i);
+        m_previous[i % RingSize] = m_head[hash];
+        m_head[hash] = std::int32_t(i);
+    }
+
+private:
+    static constexpr unsigned HashBits = 16;
+    std::uint32_t hashAt(std::size_t i) const
+    {
+        std::uint32_t hash = 0;
+        for (std::size_t k = 0; k < m_keyLength; ++k)
+            hash = (hash ^ m_data[i + k]) * 16777619u;
+        return (hash * 2654435761u) >> (32 - HashBits);
+    }
+    std::span<const std::uint8_t> m_data;
+    std::size_t m_keyLength;
+    std::vector<std::int32_t> m_head;
+    std::vector<std::int32_t> m_previous;
+};
+
+// The longest reference at every position, exactly: every earlier position
+// inside the window that could start one is tried. Two chains keep that cheap
+// on data with few distinct bytes, where one chain over three bytes would hold
+// most of the window: a reference of LongKey bytes or more is found among the
+// positions whose first LongKey bytes hash alike; only when there is none are
+// the positions that share three bytes walked, and that walk ends at the
+// first reference of LongKey - 1 bytes. Either walk also ends at the greatest
+// length the format allows.
 Matches findMatches(std::span<const std::uint8_t> data, std::size_t minDistance)
 {
-    constexpr unsigned HashBits = 16;
-    constexpr std::size_t RingSize = 2 * MaxDistance;
-    constexpr std::int32_t None = -1;
+    constexpr std::size_t LongKey = 8;
     const std::size_t n = data.size();
     Matches matches;
     matches.length.assign(n, 0);
     matches.distance.assign(n, 0);
-    std::vector<std::int32_t> head(std::size_t(1) << HashBits, None);
-    std::vector<std::int32_t> previous(RingSize, None);
-    auto hashAt = [&](std::size_t i) {
-        const std::uint32_t key
-            = std::uint32_t(data[i]) | std::uint32_t(data[i + 1]) << 8 | std::uint32_t(data[i + 2]) << 16;
-        return (key * 2654435761u) >> (32 - HashBits);
-    };
-    for (std::size_t i = 0; i + MinLength <= n; ++i) {
-        const std::size_t limit = std::min(MaxLength, n - i);
-        const std::uint32_t hash = hashAt(i);
-        std::size_t bestLength = 0;
-        std::size_t bestDistance = 0;
-        for (std::int32_t j = head[hash]; j != None; j = previous[std::size_t(j) % RingSize]) {
+    HashChains shortChains(data, MinLength);
+    HashChains longChains(data, LongKey);
+    auto walk = [&](const HashChains &chains, std::size_t i, std::size_t cap, std::size_t &bestLength,
+                    std::size_t &bestDistance) {
+        for (std::int32_t j = chains.first(i); j != HashChains::None; j = chains.next(j)) {
             const std::size_t distance = i - std::size_t(j);
             if (distance > MaxDistance)
                 break;
@@ -60,21 +88,33 @@ Matches findMatches(std::span<const std::uint8_t> data, std::size_t minDistance)
             if (bestLength != 0 && data[std::size_t(j) + bestLength] != data[i + bestLength])
                 continue;
             std::size_t length = 0;
-            while (length < limit && data[std::size_t(j) + length] == data[i + length])
+            while (length < cap && data[std::size_t(j) + length] == data[i + length])
                 ++length;
             if (length > bestLength) {
                 bestLength = length;
                 bestDistance = distance;
-                if (length == limit)
+                if (length == cap)
                     break;
             }
+        }
+    };
+    for (std::size_t i = 0; shortChains.covers(i); ++i) {
+        const std::size_t limit = std::min(MaxLength, n - i);
+        std::size_t bestLength = 0;
+        std::size_t bestDistance = 0;
+        if (longChains.covers(i))
+            walk(longChains, i, limit, bestLength, bestDistance);
+        if (bestLength < LongKey) {
+            bestLength = 0;
+            walk(shortChains, i, std::min(limit, LongKey - 1), bestLength, bestDistance);
         }
         if (bestLength >= MinLength) {
             matches.length[i] = std::uint8_t(bestLength);
             matches.distance[i] = std::uint16_t(bestDistance);
         }
-        previous[i % RingSize] = head[hash];
-        head[hash] = std::int32_t(i);
+        shortChains.insert(i);
+        if (longChains.covers(i))
+            longChains.insert(i);
     }
     return matches;
 }
