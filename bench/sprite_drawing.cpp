@@ -1,7 +1,7 @@
 // The sprite area's pictures and the palette grid, drawn headless. Targets: a
 // full select view with 128 sprites under 2 ms; one create-mode mouse move
 // (restore under the old outline, draw the new one) under 50 microseconds.
-#include "scriptedmessages.h"
+#include "scriptedspritedialogs.h"
 #include "sprite_editor/core/areaview.h"
 #include "sprite_editor/core/spritedrawing.h"
 #include "sprite_editor/core/spriteproject.h"
@@ -30,8 +30,8 @@ void fill(SpriteProject &project)
 
 struct Area {
     SpriteProject project;
-    ScriptedMessages messages;
-    AreaView area{project, messages};
+    ScriptedDialogs dialogs;
+    AreaView area{project, dialogs};
     Area() { fill(project); }
 };
 
@@ -82,8 +82,8 @@ BENCHMARK(BM_CreateModeMouseMove)->Unit(benchmark::kMicrosecond);
 void BM_EditModePaint(benchmark::State &state)
 {
     SpriteProject project;
-    ScriptedMessages messages;
-    AreaView area(project, messages);
+    ScriptedDialogs dialogs;
+    AreaView area(project, dialogs);
     project.CreateSprite(0, 231);
     area.setMode(AreaMode::Edit);
     int step = 0;

@@ -1,7 +1,7 @@
 // Export of a full sprite project (every block and palette entry non-zero,
 // all 128 sprites defined) and loading of a project file.
+#include "sprite_editor/core/dialogs.h"
 #include "sprite_editor/core/spritecexport.h"
-#include "sprite_editor/core/spritemessages.h"
 #include "sprite_editor/core/spriteproject.h"
 #include "sprite_editor/core/spriteprojectfile.h"
 

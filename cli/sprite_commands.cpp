@@ -1,8 +1,8 @@
 #include "commandline.h"
 #include "commands.h"
 
+#include "sprite_editor/core/dialogs.h"
 #include "sprite_editor/core/spritecexport.h"
-#include "sprite_editor/core/spritemessages.h"
 #include "sprite_editor/core/spriteproject.h"
 #include "sprite_editor/core/spriteprojectfile.h"
 

@@ -1,5 +1,5 @@
+#include "sprite_editor/core/dialogs.h"
 #include "sprite_editor/core/spritecexport.h"
-#include "sprite_editor/core/spritemessages.h"
 #include "sprite_editor/core/spriteproject.h"
 #include "sprite_editor/core/spriteprojectfile.h"
 

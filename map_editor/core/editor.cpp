@@ -96,12 +96,14 @@ void Editor::LoadTiles()
     // A cancelled dialog gets the same message as a file that cannot be read.
     bool loaded = false;
     try {
-        FileDialogSettings settings;
-        settings.title = QStringLiteral("Open Tiles");
-        settings.defaultExtension = QStringLiteral("bmp");
-        settings.filter = QStringLiteral("BMP files (*.bmp)|*.bmp|All Files (*.*)|*.*");
-        settings.hideReadOnly = true;
-        const std::optional<QString> path = dialogs.openFile(settings);
+        FileRequest request;
+        request.title = QStringLiteral("Open Tiles");
+        request.filters = {{QStringLiteral("BMP files (*.bmp)"), {QStringLiteral("*.bmp")}},
+                           {QStringLiteral("All Files (*.*)"), {QStringLiteral("*.*")}}};
+        request.defaultExtension = QStringLiteral("bmp");
+        // The dialog takes any name; one that cannot be read is reported below.
+        request.fileMustExist = false;
+        const std::optional<QString> path = dialogs.openFile(request);
         if (path && LoadTileSet(*path)) {
             PickAfterTileSetLoad();
             RedrawMap();
@@ -110,8 +112,8 @@ void Editor::LoadTiles()
         }
     } catch (const std::exception &) {}
     if (!loaded)
-        dialogs.message(QStringLiteral("Tiles were not found or could not be properly loaded"),
-                        QStringLiteral("Tilemason"), MessageIcon::Critical, MessageButtons::Ok);
+        dialogs.inform(QStringLiteral("Tiles were not found or could not be properly loaded"),
+                       QStringLiteral("Tilemason"), MessageIcon::Critical);
 }
 
 void Editor::NewMap()

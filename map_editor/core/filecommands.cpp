@@ -14,15 +14,14 @@ namespace {
 
 const QString ProgramTitle = QStringLiteral("Tilemason");
 
-FileDialogSettings mapDialogSettings()
+FileRequest mapFileRequest()
 {
-    FileDialogSettings settings;
-    settings.title = QStringLiteral("Open Map");
-    settings.filter = QStringLiteral("Map files (*.map)|*.map|All Files (*.*)|*.*");
-    settings.defaultExtension = QStringLiteral("map");
-    settings.hideReadOnly = true;
-    settings.fileMustExist = true;
-    return settings;
+    FileRequest request;
+    request.title = QStringLiteral("Open Map");
+    request.filters = {{QStringLiteral("Map files (*.map)"), {QStringLiteral("*.map")}},
+                       {QStringLiteral("All Files (*.*)"), {QStringLiteral("*.*")}}};
+    request.defaultExtension = QStringLiteral("map");
+    return request;
 }
 
 // Every command that needs tiles refuses while none is picked.
@@ -30,7 +29,7 @@ bool tileSetLoaded(Editor &editor, const QString &refusal)
 {
     if (editor.State.SelectedTile != -1)
         return true;
-    editor.dialogs.message(refusal, ProgramTitle, MessageIcon::None, MessageButtons::Ok);
+    editor.dialogs.inform(refusal, ProgramTitle, MessageIcon::None);
     return false;
 }
 
@@ -52,13 +51,12 @@ void SaveMap(Editor &editor)
     // A cancelled dialog is reported like a failed write.
     const auto notSaved = [&editor] {
         editor.RedrawMap();
-        editor.dialogs.message(QStringLiteral(" Map was not saved"), ProgramTitle, MessageIcon::Critical,
-                               MessageButtons::Ok);
+        editor.dialogs.inform(QStringLiteral(" Map was not saved"), ProgramTitle, MessageIcon::Critical);
     };
     try {
-        FileDialogSettings settings = mapDialogSettings();
-        settings.fileName = editor.State.MapName;
-        const std::optional<QString> chosen = editor.dialogs.saveFile(settings);
+        FileRequest request = mapFileRequest();
+        request.defaultName = editor.State.MapName;
+        const std::optional<QString> chosen = editor.dialogs.saveFile(request);
         if (!chosen) {
             notSaved();
             return;
@@ -74,8 +72,7 @@ void SaveMap(Editor &editor)
         QString error;
         if (!saveMapFile(path, editor.State, editor.State.MapName, &error))
             throw std::runtime_error(error.toStdString());
-        editor.dialogs.message(path + QStringLiteral(" was succesfully saved"), ProgramTitle, MessageIcon::None,
-                               MessageButtons::Ok);
+        editor.dialogs.inform(path + QStringLiteral(" was succesfully saved"), ProgramTitle, MessageIcon::None);
     } catch (const std::exception &) {
         notSaved();
     }
@@ -84,7 +81,7 @@ void SaveMap(Editor &editor)
 void LoadMap(Editor &editor)
 {
     std::optional<LoadedMap> map;
-    if (const std::optional<QString> path = editor.dialogs.openFile(mapDialogSettings()))
+    if (const std::optional<QString> path = editor.dialogs.openFile(mapFileRequest()))
         map = loadMapFile(*path, nullptr);
     if (!map) {
         // A failed load shows no message and leaves the previous map.
@@ -100,8 +97,8 @@ bool LoadMapFromPath(Editor &editor, const QString &path)
     const std::optional<LoadedMap> map = loadMapFile(path, &error);
     if (!map) {
         editor.RedrawMap();
-        editor.dialogs.message(path + QStringLiteral(" could not be loaded: ") + error, ProgramTitle,
-                               MessageIcon::Critical, MessageButtons::Ok);
+        editor.dialogs.inform(path + QStringLiteral(" could not be loaded: ") + error, ProgramTitle,
+                              MessageIcon::Critical);
         return false;
     }
     showLoadedMap(editor, *map);
@@ -114,20 +111,19 @@ void ExportC(Editor &editor)
         return;
     // A cancelled dialog is reported like a failed write.
     const auto notExported = [&editor] {
-        editor.dialogs.message(QStringLiteral("Map was not exported"), ProgramTitle, MessageIcon::Critical,
-                               MessageButtons::Ok);
+        editor.dialogs.inform(QStringLiteral("Map was not exported"), ProgramTitle, MessageIcon::Critical);
     };
     try {
-        FileDialogSettings settings;
-        settings.title = QStringLiteral("Export C");
-        settings.filter = QStringLiteral("C files (*.c)|*.c|All Files (*.*)|*.*");
-        settings.defaultExtension = QStringLiteral("c");
-        settings.hideReadOnly = true;
+        FileRequest request;
+        request.title = QStringLiteral("Export C");
+        request.filters = {{QStringLiteral("C files (*.c)"), {QStringLiteral("*.c")}},
+                           {QStringLiteral("All Files (*.*)"), {QStringLiteral("*.*")}}};
+        request.defaultExtension = QStringLiteral("c");
         // The proposed name, like the bitmap's, never carries a directory.
         const QString base = exportFileBaseName(editor.State.MapName);
         if (!base.isEmpty())
-            settings.fileName = base + QStringLiteral(".c");
-        const std::optional<QString> chosen = editor.dialogs.saveFile(settings);
+            request.defaultName = base + QStringLiteral(".c");
+        const std::optional<QString> chosen = editor.dialogs.saveFile(request);
         if (!chosen) {
             notExported();
             return;
@@ -138,8 +134,7 @@ void ExportC(Editor &editor)
         QString error;
         if (!saveCExport(path, editor.State, &error))
             throw std::runtime_error(error.toStdString());
-        editor.dialogs.message(path + QStringLiteral(" was successfuly exported"), QString(), MessageIcon::None,
-                               MessageButtons::Ok);
+        editor.dialogs.inform(path + QStringLiteral(" was successfuly exported"), ApplicationTitle, MessageIcon::None);
     } catch (const std::exception &) {
         notExported();
     }
@@ -152,15 +147,15 @@ void ExportBitmap(Editor &editor)
     const QString path = bitmapExportPath(bitmapExportDirectory(), editor.State.MapName);
     QString error;
     if (path.isEmpty()) {
-        editor.dialogs.message(QStringLiteral("The map name \"") + editor.State.MapName
-                                   + QStringLiteral("\" leaves no file name for the bitmap"),
-                               ProgramTitle, MessageIcon::Critical, MessageButtons::Ok);
+        editor.dialogs.inform(QStringLiteral("The map name \"") + editor.State.MapName
+                                  + QStringLiteral("\" leaves no file name for the bitmap"),
+                              ProgramTitle, MessageIcon::Critical);
     } else if (const std::optional<QString> clash = mason::findOutputClash({editor.State.TileFile}, {path})) {
-        editor.dialogs.message(path + QStringLiteral(" could not be written: ") + *clash, ProgramTitle,
-                               MessageIcon::Critical, MessageButtons::Ok);
+        editor.dialogs.inform(path + QStringLiteral(" could not be written: ") + *clash, ProgramTitle,
+                              MessageIcon::Critical);
     } else if (!saveBitmapExport(path, editor.View.Surface, &error)) {
-        editor.dialogs.message(path + QStringLiteral(" could not be written: ") + error, ProgramTitle,
-                               MessageIcon::Critical, MessageButtons::Ok);
+        editor.dialogs.inform(path + QStringLiteral(" could not be written: ") + error, ProgramTitle,
+                              MessageIcon::Critical);
     }
 }
 

@@ -84,8 +84,7 @@ void TilePicker::updateblit(Qt::MouseButtons button, Qt::KeyboardModifiers, doub
 void TilePicker::MouseDown(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y)
 {
     if (m_state.SheetWidth == 0) {
-        m_dialogs.message(QStringLiteral("Load a Tile Bitmap First"), QStringLiteral("Tilemason"), MessageIcon::None,
-                          MessageButtons::Ok);
+        m_dialogs.inform(QStringLiteral("Load a Tile Bitmap First"), QStringLiteral("Tilemason"), MessageIcon::None);
         return;
     }
     Outline.setSize(QSize(m_state.TileSize, m_state.TileSize));

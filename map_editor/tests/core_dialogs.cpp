@@ -1,4 +1,4 @@
-#include "scripteddialogs.h"
+#include "scriptedmapdialogs.h"
 
 #include <optional>
 
@@ -6,50 +6,20 @@
 
 using namespace tilemason;
 
-TEST(NameFilters, SplitsDescriptionPatternPairs)
-{
-    EXPECT_EQ(NameFilters("BMP files (*.bmp)|*.bmp|All Files (*.*)|*.*"),
-              (QStringList{"BMP files (*.bmp)", "All Files (*.*)"}));
-    EXPECT_EQ(NameFilters("Pictures|*.bmp;*.png"), QStringList{"Pictures (*.bmp *.png)"});
-    EXPECT_TRUE(NameFilters("").isEmpty());
-}
-
-TEST(WithDefaultExtension, AddsOnlyWhenTheNameHasNone)
-{
-    EXPECT_EQ(WithDefaultExtension("/tmp/castle", "map"), "/tmp/castle.map");
-    EXPECT_EQ(WithDefaultExtension("/tmp/castle.txt", "map"), "/tmp/castle.txt");
-    EXPECT_EQ(WithDefaultExtension("/tmp.d/castle", "map"), "/tmp.d/castle.map");
-    EXPECT_EQ(WithDefaultExtension("", "map"), "");
-}
-
-TEST(ScriptedDialogs, RecordsMessagesAndAnswersFromTheQueue)
+TEST(Dialogs, EveryBoxOfTilemasonHasAnOkButtonAndBlocksTheProgram)
 {
     ScriptedDialogs dialogs;
-    dialogs.messageAnswers = {MessageAnswer::Cancel};
-    EXPECT_EQ(dialogs.message("first", "Tilemason", MessageIcon::Critical, MessageButtons::OkCancel),
-              MessageAnswer::Cancel);
-    EXPECT_EQ(dialogs.message("second", "", MessageIcon::None, MessageButtons::Ok), MessageAnswer::Ok);
+    dialogs.inform("Load a Tile Bitmap First", "Tilemason", MessageIcon::None);
+    dialogs.inform("Map was not exported", "Tilemason", MessageIcon::Critical);
     ASSERT_EQ(dialogs.messages.size(), 2u);
-    EXPECT_EQ(dialogs.messages[0].title, "Tilemason");
-    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
-    EXPECT_EQ(dialogs.messages[1].buttons, MessageButtons::Ok);
-    EXPECT_EQ(dialogs.messageTexts(), (QStringList{"first", "second"}));
-}
-
-TEST(ScriptedDialogs, FileDialogCancelIsNoAnswer)
-{
-    ScriptedDialogs dialogs;
-    dialogs.chooseFile("/tmp/a");
-    dialogs.cancelFile();
-    FileDialogSettings settings;
-    settings.title = "Open Map";
-    settings.defaultExtension = "map";
-    EXPECT_EQ(dialogs.saveFile(settings), "/tmp/a.map");
-    EXPECT_EQ(dialogs.openFile(settings), std::nullopt);
-    EXPECT_EQ(dialogs.openFile(settings), std::nullopt); // empty queue: cancelled too
-    ASSERT_EQ(dialogs.fileRequests.size(), 3u);
-    EXPECT_EQ(dialogs.fileRequests[0].mode, FileDialogMode::Save);
-    EXPECT_EQ(dialogs.fileRequests[1].settings.title, "Open Map");
+    EXPECT_EQ(dialogs.messageTexts(), (QStringList{"Load a Tile Bitmap First", "Map was not exported"}));
+    EXPECT_EQ(dialogs.messages[1].title, "Tilemason");
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
+    EXPECT_EQ(dialogs.messages[1].icon, MessageIcon::Critical);
+    for (const Message &message : dialogs.messages) {
+        EXPECT_EQ(message.buttons, MessageButtons::Ok);
+        EXPECT_EQ(message.modality, MessageModality::Application);
+    }
 }
 
 TEST(ScriptedDialogs, PropertiesDialogAnswersFromTheQueueAndCancelsWhenEmpty)

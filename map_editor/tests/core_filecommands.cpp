@@ -6,7 +6,7 @@
 #include "core/editor.h"
 #include "core/filecommands.h"
 #include "core/mapfile.h"
-#include "scripteddialogs.h"
+#include "scriptedmapdialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -49,10 +49,10 @@ protected:
         grid(3, 4).Tile = -1;
     }
 
-    const ScriptedDialogs::Message &onlyMessage()
+    const Message &onlyMessage()
     {
         EXPECT_EQ(dialogs.messages.size(), 1u) << qPrintable(dialogs.messageTexts().join(" | "));
-        static const ScriptedDialogs::Message none{"(no message)", "", MessageIcon::None, MessageButtons::Ok};
+        static const Message none{"(no message)", "", MessageIcon::None, MessageButtons::Ok};
         return dialogs.messages.empty() ? none : dialogs.messages.back();
     }
 
@@ -79,10 +79,11 @@ TEST_F(FileCommands, EveryCommandThatNeedsTilesRefusesWithoutThem)
     for (const Case &c : cases) {
         dialogs.messages.clear();
         c.command(editor);
-        const ScriptedDialogs::Message &message = onlyMessage();
+        const Message &message = onlyMessage();
         EXPECT_EQ(message.text, c.message);
         EXPECT_EQ(message.title, "Tilemason");
         EXPECT_EQ(message.buttons, MessageButtons::Ok);
+        EXPECT_EQ(message.modality, MessageModality::Application);
     }
     EXPECT_TRUE(dialogs.fileRequests.empty());
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).contains("tiles.bmp"));
@@ -97,13 +98,13 @@ TEST_F(FileCommands, SaveAsksWithTheMapNameAndWritesTheFile)
     SaveMap(editor);
 
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
-    const ScriptedDialogs::FileRequest &request = dialogs.fileRequests[0];
-    EXPECT_EQ(request.mode, FileDialogMode::Save);
-    EXPECT_EQ(request.settings.title, "Open Map");
-    EXPECT_EQ(request.settings.filter, "Map files (*.map)|*.map|All Files (*.*)|*.*");
-    EXPECT_EQ(request.settings.defaultExtension, "map");
-    EXPECT_EQ(request.settings.fileName, "New");
-    EXPECT_TRUE(request.settings.hideReadOnly);
+    const ScriptedDialogs::FileDialog &dialog = dialogs.fileRequests[0];
+    EXPECT_EQ(dialog.mode, FileDialogMode::Save);
+    EXPECT_EQ(dialog.request.title, "Open Map");
+    EXPECT_EQ(mason::nameFilters(dialog.request.filters), (QStringList{"Map files (*.map)", "All Files (*.*)"}));
+    EXPECT_EQ(dialog.request.defaultExtension, "map");
+    EXPECT_EQ(dialog.request.defaultName, "New");
+    EXPECT_TRUE(dialog.request.confirmOverwrite);
 
     const QString path = dir.filePath("castle.map");
     EXPECT_EQ(onlyMessage().text, path + " was succesfully saved");
@@ -155,8 +156,8 @@ TEST_F(FileCommands, SaveThenLoadGivesTheMapBack)
     EXPECT_TRUE(dialogs.messages.empty());
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].mode, FileDialogMode::Open);
-    EXPECT_TRUE(dialogs.fileRequests[0].settings.fileMustExist);
-    EXPECT_EQ(dialogs.fileRequests[0].settings.title, "Open Map");
+    EXPECT_TRUE(dialogs.fileRequests[0].request.fileMustExist);
+    EXPECT_EQ(dialogs.fileRequests[0].request.title, "Open Map");
 
     const MapDefines &d = editor.State;
     EXPECT_EQ(d.MaxX(), 31);
@@ -232,16 +233,17 @@ TEST_F(FileCommands, ExportCWritesTheArrayAndReports)
     ExportC(editor);
 
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
-    const FileDialogSettings &settings = dialogs.fileRequests[0].settings;
+    const FileRequest &request = dialogs.fileRequests[0].request;
     EXPECT_EQ(dialogs.fileRequests[0].mode, FileDialogMode::Save);
-    EXPECT_EQ(settings.title, "Export C");
-    EXPECT_EQ(settings.filter, "C files (*.c)|*.c|All Files (*.*)|*.*");
-    EXPECT_EQ(settings.defaultExtension, "c");
-    EXPECT_EQ(settings.fileName, "CASTLE.c");
+    EXPECT_EQ(request.title, "Export C");
+    EXPECT_EQ(mason::nameFilters(request.filters), (QStringList{"C files (*.c)", "All Files (*.*)"}));
+    EXPECT_EQ(request.defaultExtension, "c");
+    EXPECT_EQ(request.defaultName, "CASTLE.c");
+    EXPECT_TRUE(request.confirmOverwrite);
 
     const QString path = dir.filePath("level1.c");
     EXPECT_EQ(onlyMessage().text, path + " was successfuly exported");
-    EXPECT_EQ(onlyMessage().title, ""); // the application's own title
+    EXPECT_EQ(onlyMessage().title, "tilemason"); // the application's own title
     const QByteArray text = readAll(path);
     EXPECT_EQ(text, formatCExport(editor.State));
     EXPECT_TRUE(text.startsWith("const u8 CASTLE[ 32 * 32 ] = {\r\n0x00,0x01,0x02,"));

@@ -124,12 +124,13 @@ TEST_F(ViewTest, LoadTilesDrawsEveryCellWithTileZero)
     EXPECT_EQ(d.SheetWidth, 256);
     EXPECT_EQ(d.SelectedTile, 0);
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
-    const FileDialogSettings &s = dialogs.fileRequests[0].settings;
+    const FileRequest &s = dialogs.fileRequests[0].request;
     EXPECT_EQ(dialogs.fileRequests[0].mode, FileDialogMode::Open);
     EXPECT_EQ(s.title, "Open Tiles");
     EXPECT_EQ(s.defaultExtension, "bmp");
-    EXPECT_EQ(s.filter, "BMP files (*.bmp)|*.bmp|All Files (*.*)|*.*");
-    EXPECT_TRUE(s.fileName.isEmpty());
+    EXPECT_EQ(mason::nameFilters(s.filters), (QStringList{"BMP files (*.bmp)", "All Files (*.*)"}));
+    EXPECT_TRUE(s.defaultName.isEmpty());
+    EXPECT_FALSE(s.fileMustExist);
 }
 
 TEST_F(ViewTest, LoadTilesFailureOrCancelShowsTheMessageAndKeepsTheSheet)

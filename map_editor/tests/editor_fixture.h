@@ -4,7 +4,7 @@
 // tile sheets written as real BMP files into a temporary directory.
 
 #include "core/editor.h"
-#include "scripteddialogs.h"
+#include "scriptedmapdialogs.h"
 
 #include <QImage>
 #include <QTemporaryDir>

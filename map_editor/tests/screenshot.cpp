@@ -2,7 +2,7 @@
 // sheet SHEET loaded and a little scene painted at zoom 2, on the offscreen
 // platform (tools/screenshot runs it for docs/tilemason.png).
 #include "mouseevents.h"
-#include "scripteddialogs.h"
+#include "scriptedmapdialogs.h"
 
 #include "ui/picturebox.h"
 #include "ui/start.h"
@@ -17,7 +17,7 @@
 #include <cstdio>
 
 using namespace tilemason;
-using namespace tilemason::testing;
+using namespace mason::testing;
 
 int main(int argc, char **argv)
 {
@@ -48,7 +48,7 @@ int main(int argc, char **argv)
         click(picker, QPoint(tile.x() * 8 + 1, tile.y() * 8 + 1));
         press(view, from);
         for (int i = 0; i <= 64; ++i)
-            moveHeld(view, from + (to - from) * i / 64);
+            move(view, from + (to - from) * i / 64, Qt::LeftButton);
         release(view, to);
     };
     paintLine({0, 1}, {0, 160}, {300, 250});
@@ -59,7 +59,7 @@ int main(int argc, char **argv)
         paintLine({0, 5}, p, p);
     tools->findChild<QRadioButton *>("blockoption0")->click();
     press(picker, QPoint(1, 25));
-    moveHeld(picker, QPoint(33, 33));
+    move(picker, QPoint(33, 33), Qt::LeftButton);
     release(picker, QPoint(33, 33));
     settle();
     for (QPoint p : {QPoint(280, 360), QPoint(360, 360)}) {
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     }
     tools->findChild<QRadioButton *>("blockoption1")->click();
     click(picker, QPoint(1, 9));
-    moveHeld(view, QPoint(304, 96), Qt::NoButton);
+    move(view, QPoint(304, 96));
     settle();
     const QPixmap main = start.grab();
     const QPixmap side = tools->grab();

@@ -1,5 +1,6 @@
 #include "editor_fixture.h"
 #include "mapfixtures.h"
+#include "mouseevents.h"
 
 #include "core/bitmapexport.h"
 #include "core/cexport.h"
@@ -14,26 +15,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 using namespace tilemason;
 using namespace tilemason::testing;
+using namespace mason::testing;
 
 namespace {
-
-// A left-button click on the map view, as the window system delivers it.
-void clickMap(QWidget *view, QPoint at)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &release);
-}
 
 // Scripted dialogs that answer the map properties dialog by working the real
 // one: it is opened (not modally) and handed to the test's drive function.
@@ -94,7 +84,7 @@ TEST_F(FileMenu, SaveLoadAndExportThroughTheMenus)
     start.state().SelectedTile = start.state().CurrentTile = 3;
     start.state().SelSrcX = 24;
     start.editor().Picker.updateblit(Qt::LeftButton, Qt::NoModifier, 24, 0);
-    clickMap(start.mapView(), QPoint(2 * 8 + 3, 8 + 5));
+    click(start.mapView(), QPoint(2 * 8 + 3, 8 + 5));
     QCoreApplication::processEvents();
     ASSERT_EQ(start.state().Grid(2, 1).Tile, 3);
 
@@ -110,7 +100,7 @@ TEST_F(FileMenu, SaveLoadAndExportThroughTheMenus)
     const QByteArray c = readAll(dir.filePath("castle.c"));
     EXPECT_TRUE(c.startsWith("const u8 castle[ 32 * 32 ] = {\r\n0x00,"));
     EXPECT_TRUE(c.contains("\r\n0x00,0x00,0x03,0x00,")); // row 1 holds tile 3 in column 2
-    EXPECT_EQ(dialogs.fileRequests.back().settings.fileName, "castle.c");
+    EXPECT_EQ(dialogs.fileRequests.back().request.defaultName, "castle.c");
 
     run("IDC_EXPORT_BITMAP");
     const QImage bitmap(dir.filePath("castle.bmp"));

@@ -1,4 +1,4 @@
-#include "scripteddialogs.h"
+#include "scriptedmapdialogs.h"
 #include "ui/mapproperties.h"
 
 #include <gtest/gtest.h>

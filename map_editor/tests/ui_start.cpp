@@ -11,13 +11,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 
 using namespace tilemason;
 using namespace tilemason::testing;
+using namespace mason::testing;
 
 class StartTest : public ::testing::Test {
 protected:
@@ -168,7 +168,7 @@ TEST_F(StartTest, PaintingWithTheMouseWritesCellsAndRecoloursTheCursor)
     settle();
     PictureBox *view = start.mapView();
     press(view, QPoint(37, 20));
-    moveHeld(view, QPoint(53, 20));
+    move(view, QPoint(53, 20), Qt::LeftButton);
     settle();
     EXPECT_EQ(start.state().Grid(2, 1).Tile, 3);
     EXPECT_EQ(start.state().Grid(3, 1).Tile, 3);

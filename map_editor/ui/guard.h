@@ -16,8 +16,7 @@ template <typename F> void RunGuarded(Dialogs &dialogs, F &&work)
     try {
         work();
     } catch (const std::exception &error) {
-        dialogs.message(QString::fromUtf8(error.what()), QStringLiteral("Tilemason"), MessageIcon::Critical,
-                        MessageButtons::Ok);
+        dialogs.inform(QString::fromUtf8(error.what()), QStringLiteral("Tilemason"), MessageIcon::Critical);
     }
 }
 

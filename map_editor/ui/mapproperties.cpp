@@ -173,7 +173,7 @@ bool MapProperties::eventFilter(QObject *watched, QEvent *event)
 bool MapProperties::ValidateInfo()
 {
     if (const std::optional<QString> problem = customSizeProblem(customWidthBox->text(), customHeightBox->text())) {
-        m_dialogs.message(*problem, ApplicationTitle, MessageIcon::Information, MessageButtons::Ok);
+        m_dialogs.inform(*problem, ApplicationTitle, MessageIcon::Information);
         return false;
     }
     return true;

@@ -2,24 +2,17 @@
 
 #include "core/dialogs.h"
 
-#include <QPointer>
-#include <QWidget>
+#include "common/ui/qtdialogs.h"
 
 namespace tilemason {
 
-// The program's dialogs: QMessageBox, QFileDialog and the map properties
-// dialog, modal to a parent window.
-class QtDialogs : public Dialogs {
+// The program's dialogs: the shared message boxes and file dialogs, and the
+// map properties dialog, modal to a parent window.
+class QtDialogs : public Dialogs, public mason::QtDialogs {
 public:
-    explicit QtDialogs(QWidget *parent = nullptr) : m_parent(parent) {}
-    void setParent(QWidget *parent) { m_parent = parent; }
+    using mason::QtDialogs::QtDialogs;
 
-    MessageAnswer message(const QString &text, const QString &title, MessageIcon icon, MessageButtons buttons) override;
-    std::optional<QString> fileDialog(FileDialogMode mode, const FileDialogSettings &settings) override;
     std::optional<MapPropertiesAnswer> mapProperties(const MapPropertiesRequest &request) override;
-
-private:
-    QPointer<QWidget> m_parent;
 };
 
 } // namespace tilemason

@@ -1,7 +1,7 @@
 #include "areaview.h"
 
+#include "dialogs.h"
 #include "spritedrawing.h"
-#include "spritemessages.h"
 #include "spriteproject.h"
 
 #include <QPainter>
@@ -52,20 +52,10 @@ void outline(QImage &image, const QRect &rect, QRgb colour)
     Outline(image, rect.left(), rect.top(), rect.right(), rect.bottom(), colour);
 }
 
-Message question(const QString &text, const QString &title, MessageButtons buttons)
-{
-    Message message;
-    message.text = text;
-    message.title = title;
-    message.icon = MessageIcon::Exclamation;
-    message.buttons = buttons;
-    return message;
-}
-
 } // namespace
 
-AreaView::AreaView(SpriteProject &project, Messages &messages)
-    : m_project(project), m_messages(messages), m_screen(Side, Side, QImage::Format_RGB32),
+AreaView::AreaView(SpriteProject &project, Dialogs &dialogs)
+    : m_project(project), m_dialogs(dialogs), m_screen(Side, Side, QImage::Format_RGB32),
       m_cache(CacheSide, CacheSide, QImage::Format_RGB32)
 {
     m_screen.fill(Black);
@@ -369,7 +359,8 @@ void AreaView::confirmCreation()
     const QString text = m_rectangle.set()
         ? QStringLiteral("Overlapping sprites not YET supported.\r\nDo you want to continue with creation ?")
         : QStringLiteral("No valid sprite has been created.\r\nDo you want to continue with creation ?");
-    if (m_messages.show(question(text, QStringLiteral("Unable to create sprite"), MessageButtons::YesNo))
+    if (m_dialogs.question(text, QStringLiteral("Unable to create sprite"), MessageIcon::Exclamation,
+                           MessageButtons::YesNo)
         != MessageAnswer::Yes)
         requestMode(AreaMode::Select);
 }
@@ -384,12 +375,12 @@ void AreaView::confirmImport()
         return;
     }
     if (m_validity == RectangleFit::OverSprites) {
-        const MessageAnswer answer = m_messages.show(
-            question(QStringLiteral(
-                         "Your import area overlaps a defined sprite\r\nPress YES and the area will be overwritten.\r\n"
-                         "Press NO and you can redfine your import area\r\nPress CANCEL and you will revert to Select "
-                         "mode\n\nDo you want to continue and import ?"),
-                     title, MessageButtons::YesNoCancel));
+        const MessageAnswer answer = m_dialogs.question(
+            QStringLiteral(
+                "Your import area overlaps a defined sprite\r\nPress YES and the area will be overwritten.\r\n"
+                "Press NO and you can redfine your import area\r\nPress CANCEL and you will revert to Select "
+                "mode\n\nDo you want to continue and import ?"),
+            title, MessageIcon::Exclamation, MessageButtons::YesNoCancel);
         if (answer == MessageAnswer::No)
             return;
         if (answer == MessageAnswer::Yes && importEntry)
@@ -403,7 +394,7 @@ void AreaView::confirmImport()
             "the import colour depth,\r\ndelete the sprite or change the import area.Do you want to "
             "continue selecting area?")
         : QStringLiteral("No valid area to import into.\r\nDo you want to continue selecting area ?");
-    if (m_messages.show(question(text, title, MessageButtons::YesNo)) != MessageAnswer::Yes)
+    if (m_dialogs.question(text, title, MessageIcon::Exclamation, MessageButtons::YesNo) != MessageAnswer::Yes)
         requestMode(AreaMode::Select);
 }
 

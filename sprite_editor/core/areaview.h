@@ -11,7 +11,7 @@
 
 namespace spritemason {
 
-class Messages;
+class Dialogs;
 class SpriteProject;
 
 enum class MouseButton { Left = 0, Middle = 1, Right = 2 };
@@ -42,7 +42,7 @@ public:
     static constexpr int Side = 289;
     static constexpr int CacheSide = 320;
 
-    AreaView(SpriteProject &project, Messages &messages);
+    AreaView(SpriteProject &project, Dialogs &dialogs);
 
     AreaCallbacks callbacks;
     // Runs when an import rectangle is confirmed; empty: nothing is imported.
@@ -103,7 +103,7 @@ private:
     void confirmImport();
 
     SpriteProject &m_project;
-    Messages &m_messages;
+    Dialogs &m_dialogs;
     AreaMode m_mode = AreaMode::Select;
     AreaRectangle m_rectangle;
     RectangleFit m_validity = RectangleFit::Refused;

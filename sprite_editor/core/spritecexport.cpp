@@ -1,7 +1,7 @@
 #include "spritecexport.h"
 
+#include "dialogs.h"
 #include "savefile.h"
-#include "spritemessages.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -186,33 +186,33 @@ bool WriteExport(const SpriteProject &project, const ExportSettings &settings, E
     return true;
 }
 
-void ExportCommand(const SpriteProject &project, Messages &messages, bool twoDimensional, const QString &startFolder)
+void ExportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimensional, const QString &startFolder)
 {
     if (!twoDimensional) {
         Message refusal;
         refusal.text = QStringLiteral("Unable to export in 1D mode\r\n Not implemented YET");
         refusal.title = QStringLiteral("Not Imlemented YET");
         refusal.icon = MessageIcon::Warning;
-        refusal.systemModal = true;
-        messages.show(refusal);
+        refusal.modality = MessageModality::Application;
+        dialogs.message(refusal);
         return;
     }
     ExportSettings defaults;
     defaults.folder = startFolder;
-    const auto settings = messages.exportSettings(defaults);
+    const auto settings = dialogs.exportSettings(defaults);
     if (!settings)
         return;
     ExportPaths paths;
     if (!WriteExport(project, *settings, &paths)) {
-        messages.show(FileErrorMessage(QStringLiteral("Unable to export to\r\n\"H\" file path:") + paths.header
-                                       + QStringLiteral("\r\n\"C\" file path:") + paths.source));
+        dialogs.message(FileErrorMessage(QStringLiteral("Unable to export to\r\n\"H\" file path:") + paths.header
+                                         + QStringLiteral("\r\n\"C\" file path:") + paths.source));
         return;
     }
     Message done;
     done.text = QStringLiteral("The data has been exported");
     done.title = QStringLiteral("Export OK");
-    done.systemModal = true;
-    messages.show(done);
+    done.modality = MessageModality::Application;
+    dialogs.message(done);
 }
 
 } // namespace spritemason

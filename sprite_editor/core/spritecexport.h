@@ -8,7 +8,7 @@
 
 namespace spritemason {
 
-class Messages;
+class Dialogs;
 struct ExportSettings;
 
 // The web address named in the tool line of exported files and in the about
@@ -39,7 +39,7 @@ bool WriteExport(const SpriteProject &project, const ExportSettings &settings, E
 
 // The Export button. `twoDimensional` is the state of the 2D radio button;
 // `startFolder` is the folder the export dialog starts with.
-void ExportCommand(const SpriteProject &project, Messages &messages, bool twoDimensional, const QString &startFolder);
+void ExportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimensional, const QString &startFolder);
 
 // Title of the export dialog's folder browser.
 QString ExportFolderTitle();

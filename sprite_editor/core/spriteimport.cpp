@@ -367,7 +367,7 @@ Message PictureFaultMessage(PictureFault kind, const QString &path)
 FileRequest PictureFileRequest()
 {
     FileRequest request;
-    request.defaultExtension = QStringLiteral(".bmp");
+    request.defaultExtension = QStringLiteral("bmp");
     request.filters = {
         {QStringLiteral("Windows Bitmap (*.bmp)"), {QStringLiteral("*.bmp")}},
         {QStringLiteral("JPeg (*.jpeg,*.jpg)"), {QStringLiteral("*.jpeg"), QStringLiteral("*.jpg")}},
@@ -378,7 +378,7 @@ FileRequest PictureFileRequest()
     return request;
 }
 
-std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Messages &messages, const AreaRectangle &rectangle,
+std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Dialogs &dialogs, const AreaRectangle &rectangle,
                                            bool depth256)
 {
     // The rectangle was judged when it was drawn; a depth switched since then
@@ -393,15 +393,15 @@ std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Messages &mes
 
     FileRequest files = PictureFileRequest();
     files.startDirectory = QDir::homePath();
-    const auto path = messages.openFile(files);
+    const auto path = dialogs.openFile(files);
     if (!path)
         return std::nullopt;
     const PictureRead read = ReadPicture(*path);
     if (read.fault != PictureFault::None) {
-        messages.show(PictureFaultMessage(read.fault, *path));
+        dialogs.message(PictureFaultMessage(read.fault, *path));
         return std::nullopt;
     }
-    const auto settings = messages.importSettings({read.picture, QSize(area.width, area.height), depth256});
+    const auto settings = dialogs.importSettings({read.picture, QSize(area.width, area.height), depth256});
     if (!settings)
         return std::nullopt;
     ImportJob job;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "colourreduction.h"
+#include "dialogs.h"
 #include "importchoice.h"
-#include "spritemessages.h"
 
 #include <QImage>
 #include <QSize>
@@ -178,7 +178,7 @@ struct AreaRectangle;
 // question accepted. Nothing is written when a dialog is cancelled, the
 // picture cannot be read, or the rectangle is not one an import of this
 // depth may fill (CheckImportRectangle, asked before any dialog).
-std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Messages &messages, const AreaRectangle &rectangle,
+std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Dialogs &dialogs, const AreaRectangle &rectangle,
                                            bool depth256);
 
 // The dialog's labels.

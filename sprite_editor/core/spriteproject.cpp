@@ -1,6 +1,6 @@
 #include "spriteproject.h"
 
-#include "spritemessages.h"
+#include "dialogs.h"
 
 namespace spritemason {
 
@@ -346,14 +346,14 @@ SpriteProject::CreateResult SpriteProject::CreateSprite(int first, int last)
         }
     }
     if (number < 0) {
-        if (m_messages) {
+        if (m_dialogs) {
             Message refusal;
             refusal.text = QStringLiteral(
                 "you can only have 128 defined sprites\r\nyou will be returned to select mode\r\n"
                 "where you can delete a unused sprite\r\nif you want to create a different one.");
             refusal.title = QStringLiteral("Unable to create sprite");
             refusal.icon = MessageIcon::Exclamation;
-            m_messages->show(refusal);
+            m_dialogs->message(refusal);
         }
         return CreateResult::TableFull;
     }

@@ -10,7 +10,7 @@
 
 namespace spritemason {
 
-class Messages;
+class Dialogs;
 
 // Sprite pixel memory is a grid of 32 x 32 blocks of 32 bytes; the block
 // index r x 32 + c is also the console's tile number in 2D mapping.
@@ -194,7 +194,7 @@ public:
     void setPixelChangedHandler(PixelHandler handler) { m_pixelChanged = std::move(handler); }
     // Where CreateSprite's refusal is shown; may be null (the refusal is then
     // only returned).
-    void setMessages(Messages *messages) { m_messages = messages; }
+    void setDialogs(Dialogs *dialogs) { m_dialogs = dialogs; }
 
 private:
     // Byte offset of a sprite pixel and whether it is a high nibble; nothing
@@ -224,7 +224,7 @@ private:
     ColourHandler m_colourChanged;
     SelectionHandler m_selectionChanged;
     PixelHandler m_pixelChanged;
-    Messages *m_messages = nullptr;
+    Dialogs *m_dialogs = nullptr;
 };
 
 } // namespace spritemason

@@ -1,8 +1,9 @@
 #include "spriteprojectfile.h"
 
+#include "dialogs.h"
 #include "savefile.h"
-#include "spritemessages.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cstring>
@@ -164,7 +165,8 @@ bool LoadProjectFile(SpriteProject &project, const QString &path, QString *why)
 FileRequest ProjectFileRequest(bool forSaving)
 {
     FileRequest request;
-    request.defaultExtension = QStringLiteral(".velk");
+    request.defaultExtension = QStringLiteral("velk");
+    request.startDirectory = QDir::homePath();
     request.defaultName = QStringLiteral("gba-sprite-project.velk");
     request.filters = {
         {QStringLiteral("Spritemason Sprite Project (*.velk)"), {QStringLiteral("*.velk")}},
@@ -175,27 +177,27 @@ FileRequest ProjectFileRequest(bool forSaving)
     return request;
 }
 
-void SaveProjectCommand(const SpriteProject &project, Messages &messages)
+void SaveProjectCommand(const SpriteProject &project, Dialogs &dialogs)
 {
-    const auto path = messages.saveFile(ProjectFileRequest(true));
+    const auto path = dialogs.saveFile(ProjectFileRequest(true));
     if (!path)
         return;
     if (!SaveProjectFile(project, *path))
-        messages.show(FileErrorMessage(QStringLiteral("Unable to Save to\r\nfile path:") + *path));
+        dialogs.message(FileErrorMessage(QStringLiteral("Unable to Save to\r\nfile path:") + *path));
 }
 
-bool LoadProjectCommand(SpriteProject &project, Messages &messages)
+bool LoadProjectCommand(SpriteProject &project, Dialogs &dialogs)
 {
-    const auto path = messages.openFile(ProjectFileRequest(false));
+    const auto path = dialogs.openFile(ProjectFileRequest(false));
     if (!path)
         return false;
-    return LoadProjectPath(project, messages, *path);
+    return LoadProjectPath(project, dialogs, *path);
 }
 
-bool LoadProjectPath(SpriteProject &project, Messages &messages, const QString &path)
+bool LoadProjectPath(SpriteProject &project, Dialogs &dialogs, const QString &path)
 {
     if (!LoadProjectFile(project, path)) {
-        messages.show(FileErrorMessage(QStringLiteral("Unable to Load from\r\nfile path:") + path));
+        dialogs.message(FileErrorMessage(QStringLiteral("Unable to Load from\r\nfile path:") + path));
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogs.h"
 #include "spriteproject.h"
 
 #include <QByteArray>
@@ -9,9 +10,6 @@
 #include <optional>
 
 namespace spritemason {
-
-class Messages;
-struct FileRequest;
 
 // The project file: a 22-byte header line, 4 fixed bytes, the pixel memory,
 // the palette and the sprite table; every integer little-endian.
@@ -45,12 +43,12 @@ bool LoadProjectFile(SpriteProject &project, const QString &path, QString *why =
 // The file dialog settings shared by Save and Load.
 FileRequest ProjectFileRequest(bool forSaving);
 // The Save button: asks for a path, writes, reports a failure.
-void SaveProjectCommand(const SpriteProject &project, Messages &messages);
+void SaveProjectCommand(const SpriteProject &project, Dialogs &dialogs);
 // The Load button: asks for a path, reads, reports a failure. Returns true
 // when a project was loaded (the window then enters select mode).
-bool LoadProjectCommand(SpriteProject &project, Messages &messages);
+bool LoadProjectCommand(SpriteProject &project, Dialogs &dialogs);
 // Loads a chosen path as the Load button does after its dialog: reports a
 // failure with the load message; returns true when a project was loaded.
-bool LoadProjectPath(SpriteProject &project, Messages &messages, const QString &path);
+bool LoadProjectPath(SpriteProject &project, Dialogs &dialogs, const QString &path);
 
 } // namespace spritemason

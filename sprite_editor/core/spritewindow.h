@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dialogs.h"
 #include "spritearea.h"
-#include "spritemessages.h"
 
 #include <QFont>
 #include <QPoint>

@@ -1,7 +1,7 @@
 #include "core/areaview.h"
 #include "core/spritedrawing.h"
 #include "core/spriteproject.h"
-#include "scriptedmessages.h"
+#include "scriptedspritedialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@ using namespace spritemason;
 
 namespace {
 
-// The area with a project, scripted messages and a window stand-in that
+// The area with a project, scripted dialogs and a window stand-in that
 // enters the modes the area asks for and keeps the last status text.
 struct AreaFixture {
     SpriteProject project;
-    ScriptedMessages messages;
-    AreaView area{project, messages};
+    ScriptedDialogs dialogs;
+    AreaView area{project, dialogs};
     QString status;
     std::vector<AreaMode> modeRequests;
     std::vector<std::pair<AreaRectangle, bool>> imports;
@@ -26,7 +26,7 @@ struct AreaFixture {
 
     AreaFixture()
     {
-        project.setMessages(&messages);
+        project.setDialogs(&dialogs);
         area.callbacks.enterMode = [this](AreaMode mode) {
             modeRequests.push_back(mode);
             area.setMode(mode);
@@ -259,7 +259,7 @@ TEST(AreaView, ConfirmingCreationCreatesAndEntersEditMode)
     EXPECT_EQ(f.project.entry(0).shape, 0);
     EXPECT_EQ(f.project.entry(0).size, 2);
     EXPECT_EQ(f.area.mode(), AreaMode::Edit);
-    EXPECT_TRUE(f.messages.shown.empty());
+    EXPECT_TRUE(f.dialogs.messages.empty());
 }
 
 TEST(AreaView, CreationQuestions)
@@ -281,14 +281,14 @@ TEST(AreaView, CreationQuestions)
         f.area.setMode(AreaMode::Create);
         if (c.clickOwned)
             f.area.buttonDown(MouseButton::Left, AreaFixture::cell(100));
-        f.messages.answers.push_back(c.answer);
+        f.dialogs.messageAnswers.push_back(c.answer);
         f.area.buttonDown(MouseButton::Right, AreaFixture::cell(100));
-        ASSERT_EQ(f.messages.shown.size(), 1u);
-        EXPECT_TRUE(f.messages.shown[0].text.startsWith(QString::fromLatin1(c.textStart)));
-        EXPECT_TRUE(f.messages.shown[0].text.endsWith("\r\nDo you want to continue with creation ?"));
-        EXPECT_EQ(f.messages.shown[0].title, "Unable to create sprite");
-        EXPECT_EQ(f.messages.shown[0].buttons, MessageButtons::YesNo);
-        EXPECT_EQ(f.messages.shown[0].icon, MessageIcon::Exclamation);
+        ASSERT_EQ(f.dialogs.messages.size(), 1u);
+        EXPECT_TRUE(f.dialogs.messages[0].text.startsWith(QString::fromLatin1(c.textStart)));
+        EXPECT_TRUE(f.dialogs.messages[0].text.endsWith("\r\nDo you want to continue with creation ?"));
+        EXPECT_EQ(f.dialogs.messages[0].title, "Unable to create sprite");
+        EXPECT_EQ(f.dialogs.messages[0].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(f.dialogs.messages[0].icon, MessageIcon::Exclamation);
         EXPECT_EQ(f.area.mode(), c.mode);
         EXPECT_EQ(f.project.entry(1).shape, -1) << "nothing created";
     }
@@ -302,9 +302,9 @@ TEST(AreaView, AFullTableRefusesAndReturnsToSelectMode)
     f.area.setMode(AreaMode::Create);
     f.area.buttonDown(MouseButton::Left, AreaFixture::cell(500));
     f.area.leftDoubleClick(AreaFixture::cell(500)); // a double click confirms as well
-    ASSERT_EQ(f.messages.shown.size(), 1u);
-    EXPECT_EQ(f.messages.shown[0].title, "Unable to create sprite");
-    EXPECT_TRUE(f.messages.shown[0].text.startsWith("you can only have 128 defined sprites"));
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    EXPECT_EQ(f.dialogs.messages[0].title, "Unable to create sprite");
+    EXPECT_TRUE(f.dialogs.messages[0].text.startsWith("you can only have 128 defined sprites"));
     EXPECT_EQ(f.area.mode(), AreaMode::Select);
     EXPECT_EQ(f.project.ownerOfBlock(500), -1);
 }
@@ -335,12 +335,12 @@ TEST(AreaView, ConfirmingAnImportCallsTheImportEntry)
         f.area.setMode(AreaMode::SpriteImport);
         if (c.corner >= 0)
             f.area.buttonDown(MouseButton::Left, AreaFixture::cell(c.corner));
-        f.messages.answers.push_back(c.answer);
+        f.dialogs.messageAnswers.push_back(c.answer);
         f.area.buttonDown(MouseButton::Right, AreaFixture::cell(0)); // the press does nothing
-        EXPECT_TRUE(f.messages.shown.empty());
+        EXPECT_TRUE(f.dialogs.messages.empty());
         f.area.buttonUp(MouseButton::Right, AreaFixture::cell(0));
-        EXPECT_EQ(f.messages.shown.size(), c.questions) << c.corner << " " << c.depth256;
-        for (const Message &m : f.messages.shown)
+        EXPECT_EQ(f.dialogs.messages.size(), c.questions) << c.corner << " " << c.depth256;
+        for (const Message &m : f.dialogs.messages)
             EXPECT_EQ(m.title, "Unable to import sprite");
         ASSERT_EQ(f.imports.size(), c.imports) << c.corner << " " << c.depth256;
         if (c.imports) {

@@ -1,7 +1,7 @@
 #include "core/spritecexport.h"
 #include "core/spriteproject.h"
 #include "core/spriteprojectfile.h"
-#include "scriptedmessages.h"
+#include "scriptedspritedialogs.h"
 #include "testfiles.h"
 
 #include "scopedfilesizelimit.h"
@@ -196,42 +196,42 @@ TEST(SpriteExport, CommentsOnAndOff)
 TEST(SpriteExport, CommandRefusesOneDimensionalMapping)
 {
     QTemporaryDir dir;
-    ScriptedMessages messages;
+    ScriptedDialogs dialogs;
     ExportSettings settings;
     settings.folder = dir.path();
-    messages.settings.push_back(settings);
-    ExportCommand(SpriteProject(), messages, false, dir.path());
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Unable to export in 1D mode\r\n Not implemented YET");
-    EXPECT_EQ(messages.shown[0].title, "Not Imlemented YET");
-    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
-    EXPECT_TRUE(messages.exportDefaults.empty());
+    dialogs.exportAnswers.push_back(settings);
+    ExportCommand(SpriteProject(), dialogs, false, dir.path());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Unable to export in 1D mode\r\n Not implemented YET");
+    EXPECT_EQ(dialogs.messages[0].title, "Not Imlemented YET");
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(dialogs.exportDefaults.empty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
 TEST(SpriteExport, CommandWritesOrCancels)
 {
     QTemporaryDir dir;
-    ScriptedMessages messages;
-    messages.settings.push_back(std::nullopt);
-    ExportCommand(SpriteProject(), messages, true, dir.path());
-    EXPECT_TRUE(messages.shown.empty());
+    ScriptedDialogs dialogs;
+    dialogs.exportAnswers.push_back(std::nullopt);
+    ExportCommand(SpriteProject(), dialogs, true, dir.path());
+    EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
-    ASSERT_EQ(messages.exportDefaults.size(), 1u);
-    EXPECT_EQ(messages.exportDefaults[0].name, "gba-sprites");
-    EXPECT_EQ(messages.exportDefaults[0].folder, dir.path());
-    EXPECT_TRUE(messages.exportDefaults[0].comments);
+    ASSERT_EQ(dialogs.exportDefaults.size(), 1u);
+    EXPECT_EQ(dialogs.exportDefaults[0].name, "gba-sprites");
+    EXPECT_EQ(dialogs.exportDefaults[0].folder, dir.path());
+    EXPECT_TRUE(dialogs.exportDefaults[0].comments);
 
     ExportSettings chosen;
     chosen.name = "my sprites (big)!";
     chosen.folder = dir.path();
     chosen.comments = false;
-    messages.settings.push_back(chosen);
-    ExportCommand(SpriteProject(), messages, true, dir.path());
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "The data has been exported");
-    EXPECT_EQ(messages.shown[0].title, "Export OK");
-    EXPECT_EQ(messages.shown[0].icon, MessageIcon::None);
+    dialogs.exportAnswers.push_back(chosen);
+    ExportCommand(SpriteProject(), dialogs, true, dir.path());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "The data has been exported");
+    EXPECT_EQ(dialogs.messages[0].title, "Export OK");
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"my_sprites__big__.c", "my_sprites__big__.h"}));
     EXPECT_EQ(readAll(dir.filePath("my_sprites__big__.c")), ExportSourceText(SpriteProject(), false));
 }
@@ -244,18 +244,18 @@ TEST(SpriteExport, UnwritableFolderNamesBothPaths)
     QFile blocker(folder);
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    ScriptedMessages messages;
+    ScriptedDialogs dialogs;
     ExportSettings settings;
     settings.folder = folder;
-    messages.settings.push_back(settings);
-    ExportCommand(SpriteProject(), messages, true, folder);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text,
+    dialogs.exportAnswers.push_back(settings);
+    ExportCommand(SpriteProject(), dialogs, true, folder);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
               "Unable to export to\r\n\"H\" file path:" + folder + "/gba_sprites.h\r\n\"C\" file path:" + folder
                   + "/gba_sprites.c");
-    EXPECT_EQ(messages.shown[0].title, "File Error");
-    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
-    EXPECT_TRUE(messages.shown[0].systemModal);
+    EXPECT_EQ(dialogs.messages[0].title, "File Error");
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(dialogs.messages[0].modality, MessageModality::Application);
 }
 
 TEST(SpriteExport, FailedWriteLeavesNoFileUnderTheFinalNames)

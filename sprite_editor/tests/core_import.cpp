@@ -400,7 +400,7 @@ TEST(SpriteImport, ReadingPictures)
         EXPECT_EQ(message.title, r.title);
         EXPECT_EQ(message.text, "Unable to Import from\r\nfile path:" + path);
         EXPECT_EQ(message.icon, MessageIcon::Warning);
-        EXPECT_TRUE(message.systemModal);
+        EXPECT_EQ(message.modality, MessageModality::Application);
     }
 }
 
@@ -542,7 +542,7 @@ TEST(ImportSettingsState, OffsetsFollowThePictureAndTheMode)
 TEST(SpriteImport, FileRequestAndLabels)
 {
     const FileRequest request = PictureFileRequest();
-    EXPECT_EQ(request.defaultExtension, ".bmp");
+    EXPECT_EQ(request.defaultExtension, "bmp");
     ASSERT_EQ(request.filters.size(), 5u);
     EXPECT_EQ(request.filters[0].description, "Windows Bitmap (*.bmp)");
     EXPECT_EQ(request.filters[1].description, "JPeg (*.jpeg,*.jpg)");

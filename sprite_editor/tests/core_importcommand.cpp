@@ -3,7 +3,7 @@
 #include "core/spriteimport.h"
 #include "core/spriteproject.h"
 
-#include "scriptedmessages.h"
+#include "scriptedspritedialogs.h"
 #include "testfiles.h"
 #include "testpictures.h"
 
@@ -62,28 +62,28 @@ protected:
 
     QTemporaryDir dir;
     SpriteProject project;
-    ScriptedMessages messages;
+    ScriptedDialogs dialogs;
 };
 
 TEST_F(ImportCommandTest, AsksForTheFileThenTheSettingsThenWrites)
 {
     const QImage image = gradient(48, 40);
-    messages.files = {picture(image, "g.bmp")};
+    dialogs.fileAnswers = {picture(image, "g.bmp")};
     ImportSettings chosen;
     chosen.mode = PlacementMode::Scale;
     chosen.startIndex = 2;
     chosen.colours = 9;
-    messages.importAnswers = {chosen};
+    dialogs.importAnswers = {chosen};
 
-    const auto outcome = ImportCommand(project, messages, {66, 101}, false);
+    const auto outcome = ImportCommand(project, dialogs, {66, 101}, false);
     ASSERT_TRUE(outcome);
-    ASSERT_EQ(messages.fileRequests.size(), 1u);
-    EXPECT_EQ(messages.fileRequests[0].startDirectory, QDir::homePath());
-    EXPECT_EQ(messages.fileRequests[0].filters.size(), PictureFileRequest().filters.size());
-    ASSERT_EQ(messages.importRequests.size(), 1u);
-    EXPECT_EQ(messages.importRequests[0].area, QSize(32, 16));
-    EXPECT_EQ(messages.importRequests[0].picture.size(), QSize(48, 40));
-    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].request.startDirectory, QDir::homePath());
+    EXPECT_EQ(dialogs.fileRequests[0].request.filters.size(), PictureFileRequest().filters.size());
+    ASSERT_EQ(dialogs.importRequests.size(), 1u);
+    EXPECT_EQ(dialogs.importRequests[0].area, QSize(32, 16));
+    EXPECT_EQ(dialogs.importRequests[0].picture.size(), QSize(48, 40));
+    EXPECT_TRUE(dialogs.messages.empty());
 
     // The same as the core's import with the chosen settings.
     SpriteProject reference;
@@ -122,15 +122,15 @@ TEST_F(ImportCommandTest, CancelsFaultsAndRefusedRectanglesWriteNothing)
         {"a corner unset", {2, -1}, false, good, false, false, nullptr},
     };
     for (const Case &c : cases) {
-        ScriptedMessages asked;
-        asked.files = {c.file};
+        ScriptedDialogs asked;
+        asked.fileAnswers = {c.file};
         project.setCreationDepth256(c.depth256);
         EXPECT_FALSE(ImportCommand(project, asked, c.rectangle, c.depth256)) << c.what;
         EXPECT_EQ(asked.fileRequests.size(), c.asksForFile ? 1u : 0u) << c.what;
         EXPECT_EQ(asked.importRequests.size(), c.asksForSettings ? 1u : 0u) << c.what;
-        ASSERT_EQ(asked.shown.size(), c.message ? 1u : 0u) << c.what;
+        ASSERT_EQ(asked.messages.size(), c.message ? 1u : 0u) << c.what;
         if (c.message) {
-            EXPECT_EQ(asked.shown[0].title, c.message) << c.what;
+            EXPECT_EQ(asked.messages[0].title, c.message) << c.what;
         }
         EXPECT_EQ(tilesOf(project), tiles) << c.what;
         EXPECT_EQ(project.palette(), palette) << c.what;
@@ -138,9 +138,9 @@ TEST_F(ImportCommandTest, CancelsFaultsAndRefusedRectanglesWriteNothing)
 
     // A depth that is not the project's creation depth imports nothing.
     project.setCreationDepth256(false);
-    messages.files = {good};
-    messages.importAnswers = {ImportSettings{}};
-    EXPECT_FALSE(ImportCommand(project, messages, {2, 3}, true));
-    EXPECT_TRUE(messages.fileRequests.empty());
+    dialogs.fileAnswers = {good};
+    dialogs.importAnswers = {ImportSettings{}};
+    EXPECT_FALSE(ImportCommand(project, dialogs, {2, 3}, true));
+    EXPECT_TRUE(dialogs.fileRequests.empty());
     EXPECT_EQ(tilesOf(project), tiles);
 }

@@ -1,5 +1,5 @@
 #include "core/spriteproject.h"
-#include "scriptedmessages.h"
+#include "scriptedspritedialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@ namespace {
 // log of every notification in the order raised.
 struct Fixture {
     SpriteProject project;
-    ScriptedMessages messages;
+    ScriptedDialogs dialogs;
     QStringList events;
 
     Fixture()
     {
-        project.setMessages(&messages);
+        project.setDialogs(&dialogs);
         project.subscribe([this] { events << QStringLiteral("colour"); },
                           [this](int sprite) { events << QStringLiteral("selection %1").arg(sprite); });
         project.setPixelChangedHandler([this](int sprite) { events << QStringLiteral("pixel %1").arg(sprite); });
@@ -188,8 +188,8 @@ TEST(SpriteModel, The129thCreationIsRefusedAndNumbersAreReused)
     f.events.clear();
 
     EXPECT_EQ(f.project.CreateSprite(500, 500), SpriteProject::CreateResult::TableFull);
-    ASSERT_EQ(f.messages.shown.size(), 1u);
-    const Message &refusal = f.messages.shown.front();
+    ASSERT_EQ(f.dialogs.messages.size(), 1u);
+    const Message &refusal = f.dialogs.messages.front();
     EXPECT_EQ(refusal.text,
               "you can only have 128 defined sprites\r\nyou will be returned to select mode\r\n"
               "where you can delete a unused sprite\r\nif you want to create a different one.");
@@ -235,7 +235,7 @@ TEST(SpriteModel, CreationRefusesRectanglesThatAreNotLegalFreeSprites)
     }
     EXPECT_EQ(f.project.spriteTable(), tableBefore);
     EXPECT_EQ(f.project.blockMap(), mapBefore);
-    EXPECT_TRUE(f.messages.shown.empty());
+    EXPECT_TRUE(f.dialogs.messages.empty());
 }
 
 TEST(SpriteModel, DeleteChoosesTheNextSelection)

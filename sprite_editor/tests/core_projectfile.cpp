@@ -1,6 +1,6 @@
 #include "core/spriteproject.h"
 #include "core/spriteprojectfile.h"
-#include "scriptedmessages.h"
+#include "scriptedspritedialogs.h"
 #include "testfiles.h"
 
 #include "scopedfilesizelimit.h"
@@ -167,14 +167,14 @@ TEST(SpriteProjectFile, BadFilesAreRefusedAndLeaveTheModelUnchanged)
         EXPECT_EQ(p.selectedSprite(), 0) << c.why;
         EXPECT_EQ(raised, 0) << c.why;
 
-        ScriptedMessages messages;
-        messages.files.push_back(path);
-        EXPECT_FALSE(LoadProjectCommand(p, messages));
-        ASSERT_EQ(messages.shown.size(), 1u);
-        EXPECT_EQ(messages.shown[0].text, "Unable to Load from\r\nfile path:" + path);
-        EXPECT_EQ(messages.shown[0].title, "File Error");
-        EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
-        EXPECT_TRUE(messages.shown[0].systemModal);
+        ScriptedDialogs dialogs;
+        dialogs.fileAnswers.push_back(path);
+        EXPECT_FALSE(LoadProjectCommand(p, dialogs));
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, "Unable to Load from\r\nfile path:" + path);
+        EXPECT_EQ(dialogs.messages[0].title, "File Error");
+        EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(dialogs.messages[0].modality, MessageModality::Application);
         EXPECT_EQ(EncodeProject(p), before) << c.why;
     }
 }
@@ -211,17 +211,19 @@ TEST(SpriteProjectFile, SaveAndLoadCommands)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("cmd.velk");
-    ScriptedMessages messages;
-    messages.files = {std::nullopt, path};
+    ScriptedDialogs dialogs;
+    dialogs.fileAnswers = {std::nullopt, path};
     const SpriteProject saved = busyProject();
-    SaveProjectCommand(saved, messages); // cancelled
+    SaveProjectCommand(saved, dialogs); // cancelled
     EXPECT_FALSE(QFile::exists(path));
-    SaveProjectCommand(saved, messages);
-    EXPECT_TRUE(messages.shown.empty());
+    SaveProjectCommand(saved, dialogs);
+    EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(readAll(path), EncodeProject(saved));
-    ASSERT_EQ(messages.fileRequests.size(), 2u);
-    const FileRequest &request = messages.fileRequests[1];
-    EXPECT_EQ(request.defaultExtension, ".velk");
+    ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+    EXPECT_EQ(dialogs.fileRequests[1].mode, FileDialogMode::Save);
+    const FileRequest &request = dialogs.fileRequests[1].request;
+    EXPECT_EQ(request.defaultExtension, "velk");
+    EXPECT_EQ(request.startDirectory, QDir::homePath());
     EXPECT_EQ(request.defaultName, "gba-sprite-project.velk");
     EXPECT_TRUE(request.confirmOverwrite);
     ASSERT_EQ(request.filters.size(), 3u);
@@ -230,18 +232,18 @@ TEST(SpriteProjectFile, SaveAndLoadCommands)
     EXPECT_EQ(request.filters[2].description, "All Files (*.*)");
 
     SpriteProject loaded;
-    messages.files = {std::nullopt, path};
-    EXPECT_FALSE(LoadProjectCommand(loaded, messages)); // cancelled
+    dialogs.fileAnswers = {std::nullopt, path};
+    EXPECT_FALSE(LoadProjectCommand(loaded, dialogs)); // cancelled
     EXPECT_EQ(loaded.tileStore(), SpriteProject().tileStore());
-    EXPECT_TRUE(LoadProjectCommand(loaded, messages));
-    EXPECT_FALSE(messages.fileRequests.back().confirmOverwrite);
+    EXPECT_TRUE(LoadProjectCommand(loaded, dialogs));
+    EXPECT_FALSE(dialogs.fileRequests.back().request.confirmOverwrite);
     EXPECT_EQ(loaded.spriteTable(), saved.spriteTable());
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
 
-    messages.files = {dir.filePath("missing.velk")};
-    EXPECT_FALSE(LoadProjectCommand(loaded, messages));
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Unable to Load from\r\nfile path:" + dir.filePath("missing.velk"));
+    dialogs.fileAnswers = {dir.filePath("missing.velk")};
+    EXPECT_FALSE(LoadProjectCommand(loaded, dialogs));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Unable to Load from\r\nfile path:" + dir.filePath("missing.velk"));
 }
 
 TEST(SpriteProjectFile, FailedSaveKeepsThePreviousFile)
@@ -258,32 +260,32 @@ TEST(SpriteProjectFile, FailedSaveKeepsThePreviousFile)
     second.setPaletteEntry(0, 0x7FFF);
     QString why;
     bool saved = true;
-    ScriptedMessages messages;
-    messages.files = {path};
+    ScriptedDialogs dialogs;
+    dialogs.fileAnswers = {path};
     {
         testsupport::ScopedFileSizeLimit limit(20000);
         ASSERT_TRUE(limit.active());
         saved = SaveProjectFile(second, path, &why);
-        SaveProjectCommand(second, messages);
+        SaveProjectCommand(second, dialogs);
     }
 
     EXPECT_FALSE(saved);
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(readAll(path), before);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Unable to Save to\r\nfile path:" + path);
-    EXPECT_EQ(messages.shown[0].title, "File Error");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Unable to Save to\r\nfile path:" + path);
+    EXPECT_EQ(dialogs.messages[0].title, "File Error");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.velk"});
 }
 
 TEST(SpriteProjectFile, SaveIntoAMissingFolderFails)
 {
     QTemporaryDir dir;
-    ScriptedMessages messages;
+    ScriptedDialogs dialogs;
     const QString path = dir.filePath("no/such/folder/x.velk");
-    messages.files = {path};
-    SaveProjectCommand(SpriteProject(), messages);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Unable to Save to\r\nfile path:" + path);
+    dialogs.fileAnswers = {path};
+    SaveProjectCommand(SpriteProject(), dialogs);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Unable to Save to\r\nfile path:" + path);
     EXPECT_FALSE(QFile::exists(path));
 }

@@ -1,7 +1,7 @@
 // sprite_screenshot OUT.png: renders spritemason's window with a small
 // project of sprites of both depths, in select mode, on the offscreen
 // platform (tools/screenshot runs it for docs/spritemason.png).
-#include "scriptedmessages.h"
+#include "scriptedspritedialogs.h"
 
 #include "core/spriteproject.h"
 #include "ui/spritedlg.h"
@@ -61,8 +61,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: sprite_screenshot OUT.png\n");
         return 2;
     }
-    ScriptedMessages messages;
-    CSpriteDlg window(&messages);
+    ScriptedDialogs dialogs;
+    CSpriteDlg window(&dialogs);
     SpriteProject &project = window.project();
     // A warm ramp in bank 2 for the ball, a green one in bank 1.
     for (int i = 1; i < 16; ++i) {

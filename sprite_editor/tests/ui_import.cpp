@@ -1,4 +1,5 @@
-#include "scriptedmessages.h"
+#include "mouseevents.h"
+#include "scriptedspritedialogs.h"
 #include "testfiles.h"
 #include "testpictures.h"
 
@@ -17,7 +18,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -27,6 +27,7 @@
 #include <functional>
 
 using namespace spritemason;
+using namespace mason::testing;
 
 namespace {
 
@@ -73,12 +74,6 @@ void type(QLineEdit *edit, const QString &text)
 void clickButton(QWidget *button)
 {
     QTest::mouseClick(button, Qt::LeftButton);
-}
-
-void mouse(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
-{
-    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
 }
 
 QImage shown(QWidget *w)
@@ -366,8 +361,8 @@ TEST(ImportSettingsDialog, PreviewCentresPansAndShowsNoImage)
         EXPECT_EQ(centred.pixel(origin + QPoint(15, 7)), rendering.pixel(15, 7));
         EXPECT_EQ(centred.pixel(origin + QPoint(16, 8)), qRgb(0x30, 0x80, 0x30));
         // A drag does not move a rendering that fits.
-        mouse(dialog.preview(), QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton, Qt::LeftButton);
-        mouse(dialog.preview(), QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::LeftButton);
+        send(dialog.preview(), QEvent::MouseButtonPress, {50, 50}, Qt::LeftButton, Qt::LeftButton);
+        send(dialog.preview(), QEvent::MouseMove, {10, 10}, Qt::NoButton, Qt::LeftButton);
         EXPECT_EQ(dialog.preview()->pan(), QPoint(0, 0));
     }
 
@@ -380,17 +375,17 @@ TEST(ImportSettingsDialog, PreviewCentresPansAndShowsNoImage)
     ASSERT_LT(control.height(), 256);
     shown(preview);
     const QImage &rendering = dialog.preview()->rendering().preview;
-    mouse(preview, QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
-    mouse(preview, QEvent::MouseMove, {60, 70}, Qt::NoButton, Qt::RightButton);
+    send(preview, QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
+    send(preview, QEvent::MouseMove, {60, 70}, Qt::NoButton, Qt::RightButton);
     EXPECT_EQ(dialog.preview()->pan(), QPoint(40, 30));
     EXPECT_EQ(shown(preview).pixel(0, 0), rendering.pixel(40, 30));
-    mouse(preview, QEvent::MouseMove, {-400, 900}, Qt::NoButton, Qt::RightButton);
+    send(preview, QEvent::MouseMove, {-400, 900}, Qt::NoButton, Qt::RightButton);
     EXPECT_EQ(dialog.preview()->pan(), QPoint(256 - control.width(), 0));
     const QImage far = shown(preview);
     EXPECT_EQ(far.pixel(control.width() - 1, control.height() - 1), rendering.pixel(255, control.height() - 1))
         << "the last column can be brought into view";
     // A move without a button held does nothing; Scale resets the pan.
-    mouse(preview, QEvent::MouseMove, {0, 0}, Qt::NoButton, Qt::NoButton);
+    send(preview, QEvent::MouseMove, {0, 0}, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(dialog.preview()->pan(), QPoint(256 - control.width(), 0));
     dialog.scaleButton()->click();
     EXPECT_EQ(dialog.preview()->pan(), QPoint(0, 0));
@@ -420,24 +415,24 @@ protected:
         button("spriteImportButton")->click();
         QWidget *area = dlg.areaView();
         const auto cell = [](int block) { return QPoint(9 * (block % 32) + 4, 9 * (block / 32) + 4); };
-        mouse(area, QEvent::MouseButtonPress, cell(first), Qt::LeftButton, Qt::LeftButton);
-        mouse(area, QEvent::MouseMove, cell(last), Qt::NoButton, Qt::LeftButton);
-        mouse(area, QEvent::MouseButtonRelease, cell(last), Qt::LeftButton, Qt::NoButton);
-        mouse(area, QEvent::MouseButtonPress, cell(last), Qt::RightButton, Qt::RightButton);
-        mouse(area, QEvent::MouseButtonRelease, cell(last), Qt::RightButton, Qt::NoButton);
+        send(area, QEvent::MouseButtonPress, cell(first), Qt::LeftButton, Qt::LeftButton);
+        send(area, QEvent::MouseMove, cell(last), Qt::NoButton, Qt::LeftButton);
+        send(area, QEvent::MouseButtonRelease, cell(last), Qt::LeftButton, Qt::NoButton);
+        send(area, QEvent::MouseButtonPress, cell(last), Qt::RightButton, Qt::RightButton);
+        send(area, QEvent::MouseButtonRelease, cell(last), Qt::RightButton, Qt::NoButton);
     }
 
     QTemporaryDir dir;
-    ScriptedMessages messages;
-    CSpriteDlg dlg{&messages};
+    ScriptedDialogs dialogs;
+    CSpriteDlg dlg{&dialogs};
 };
 
 TEST_F(SpriteImportFlowTest, ConfirmingARectangleImportsWhatThePreviewShows)
 {
     const QImage picture = twentyColours(40, 30);
-    messages.files = {savePicture(picture, "bands.png")};
+    dialogs.fileAnswers = {savePicture(picture, "bands.png")};
     std::vector<std::uint8_t> previewed;
-    messages.importDialog = [&](const ImportDialogRequest &request) {
+    dialogs.importDialog = [&](const ImportDialogRequest &request) {
         CImportSettingsDlg dialog(request, &dlg);
         dialog.show();
         EXPECT_EQ(dialog.areaSizeLabel()->text(), "Import Area Size: 16x16");
@@ -454,15 +449,15 @@ TEST_F(SpriteImportFlowTest, ConfirmingARectangleImportsWhatThePreviewShows)
 
     importRectangle(0, 33);
 
-    ASSERT_EQ(messages.fileRequests.size(), 1u);
-    EXPECT_EQ(messages.fileRequests[0].startDirectory, QDir::homePath());
-    EXPECT_EQ(messages.fileRequests[0].defaultExtension, ".bmp");
-    EXPECT_EQ(messages.fileRequests[0].filters.front().description, "Windows Bitmap (*.bmp)");
-    ASSERT_EQ(messages.importRequests.size(), 1u);
-    EXPECT_EQ(messages.importRequests[0].area, QSize(16, 16));
-    EXPECT_FALSE(messages.importRequests[0].depth256);
-    EXPECT_EQ(messages.importRequests[0].picture.size(), QSize(40, 30));
-    EXPECT_TRUE(messages.shown.empty());
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs.fileRequests[0].request.startDirectory, QDir::homePath());
+    EXPECT_EQ(dialogs.fileRequests[0].request.defaultExtension, "bmp");
+    EXPECT_EQ(dialogs.fileRequests[0].request.filters.front().description, "Windows Bitmap (*.bmp)");
+    ASSERT_EQ(dialogs.importRequests.size(), 1u);
+    EXPECT_EQ(dialogs.importRequests[0].area, QSize(16, 16));
+    EXPECT_FALSE(dialogs.importRequests[0].depth256);
+    EXPECT_EQ(dialogs.importRequests[0].picture.size(), QSize(40, 30));
+    EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(dlg.area().mode(), AreaMode::Select);
     EXPECT_TRUE(button("spriteSelectButton")->isChecked());
 
@@ -494,17 +489,17 @@ TEST_F(SpriteImportFlowTest, ImportOverASixteenColourSpriteMovesItToTheSelectedB
     project().SelectColour(5 * 16 + 2);
     // Black and white: D = 1, white in slot 0.
     const QImage picture = pictureOf(8, 8, [](int x, int y) { return (x + y) % 2 ? qRgb(255, 255, 255) : 0; });
-    messages.files = {savePicture(picture, "chequer.bmp")};
+    dialogs.fileAnswers = {savePicture(picture, "chequer.bmp")};
     ImportSettings chosen;
     chosen.startIndex = 1;
     chosen.colours = 15;
-    messages.importAnswers = {chosen};
-    messages.answers = {MessageAnswer::Yes}; // overwrite the sprite
+    dialogs.importAnswers = {chosen};
+    dialogs.messageAnswers = {MessageAnswer::Yes}; // overwrite the sprite
 
     importRectangle(0, 33);
 
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.startsWith("Your import area overlaps a defined sprite"));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith("Your import area overlaps a defined sprite"));
     EXPECT_EQ(project().entry(0).paletteBank, 5);
     EXPECT_EQ(project().palette()[5 * 16 + 1], 0x7FFF);
     EXPECT_EQ(areaPixel16(project(), 2, 0), 1);
@@ -529,13 +524,13 @@ TEST_F(SpriteImportFlowTest, CancelAndFaultsWriteNothing)
 
     // The file dialog cancelled: nothing else is asked.
     importRectangle(0, 33);
-    EXPECT_EQ(messages.fileRequests.size(), 1u);
-    EXPECT_TRUE(messages.importRequests.empty());
+    EXPECT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_TRUE(dialogs.importRequests.empty());
     unchanged("file dialog cancelled");
 
     // The settings dialog cancelled, with the real dialog.
-    messages.files = {savePicture(coordinatePicture(16, 16), "p.png")};
-    messages.importDialog = [&](const ImportDialogRequest &request) {
+    dialogs.fileAnswers = {savePicture(coordinatePicture(16, 16), "p.png")};
+    dialogs.importDialog = [&](const ImportDialogRequest &request) {
         CImportSettingsDlg dialog(request, &dlg);
         dialog.show();
         type(dialog.startEdit(), "2");
@@ -543,27 +538,27 @@ TEST_F(SpriteImportFlowTest, CancelAndFaultsWriteNothing)
         return dialog.answer();
     };
     importRectangle(0, 33);
-    EXPECT_EQ(messages.importRequests.size(), 1u);
+    EXPECT_EQ(dialogs.importRequests.size(), 1u);
     unchanged("settings cancelled");
-    messages.importDialog = {};
+    dialogs.importDialog = {};
 
     // A text file: "File Format Error", and no settings dialog.
     const QString text = dir.filePath("notes.txt");
     ASSERT_TRUE(writeAll(text, "Not a picture at all.\n"));
-    messages.files = {text};
+    dialogs.fileAnswers = {text};
     importRectangle(0, 33);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].title, "File Format Error");
-    EXPECT_EQ(messages.shown[0].text, "Unable to Import from\r\nfile path:" + text);
-    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
-    EXPECT_EQ(messages.importRequests.size(), 1u);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].title, "File Format Error");
+    EXPECT_EQ(dialogs.messages[0].text, "Unable to Import from\r\nfile path:" + text);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(dialogs.importRequests.size(), 1u);
     unchanged("text file");
 
     // A file that cannot be opened: "File Error".
-    messages.files = {dir.filePath("missing.bmp")};
+    dialogs.fileAnswers = {dir.filePath("missing.bmp")};
     importRectangle(0, 33);
-    ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_EQ(messages.shown[1].title, "File Error");
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].title, "File Error");
     unchanged("missing file");
 }
 
@@ -576,15 +571,15 @@ TEST_F(SpriteImportFlowTest, ADepthSwitchedAfterTheRectangleImportsNothingOverTh
     const QByteArray tiles = tilesOf(project());
     button("spriteImportButton")->click();
     QWidget *area = dlg.areaView();
-    mouse(area, QEvent::MouseButtonPress, {4, 4}, Qt::LeftButton, Qt::LeftButton);
-    mouse(area, QEvent::MouseMove, {13, 13}, Qt::NoButton, Qt::LeftButton);
-    mouse(area, QEvent::MouseButtonRelease, {13, 13}, Qt::LeftButton, Qt::NoButton);
+    send(area, QEvent::MouseButtonPress, {4, 4}, Qt::LeftButton, Qt::LeftButton);
+    send(area, QEvent::MouseMove, {13, 13}, Qt::NoButton, Qt::LeftButton);
+    send(area, QEvent::MouseButtonRelease, {13, 13}, Qt::LeftButton, Qt::NoButton);
     dlg.findChild<QRadioButton *>("depth256")->click();
-    messages.files = {savePicture(coordinatePicture(8, 8), "p.png")};
-    messages.importAnswers = {ImportSettings{}};
-    messages.answers = {MessageAnswer::Yes};
-    mouse(area, QEvent::MouseButtonPress, {13, 13}, Qt::RightButton, Qt::RightButton);
-    mouse(area, QEvent::MouseButtonRelease, {13, 13}, Qt::RightButton, Qt::NoButton);
-    EXPECT_TRUE(messages.importRequests.empty());
+    dialogs.fileAnswers = {savePicture(coordinatePicture(8, 8), "p.png")};
+    dialogs.importAnswers = {ImportSettings{}};
+    dialogs.messageAnswers = {MessageAnswer::Yes};
+    send(area, QEvent::MouseButtonPress, {13, 13}, Qt::RightButton, Qt::RightButton);
+    send(area, QEvent::MouseButtonRelease, {13, 13}, Qt::RightButton, Qt::NoButton);
+    EXPECT_TRUE(dialogs.importRequests.empty());
     EXPECT_EQ(tilesOf(project()), tiles);
 }

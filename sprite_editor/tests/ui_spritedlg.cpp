@@ -1,4 +1,5 @@
-#include "scriptedmessages.h"
+#include "mouseevents.h"
+#include "scriptedspritedialogs.h"
 #include "testfiles.h"
 
 #include "core/spritecexport.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -31,36 +31,9 @@
 #include <QTemporaryDir>
 
 using namespace spritemason;
+using namespace mason::testing;
 
 namespace {
-
-void send(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
-          Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, held, modifiers);
-    QApplication::sendEvent(w, &event);
-}
-
-void press(QWidget *w, QPoint at, Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::NoButton)
-{
-    send(w, QEvent::MouseButtonPress, at, button, held == Qt::NoButton ? Qt::MouseButtons(button) : held);
-}
-
-void release(QWidget *w, QPoint at, Qt::MouseButton button = Qt::LeftButton, Qt::MouseButtons held = Qt::NoButton)
-{
-    send(w, QEvent::MouseButtonRelease, at, button, held);
-}
-
-void move(QWidget *w, QPoint at, Qt::MouseButtons held = Qt::NoButton)
-{
-    send(w, QEvent::MouseMove, at, Qt::NoButton, held);
-}
-
-void click(QWidget *w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
-{
-    press(w, at, button);
-    release(w, at, button);
-}
 
 void key(QWidget *w, int code)
 {
@@ -103,8 +76,8 @@ protected:
     }
 
     QTemporaryDir dir;
-    ScriptedMessages messages;
-    CSpriteDlg dlg{&messages};
+    ScriptedDialogs dialogs;
+    CSpriteDlg dlg{&dialogs};
 };
 
 TEST_F(SpriteDlgTest, StartUpState)
@@ -135,7 +108,7 @@ TEST_F(SpriteDlgTest, StartUpState)
     EXPECT_EQ(project().selectedColour(), 7);
     EXPECT_EQ(project().palette()[7], 0x6318) << "setting up the trackbars writes no colour";
     EXPECT_EQ(project().palette(), project().startupPalette());
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
 
     // Every control at its rectangle of the 640 x 480 client area.
     const struct {
@@ -247,7 +220,7 @@ TEST_F(SpriteDlgTest, DragAndRightClickCreateASpriteAndEnterEditMode)
     EXPECT_EQ(text("spriteLabel"), "Sprite: 0 (0x00)");
     EXPECT_EQ(text("sizeLabel"), "Size: 32x32");
     EXPECT_EQ(text("blocksLabel"), "Blocks used: 16");
-    EXPECT_TRUE(messages.shown.empty());
+    EXPECT_TRUE(dialogs.messages.empty());
 
     // 256 colours: the radio discards the cache and the start takes the pair.
     button("spriteCreateButton")->click();
@@ -276,18 +249,18 @@ TEST_F(SpriteDlgTest, CreationQuestions)
 {
     create(0, 0);
     button("spriteCreateButton")->click();
-    messages.answers = {MessageAnswer::Yes};
+    dialogs.messageAnswers = {MessageAnswer::Yes};
     click(area(), cell(5), Qt::RightButton);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_TRUE(messages.shown[0].text.startsWith("No valid sprite has been created."));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith("No valid sprite has been created."));
     EXPECT_EQ(dlg.area().mode(), AreaMode::Create) << "Yes goes on choosing";
 
     click(area(), cell(0));
-    messages.answers = {MessageAnswer::No};
+    dialogs.messageAnswers = {MessageAnswer::No};
     click(area(), cell(0), Qt::RightButton);
-    ASSERT_EQ(messages.shown.size(), 2u);
-    EXPECT_TRUE(messages.shown[1].text.startsWith("Overlapping sprites not YET supported."));
-    EXPECT_EQ(messages.shown[1].title, "Unable to create sprite");
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_TRUE(dialogs.messages[1].text.startsWith("Overlapping sprites not YET supported."));
+    EXPECT_EQ(dialogs.messages[1].title, "Unable to create sprite");
     EXPECT_TRUE(button("spriteSelectButton")->isChecked()) << "No returns to select mode";
     EXPECT_EQ(dlg.windowTitle(), "Nocta Spritemason (select mode)");
 }
@@ -299,8 +272,8 @@ TEST_F(SpriteDlgTest, The129thSpriteIsRefusedAndSelectModeFollows)
     button("spriteCreateButton")->click();
     click(area(), cell(600));
     click(area(), cell(600), Qt::RightButton);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text,
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
               "you can only have 128 defined sprites\r\nyou will be returned to select mode\r\nwhere you can delete a "
               "unused sprite\r\nif you want to create a different one.");
     EXPECT_EQ(dlg.area().mode(), AreaMode::Select);
@@ -387,14 +360,14 @@ TEST_F(SpriteDlgTest, PaletteClicksSwatchesAndTrackbars)
 TEST_F(SpriteDlgTest, DeleteAnsweredNoThenYes)
 {
     const int sprite = create(40, 40);
-    messages.answers = {MessageAnswer::No};
+    dialogs.messageAnswers = {MessageAnswer::No};
     button("deleteButton")->click();
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Are you sure you wish to delete\r\nsprite 0 ?");
-    EXPECT_EQ(messages.shown[0].title, "Confirm Delete operation");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Are you sure you wish to delete\r\nsprite 0 ?");
+    EXPECT_EQ(dialogs.messages[0].title, "Confirm Delete operation");
     EXPECT_TRUE(project().entry(sprite).defined());
 
-    messages.answers = {MessageAnswer::Yes};
+    dialogs.messageAnswers = {MessageAnswer::Yes};
     button("deleteButton")->click();
     EXPECT_FALSE(project().entry(sprite).defined());
     EXPECT_EQ(project().ownerOfBlock(40), -1);
@@ -403,8 +376,8 @@ TEST_F(SpriteDlgTest, DeleteAnsweredNoThenYes)
     EXPECT_EQ(text("sizeLabel"), "Size: none");
 
     button("compactButton")->click();
-    EXPECT_EQ(messages.shown.back().text, "Compact function not yet availiable");
-    EXPECT_EQ(messages.shown.back().title, "NOT implemented YET");
+    EXPECT_EQ(dialogs.messages.back().text, "Compact function not yet availiable");
+    EXPECT_EQ(dialogs.messages.back().title, "NOT implemented YET");
 }
 
 TEST_F(SpriteDlgTest, EscapeInTheAreaSelectsAndStrayKeysEndNothing)
@@ -421,7 +394,7 @@ TEST_F(SpriteDlgTest, EscapeInTheAreaSelectsAndStrayKeysEndNothing)
     }
     QCoreApplication::processEvents();
     EXPECT_TRUE(dlg.isVisible());
-    EXPECT_EQ(messages.quickHelps, 0) << "Enter on a focused button does not press it";
+    EXPECT_EQ(dialogs.quickHelps, 0) << "Enter on a focused button does not press it";
 
     button("exitButton")->click();
     EXPECT_FALSE(dlg.isVisible());
@@ -441,14 +414,14 @@ TEST_F(SpriteDlgTest, AboutItemSitsInTheBackgroundContextMenu)
     EXPECT_EQ(dlg.contextMenu()->actions().front()->text(), "&About spritemason...");
     dlg.aboutAction()->trigger();
     dlg.contextMenu()->hide();
-    EXPECT_EQ(messages.aboutBoxes, 1);
+    EXPECT_EQ(dialogs.aboutBoxes, 1);
 }
 
 TEST_F(SpriteDlgTest, HelpButtonAsksForTheQuickHelp)
 {
     button("helpButton")->click();
-    EXPECT_EQ(messages.quickHelps, 1);
-    EXPECT_EQ(messages.aboutBoxes, 0) << "the about box has no button of its own";
+    EXPECT_EQ(dialogs.quickHelps, 1);
+    EXPECT_EQ(dialogs.aboutBoxes, 0) << "the about box has no button of its own";
 }
 
 TEST_F(SpriteDlgTest, BannerPressLiftsTheShadow)
@@ -468,20 +441,20 @@ TEST_F(SpriteDlgTest, BannerPressLiftsTheShadow)
     EXPECT_GT(white, 50) << "the credit is written in white";
 }
 
-TEST_F(SpriteDlgTest, LoadSaveAndExportGoThroughTheMessages)
+TEST_F(SpriteDlgTest, LoadSaveAndExportGoThroughTheDialogs)
 {
     create(0, 33);
     const QString path = dir.filePath(QStringLiteral("work.velk"));
-    messages.files = {path};
+    dialogs.fileAnswers = {path};
     button("saveButton")->click();
     EXPECT_EQ(readAll(path).size(), ProjectFileSize);
-    ASSERT_EQ(messages.fileRequests.size(), 1u);
-    EXPECT_TRUE(messages.fileRequests[0].confirmOverwrite);
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_TRUE(dialogs.fileRequests[0].request.confirmOverwrite);
 
-    messages.answers = {MessageAnswer::Yes};
+    dialogs.messageAnswers = {MessageAnswer::Yes};
     button("deleteButton")->click();
     button("spriteCreateButton")->click();
-    messages.files = {path};
+    dialogs.fileAnswers = {path};
     button("loadButton")->click();
     EXPECT_TRUE(project().entry(0).defined());
     EXPECT_EQ(project().selectedSprite(), 0);
@@ -490,17 +463,17 @@ TEST_F(SpriteDlgTest, LoadSaveAndExportGoThroughTheMessages)
 
     child<QRadioButton>("mapping1D")->click();
     button("exportButton")->click();
-    EXPECT_EQ(messages.shown.back().title, "Not Imlemented YET");
-    EXPECT_TRUE(messages.exportDefaults.empty());
+    EXPECT_EQ(dialogs.messages.back().title, "Not Imlemented YET");
+    EXPECT_TRUE(dialogs.exportDefaults.empty());
     child<QRadioButton>("mapping2D")->click();
     ExportSettings chosen;
     chosen.folder = dir.path();
-    messages.settings = {chosen};
+    dialogs.exportAnswers = {chosen};
     button("exportButton")->click();
-    ASSERT_EQ(messages.exportDefaults.size(), 1u);
-    EXPECT_EQ(messages.exportDefaults[0].folder, QDir::homePath());
+    ASSERT_EQ(dialogs.exportDefaults.size(), 1u);
+    EXPECT_EQ(dialogs.exportDefaults[0].folder, QDir::homePath());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("gba_sprites.c"))));
-    EXPECT_EQ(messages.shown.back().title, "Export OK");
+    EXPECT_EQ(dialogs.messages.back().title, "Export OK");
 }
 
 TEST_F(SpriteDlgTest, AFileGivenAtStartLoadsAsLoadDoes)
@@ -508,9 +481,9 @@ TEST_F(SpriteDlgTest, AFileGivenAtStartLoadsAsLoadDoes)
     const QString missing = dir.filePath(QStringLiteral("missing.velk"));
     create(3, 3);
     dlg.LoadFile(missing);
-    ASSERT_EQ(messages.shown.size(), 1u);
-    EXPECT_EQ(messages.shown[0].text, "Unable to Load from\r\nfile path:" + missing);
-    EXPECT_EQ(messages.shown[0].title, "File Error");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "Unable to Load from\r\nfile path:" + missing);
+    EXPECT_EQ(dialogs.messages[0].title, "File Error");
     EXPECT_TRUE(project().entry(0).defined()) << "a failed load changes nothing";
 
     SpriteProject saved;
@@ -595,21 +568,25 @@ TEST(SpriteDialogs, AboutBoxWebLineOpensTheProjectPage)
     EXPECT_EQ(recorder.opened[0], MakerWebUrl(QCoreApplication::applicationDirPath()));
 }
 
-TEST(SpriteDialogs, ExportDialogBrowsesThroughTheMessages)
+TEST(SpriteDialogs, ExportDialogBrowsesThroughTheDialogs)
 {
-    ScriptedMessages messages;
+    ScriptedDialogs dialogs;
     ExportSettings defaults;
     defaults.folder = QStringLiteral("/start");
-    CExportDlg dialog(defaults, messages);
+    CExportDlg dialog(defaults, dialogs);
     EXPECT_EQ(dialog.windowTitle(), "Export as \"C\" source");
     EXPECT_EQ(dialog.nameEdit()->text(), "gba-sprites");
     EXPECT_TRUE(dialog.folderEdit()->isReadOnly());
     dialog.nameEdit()->setText(QStringLiteral("typed name"));
-    messages.folders = {std::nullopt, QStringLiteral("/chosen")};
+    dialogs.folderAnswers = {std::nullopt, QStringLiteral("/chosen")};
     dialog.browseButton()->click();
     EXPECT_EQ(dialog.folderEdit()->text(), "/start") << "cancelled: nothing changes";
     dialog.browseButton()->click();
-    EXPECT_EQ(messages.folderTitles, (std::vector<QString>{ExportFolderTitle(), ExportFolderTitle()}));
+    ASSERT_EQ(dialogs.folderRequests.size(), 2u);
+    for (const auto &asked : dialogs.folderRequests) {
+        EXPECT_EQ(asked.title, ExportFolderTitle());
+        EXPECT_EQ(asked.startDirectory, QDir::homePath());
+    }
     dialog.commentsBox()->setChecked(false);
     const ExportSettings chosen = dialog.settings();
     EXPECT_EQ(chosen.name, "typed name");
@@ -619,7 +596,7 @@ TEST(SpriteDialogs, ExportDialogBrowsesThroughTheMessages)
 
 TEST(SpriteDialogs, FileDialogFiltersTakeTheStoredPatterns)
 {
-    const QStringList filters = NameFilters(ProjectFileRequest(false));
+    const QStringList filters = mason::nameFilters(ProjectFileRequest(false).filters);
     EXPECT_EQ(filters,
               (QStringList{QStringLiteral("Spritemason Sprite Project (*.velk)"),
                            QStringLiteral("Spritemason project (*.velt)"), QStringLiteral("All Files (*)")}));

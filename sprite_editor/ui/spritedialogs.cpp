@@ -9,11 +9,9 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -121,8 +119,8 @@ CQuickHelpDlg::CQuickHelpDlg(QWidget *parent) : QDialog(parent)
     m_done->setFocus();
 }
 
-CExportDlg::CExportDlg(const ExportSettings &defaults, Messages &messages, QWidget *parent)
-    : QDialog(parent), m_messages(messages)
+CExportDlg::CExportDlg(const ExportSettings &defaults, mason::Dialogs &dialogs, QWidget *parent)
+    : QDialog(parent), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("CExportDlg"));
     setWindowTitle(QStringLiteral("Export as \"C\" source"));
@@ -169,125 +167,34 @@ ExportSettings CExportDlg::settings() const
 
 void CExportDlg::Browse()
 {
-    if (const auto folder = m_messages.chooseFolder(ExportFolderTitle()))
+    if (const auto folder = m_dialogs.chooseFolder(ExportFolderTitle(), QDir::homePath()))
         m_folder->setText(*folder);
 }
 
-QStringList NameFilters(const FileRequest &request)
+std::optional<ExportSettings> QtDialogs::exportSettings(const ExportSettings &defaults)
 {
-    QStringList filters;
-    for (const FileFilter &filter : request.filters) {
-        // The dialog reads the patterns from the parentheses; the stored
-        // patterns win over those written in the description ("*.*").
-        QString description = filter.description;
-        const qsizetype open = description.lastIndexOf(u'(');
-        if (open > 0)
-            description = description.left(open).trimmed();
-        filters << description + QStringLiteral(" (") + filter.patterns.join(u' ') + u')';
-    }
-    return filters;
-}
-
-MessageAnswer QtMessages::show(const Message &message)
-{
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (message.icon) {
-    case MessageIcon::Information: icon = QMessageBox::Information; break;
-    case MessageIcon::Warning:
-    case MessageIcon::Exclamation: icon = QMessageBox::Warning; break;
-    case MessageIcon::Question: icon = QMessageBox::Question; break;
-    case MessageIcon::None: break;
-    }
-    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-    if (message.buttons == MessageButtons::YesNo)
-        buttons = QMessageBox::Yes | QMessageBox::No;
-    else if (message.buttons == MessageButtons::YesNoCancel)
-        buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
-    QMessageBox box(icon, message.title, lineBreaks(message.text), buttons, m_parent);
-    // A desktop application cannot block the whole desktop; a system-modal
-    // box blocks every window of the program instead.
-    box.setWindowModality(message.systemModal ? Qt::ApplicationModal : Qt::WindowModal);
-    switch (box.exec()) {
-    case QMessageBox::Yes: return MessageAnswer::Yes;
-    case QMessageBox::No: return MessageAnswer::No;
-    case QMessageBox::Cancel: return MessageAnswer::Cancel;
-    default: break;
-    }
-    // Closing a question with its close box answers as its last button.
-    switch (message.buttons) {
-    case MessageButtons::YesNo: return MessageAnswer::No;
-    case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
-    case MessageButtons::Ok: break;
-    }
-    return MessageAnswer::Ok;
-}
-
-std::optional<QString> QtMessages::fileDialog(const FileRequest &request, bool forSaving)
-{
-    QFileDialog dialog(m_parent, request.title,
-                       request.startDirectory.isEmpty() ? QDir::homePath() : request.startDirectory);
-    dialog.setNameFilters(NameFilters(request));
-    QString suffix = request.defaultExtension;
-    if (suffix.startsWith(u'.'))
-        suffix.remove(0, 1);
-    dialog.setDefaultSuffix(suffix);
-    if (forSaving) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (!request.defaultName.isEmpty())
-        dialog.selectFile(request.defaultName);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    return dialog.selectedFiles().constFirst();
-}
-
-std::optional<QString> QtMessages::openFile(const FileRequest &request)
-{
-    return fileDialog(request, false);
-}
-
-std::optional<QString> QtMessages::saveFile(const FileRequest &request)
-{
-    return fileDialog(request, true);
-}
-
-std::optional<QString> QtMessages::chooseFolder(const QString &title)
-{
-    const QString folder = QFileDialog::getExistingDirectory(m_parent, title, QDir::homePath());
-    if (folder.isEmpty())
-        return std::nullopt;
-    return folder;
-}
-
-std::optional<ExportSettings> QtMessages::exportSettings(const ExportSettings &defaults)
-{
-    CExportDlg dialog(defaults, *this, m_parent);
+    CExportDlg dialog(defaults, *this, parentWindow());
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.settings();
 }
 
-std::optional<ImportSettings> QtMessages::importSettings(const ImportDialogRequest &request)
+std::optional<ImportSettings> QtDialogs::importSettings(const ImportDialogRequest &request)
 {
-    CImportSettingsDlg dialog(request, m_parent);
+    CImportSettingsDlg dialog(request, parentWindow());
     dialog.exec();
     return dialog.answer();
 }
 
-void QtMessages::aboutBox()
+void QtDialogs::aboutBox()
 {
-    CAboutDlg dialog(m_parent);
+    CAboutDlg dialog(parentWindow());
     dialog.exec();
 }
 
-void QtMessages::quickHelp()
+void QtDialogs::quickHelp()
 {
-    CQuickHelpDlg dialog(m_parent);
+    CQuickHelpDlg dialog(parentWindow());
     dialog.exec();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "core/spritemessages.h"
+#include "core/dialogs.h"
+
+#include "common/ui/qtdialogs.h"
 
 #include <QDialog>
-#include <QPointer>
 
 class QCheckBox;
 class QLabel;
@@ -14,8 +15,8 @@ class QPushButton;
 namespace spritemason {
 
 // The secondary dialogs of spritemason, created per use and discarded. The
-// main window never opens them itself: it asks through Messages, whose Qt
-// implementation (QtMessages below) runs them modally.
+// main window never opens them itself: it asks through Dialogs, whose Qt
+// implementation (QtDialogs below) runs them modally.
 
 // The about box: program, version, the project's lines and its web address,
 // which opens in the desktop's browser when clicked.
@@ -48,12 +49,12 @@ private:
     QPushButton *m_done = nullptr;
 };
 
-// The export dialog: name, folder (chosen with Browse through Messages) and
+// The export dialog: name, folder (chosen with Browse through the dialogs) and
 // whether comment lines are written.
 class CExportDlg : public QDialog {
     Q_OBJECT
 public:
-    CExportDlg(const ExportSettings &defaults, Messages &messages, QWidget *parent = nullptr);
+    CExportDlg(const ExportSettings &defaults, mason::Dialogs &dialogs, QWidget *parent = nullptr);
     ExportSettings settings() const;
 
     QLineEdit *nameEdit() const { return m_name; }
@@ -64,37 +65,24 @@ public:
     void Browse();
 
 private:
-    Messages &m_messages;
+    mason::Dialogs &m_dialogs;
     QLineEdit *m_name = nullptr;
     QLineEdit *m_folder = nullptr;
     QPushButton *m_browse = nullptr;
     QCheckBox *m_comments = nullptr;
 };
 
-// Message boxes, file dialogs and the dialogs above, modal to the main
-// window. File dialogs start in the request's directory or the user's home
-// directory, the folder browser in the user's home directory.
-class QtMessages : public Messages {
+// The program's dialogs: the shared message boxes, file dialogs and folder
+// browser, and spritemason's own dialogs (those above and importdlg.h), modal
+// to the main window.
+class QtDialogs : public Dialogs, public mason::QtDialogs {
 public:
-    explicit QtMessages(QWidget *parent = nullptr) : m_parent(parent) {}
-    void setParent(QWidget *parent) { m_parent = parent; }
+    using mason::QtDialogs::QtDialogs;
 
-    MessageAnswer show(const Message &message) override;
-    std::optional<QString> openFile(const FileRequest &request) override;
-    std::optional<QString> saveFile(const FileRequest &request) override;
-    std::optional<QString> chooseFolder(const QString &title) override;
     std::optional<ExportSettings> exportSettings(const ExportSettings &defaults) override;
     std::optional<ImportSettings> importSettings(const ImportDialogRequest &request) override;
     void aboutBox() override;
     void quickHelp() override;
-
-private:
-    std::optional<QString> fileDialog(const FileRequest &request, bool forSaving);
-    QPointer<QWidget> m_parent;
 };
-
-// The name filters of a file request in the file dialog's form
-// ("Spritemason Sprite Project (*.velk)").
-QStringList NameFilters(const FileRequest &request);
 
 } // namespace spritemason

@@ -65,17 +65,17 @@ QString hexByte(int value)
 
 } // namespace
 
-CSpriteDlg::CSpriteDlg(Messages *messages, QWidget *parent) : QWidget(parent)
+CSpriteDlg::CSpriteDlg(Dialogs *dialogs, QWidget *parent) : QWidget(parent)
 {
-    if (!messages) {
-        m_ownMessages = std::make_unique<QtMessages>(this);
-        messages = m_ownMessages.get();
+    if (!dialogs) {
+        m_ownDialogs = std::make_unique<QtDialogs>(this);
+        dialogs = m_ownDialogs.get();
     }
-    m_messages = messages;
+    m_dialogs = dialogs;
     // Start-up: the project is reset (by its constructor) and the window's
     // two handlers are installed before the window initialises.
-    m_area = std::make_unique<AreaView>(m_project, *m_messages);
-    m_project.setMessages(m_messages);
+    m_area = std::make_unique<AreaView>(m_project, *m_dialogs);
+    m_project.setDialogs(m_dialogs);
     m_project.subscribe([this] { ColourChanged(); }, [this](int sprite) { SelectionChanged(sprite); });
     buildControls();
     initialise();
@@ -86,7 +86,7 @@ CSpriteDlg::~CSpriteDlg()
     // The handlers point into this window.
     m_project.subscribe({}, {});
     m_project.setPixelChangedHandler({});
-    m_project.setMessages(nullptr);
+    m_project.setDialogs(nullptr);
 }
 
 void CSpriteDlg::buildControls()
@@ -278,7 +278,7 @@ void CSpriteDlg::Import(const AreaRectangle &rectangle, bool depth256)
     // palette, the swatches, the colour editor, the current sprite and the
     // area; the sprite labels follow the selected sprite, which may have
     // moved to another bank.
-    if (ImportCommand(m_project, *m_messages, rectangle, depth256))
+    if (ImportCommand(m_project, *m_dialogs, rectangle, depth256))
         SelectionChanged(m_project.selectedSprite());
 }
 
@@ -387,7 +387,7 @@ void CSpriteDlg::Delete()
     const int sprite = m_project.selectedSprite();
     if (sprite < 0)
         return;
-    if (m_messages->show(DeleteQuestion(sprite)) != MessageAnswer::Yes)
+    if (m_dialogs->message(DeleteQuestion(sprite)) != MessageAnswer::Yes)
         return;
     m_project.DeleteSprite();
     m_area->Redraw();
@@ -395,7 +395,7 @@ void CSpriteDlg::Delete()
 
 void CSpriteDlg::Compact()
 {
-    m_messages->show(CompactMessage());
+    m_dialogs->message(CompactMessage());
 }
 
 void CSpriteDlg::afterLoad()
@@ -410,34 +410,34 @@ void CSpriteDlg::afterLoad()
 
 void CSpriteDlg::Load()
 {
-    if (LoadProjectCommand(m_project, *m_messages))
+    if (LoadProjectCommand(m_project, *m_dialogs))
         afterLoad();
 }
 
 void CSpriteDlg::LoadFile(const QString &path)
 {
-    if (LoadProjectPath(m_project, *m_messages, path))
+    if (LoadProjectPath(m_project, *m_dialogs, path))
         afterLoad();
 }
 
 void CSpriteDlg::Save()
 {
-    SaveProjectCommand(m_project, *m_messages);
+    SaveProjectCommand(m_project, *m_dialogs);
 }
 
 void CSpriteDlg::Export()
 {
-    ExportCommand(m_project, *m_messages, m_radio2D->isChecked(), QDir::homePath());
+    ExportCommand(m_project, *m_dialogs, m_radio2D->isChecked(), QDir::homePath());
 }
 
 void CSpriteDlg::Help()
 {
-    m_messages->quickHelp();
+    m_dialogs->quickHelp();
 }
 
 void CSpriteDlg::About()
 {
-    m_messages->aboutBox();
+    m_dialogs->aboutBox();
 }
 
 void CSpriteDlg::Exit()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/areaview.h"
-#include "core/spritemessages.h"
+#include "core/dialogs.h"
 #include "core/spriteproject.h"
 
 #include <QWidget>
@@ -37,13 +37,13 @@ class CSpriteAreaView;
 class CSpriteDlg : public QWidget {
     Q_OBJECT
 public:
-    // With no messages given the window asks through real Qt dialogs.
-    explicit CSpriteDlg(Messages *messages = nullptr, QWidget *parent = nullptr);
+    // With no dialogs given the window asks through real Qt dialogs.
+    explicit CSpriteDlg(Dialogs *dialogs = nullptr, QWidget *parent = nullptr);
     ~CSpriteDlg() override;
 
     SpriteProject &project() { return m_project; }
     AreaView &area() { return *m_area; }
-    Messages &messages() { return *m_messages; }
+    Dialogs &dialogs() { return *m_dialogs; }
     CSpriteAreaView *areaView() const { return m_areaView; }
     CPaletteView *paletteView() const { return m_palette; }
     CPaletteView *startupPaletteView() const { return m_startupPalette; }
@@ -96,8 +96,8 @@ private:
     void trackbarMoved(int component, int position);
     void afterLoad();
 
-    std::unique_ptr<Messages> m_ownMessages;
-    Messages *m_messages = nullptr;
+    std::unique_ptr<Dialogs> m_ownDialogs;
+    Dialogs *m_dialogs = nullptr;
     SpriteProject m_project;
     std::unique_ptr<AreaView> m_area;
 

@@ -1,4 +1,4 @@
-#include "spritemessages.h"
+#include "dialogs.h"
 
 namespace spritemason {
 
@@ -8,7 +8,7 @@ Message FileErrorMessage(const QString &text)
     message.text = text;
     message.title = QStringLiteral("File Error");
     message.icon = MessageIcon::Warning;
-    message.systemModal = true;
+    message.modality = MessageModality::Application;
     return message;
 }
 

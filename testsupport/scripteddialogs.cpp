@@ -1,0 +1,35 @@
+#include "scripteddialogs.h"
+
+namespace mason {
+
+MessageAnswer ScriptedDialogs::message(const Message &message)
+{
+    messages.push_back(message);
+    const bool question = message.buttons == MessageButtons::YesNo || message.buttons == MessageButtons::YesNoCancel;
+    return takeAnswer(messageAnswers, question ? MessageAnswer::Yes : MessageAnswer::Ok);
+}
+
+std::optional<QString> ScriptedDialogs::fileDialog(FileDialogMode mode, const FileRequest &request)
+{
+    fileRequests.push_back({mode, request});
+    const std::optional<QString> answer = takeAnswer(fileAnswers, std::optional<QString>());
+    if (!answer)
+        return std::nullopt;
+    return withDefaultExtension(*answer, request.defaultExtension);
+}
+
+std::optional<QString> ScriptedDialogs::chooseFolder(const QString &title, const QString &startDirectory)
+{
+    folderRequests.push_back({title, startDirectory});
+    return takeAnswer(folderAnswers, std::optional<QString>());
+}
+
+QStringList ScriptedDialogs::messageTexts() const
+{
+    QStringList texts;
+    for (const Message &m : messages)
+        texts << m.text;
+    return texts;
+}
+
+} // namespace mason
