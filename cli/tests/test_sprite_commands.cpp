@@ -1,4 +1,3 @@
-#include "sprite_editor/core/dialogs.h"
 #include "sprite_editor/core/spritecexport.h"
 #include "sprite_editor/core/spriteproject.h"
 #include "sprite_editor/core/spriteprojectfile.h"
@@ -16,11 +15,6 @@
 using namespace spritemason;
 
 namespace {
-
-MasonRun mason(const QStringList &args, const QString &workingDirectory)
-{
-    return runMason(args, workingDirectory);
-}
 
 // Three sprites in both depths, one deleted, painted pixels.
 SpriteProject sampleProject()
@@ -56,7 +50,7 @@ protected:
 
 TEST_F(SpriteCommands, NewWritesTheStartUpProject)
 {
-    const MasonRun run = mason({"sprite-new", "fresh.velk"}, dir.path());
+    const MasonRun run = runMason({"sprite-new", "fresh.velk"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_EQ(readAll(dir.filePath("fresh.velk")), EncodeProject(SpriteProject()));
 }
@@ -74,7 +68,7 @@ TEST_F(SpriteCommands, ToCWritesExactlyWhatExportWrites)
     };
     const SpriteProject expected = sampleProject();
     for (const Case &c : cases) {
-        const MasonRun run = mason(QStringList{"sprite-to-c", project} + c.options, dir.path());
+        const MasonRun run = runMason(QStringList{"sprite-to-c", project} + c.options, dir.path());
         EXPECT_EQ(run.status, 0) << run.err.constData();
         EXPECT_EQ(readAll(dir.filePath(c.base + ".c")), ExportSourceText(expected, c.comments));
         EXPECT_EQ(readAll(dir.filePath(c.base + ".h")), ExportHeaderText(c.base));
@@ -85,7 +79,7 @@ TEST_F(SpriteCommands, ToCWritesIntoTheChosenFolder)
 {
     ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
     const MasonRun run
-        = mason({"sprite-to-c", "--folder", dir.filePath("out"), project, "--name", "s"}, QDir::tempPath());
+        = runMason({"sprite-to-c", "--folder", dir.filePath("out"), project, "--name", "s"}, QDir::tempPath());
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files), (QStringList{"s.c", "s.h"}));
     EXPECT_TRUE(run.out.contains(dir.filePath("out/s.c").toUtf8()));
@@ -93,15 +87,15 @@ TEST_F(SpriteCommands, ToCWritesIntoTheChosenFolder)
 
 TEST_F(SpriteCommands, InfoListsTheDefinedSprites)
 {
-    const MasonRun run = mason({"sprite-info", project}, dir.path());
+    const MasonRun run = runMason({"sprite-info", project}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_EQ(run.out,
               "sprite 0: size 16x16, depth 16, tile base 2, bank 3, blocks used 4\n"
               "sprite 1: size 64x64, depth 256, tile base 100, bank 0, blocks used 128\n"
               "sprite 3: size 32x64, depth 16, tile base 600, bank 3, blocks used 32\n");
-    const MasonRun fresh = mason({"sprite-new", "f.velk"}, dir.path());
+    const MasonRun fresh = runMason({"sprite-new", "f.velk"}, dir.path());
     ASSERT_EQ(fresh.status, 0);
-    const MasonRun empty = mason({"sprite-info", "f.velk"}, dir.path());
+    const MasonRun empty = runMason({"sprite-info", "f.velk"}, dir.path());
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.out, QByteArray("no sprites defined\n"));
 }
@@ -124,14 +118,14 @@ TEST_F(SpriteCommands, BadProjectFilesFailWithAMessage)
     for (const Case &c : cases) {
         ASSERT_TRUE(writeAll(dir.filePath(c.name), c.bytes));
         for (const char *command : {"sprite-info", "sprite-to-c"}) {
-            const MasonRun run = mason({command, c.name}, dir.path());
+            const MasonRun run = runMason({command, c.name}, dir.path());
             EXPECT_EQ(run.status, 1) << command << " " << c.name;
             EXPECT_TRUE(run.err.contains(c.name)) << run.err.constData();
             EXPECT_TRUE(run.err.contains(c.reason)) << run.err.constData();
             EXPECT_TRUE(run.out.isEmpty());
         }
     }
-    const MasonRun missing = mason({"sprite-info", "missing.velk"}, dir.path());
+    const MasonRun missing = runMason({"sprite-info", "missing.velk"}, dir.path());
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.contains("missing.velk"));
     EXPECT_FALSE(QFile::exists(dir.filePath("gba_sprites.c")));
@@ -140,10 +134,10 @@ TEST_F(SpriteCommands, BadProjectFilesFailWithAMessage)
 
 TEST_F(SpriteCommands, UnwritableTargetsFail)
 {
-    const MasonRun newRun = mason({"sprite-new", dir.filePath("no/such/dir/x.velk")}, dir.path());
+    const MasonRun newRun = runMason({"sprite-new", dir.filePath("no/such/dir/x.velk")}, dir.path());
     EXPECT_EQ(newRun.status, 1);
     EXPECT_TRUE(newRun.err.contains("no/such/dir/x.velk"));
-    const MasonRun toC = mason({"sprite-to-c", project, "--folder", dir.filePath("nowhere")}, dir.path());
+    const MasonRun toC = runMason({"sprite-to-c", project, "--folder", dir.filePath("nowhere")}, dir.path());
     EXPECT_EQ(toC.status, 1);
     EXPECT_TRUE(toC.err.contains("nowhere/gba_sprites.h"));
 }
@@ -161,7 +155,7 @@ TEST_F(SpriteCommands, UsageErrors)
         {"sprite-to-c", "sample.velk", "other.velk"},
     };
     for (const QStringList &args : cases) {
-        const MasonRun run = mason(args, dir.path());
+        const MasonRun run = runMason(args, dir.path());
         EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains("usage")) << args.join(' ').toStdString();
     }
@@ -181,7 +175,7 @@ TEST_F(SpriteCommands, AFullDiskFailsEveryOutputAndKeepsThePreviousFiles)
         {
             testsupport::ScopedFileSizeLimit limit(16);
             ASSERT_TRUE(limit.active());
-            run = mason(command, dir.path());
+            run = runMason(command, dir.path());
         }
         EXPECT_EQ(run.status, 1) << qPrintable(command.first());
         // The system's own reason, never "Unknown error".
@@ -201,7 +195,7 @@ TEST_F(SpriteCommands, ExistingFilesWithTheLongestNamesAreReplaced)
     for (const int length : {249, 255}) {
         const QString path = dir.filePath(QString(length - 5, 'n') + ".velk");
         ASSERT_TRUE(writeAll(path, "previous"));
-        const MasonRun run = mason({"sprite-new", path}, dir.path());
+        const MasonRun run = runMason({"sprite-new", path}, dir.path());
         EXPECT_EQ(run.status, 0) << length << ": " << run.err.constData();
         EXPECT_EQ(readAll(path), EncodeProject(SpriteProject())) << length;
     }
@@ -216,7 +210,7 @@ TEST_F(SpriteCommands, AFailedWriteToStandardOutputExitsWithOne)
         EXPECT_EQ(run.status, 1) << qPrintable(command.join(' '));
         EXPECT_TRUE(run.err.contains("standard output")) << run.err.constData();
     }
-    const MasonRun run = mason({"sprite-new", "-"}, dir.path());
+    const MasonRun run = runMason({"sprite-new", "-"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_EQ(run.out, EncodeProject(SpriteProject()));
 }
