@@ -1,0 +1,371 @@
+#include "convert.h"
+
+#include "outputs.h"
+#include "palette.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+namespace gba {
+
+namespace {
+
+// Where each colour sits in each bank: the palette index, or 0 when the bank
+// does not hold it (index 0 is transparent and holds no colour).
+using BankLookup = std::vector<std::uint8_t>;
+
+struct Palette {
+    std::vector<BankLookup> lookups; // one a bank; one in all at 8bpp
+    QByteArray bytes;
+    int colours = 0;
+};
+
+QString colourText(Colour colour)
+{
+    return QStringLiteral("0x%1").arg(colour, 4, 16, QLatin1Char('0'));
+}
+
+bool holdsAll(const BankLookup &lookup, const ColourSet &colours)
+{
+    return std::all_of(colours.begin(), colours.end(), [&lookup](Colour c) { return lookup[c] != 0; });
+}
+
+IndexedTile indexTile(const TilePixels &pixels, const BankLookup &lookup)
+{
+    IndexedTile tile;
+    for (std::size_t i = 0; i < 64; ++i)
+        tile[i] = pixels[i] == Transparent ? 0 : lookup[pixels[i]];
+    return tile;
+}
+
+class Converter {
+public:
+    Converter(const std::vector<BackgroundInput> &inputs, const BackgroundOptions &options, QString *error)
+        : m_inputs(inputs), m_options(options), m_error(error)
+    {}
+
+    std::optional<Background> run()
+    {
+        const bool affine = m_options.layout == LayoutChoice::Affine;
+        m_bpp = affine ? 8 : m_options.bpp;
+        if (m_bpp != 4 && m_bpp != 8)
+            return fail(QStringLiteral("the depth must be 4 or 8 bits a pixel"));
+        if (affine && m_options.bpp != 8)
+            return fail(QStringLiteral("affine backgrounds are 8 bits a pixel"));
+        if (m_inputs.empty())
+            return fail(QStringLiteral("no input"));
+
+        Background result;
+        result.affine = affine;
+        if (!chooseLayouts(result))
+            return std::nullopt;
+        collectTiles();
+        if (m_tiles.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            return fail(QStringLiteral("too many tiles"));
+        result.tilesBefore = static_cast<int>(m_tiles.size());
+        if (m_bpp == 4) {
+            for (std::size_t t = 0; t < m_tiles.size(); ++t) {
+                if (m_sets[t].size() > 15)
+                    return fail(QStringLiteral("%1: the tile has %2 colours, more than the 15 of a 4bpp palette bank")
+                                    .arg(position(t))
+                                    .arg(m_sets[t].size()));
+            }
+        }
+        std::optional<Palette> palette = m_options.palette ? fixedPalette() : builtPalette();
+        if (!palette)
+            return std::nullopt;
+        result.palette = palette->bytes;
+        result.colours = palette->colours;
+        result.banksUsed = m_bpp == 4 ? static_cast<int>(palette->lookups.size()) : 1;
+
+        // Affine entries have no flip bits, so only exact copies can share a tile.
+        DedupMode mode = m_options.dedup;
+        if (affine && mode == DedupMode::Flips)
+            mode = DedupMode::Exact;
+        TileDictionary dictionary(mode);
+        if (m_options.blankFirst)
+            dictionary.add(IndexedTile{});
+        std::vector<TileRef> refs(m_tiles.size());
+        std::vector<int> banks(m_tiles.size(), 0);
+        for (std::size_t t = 0; t < m_tiles.size(); ++t) {
+            // A tile whose colours several banks hold takes the first bank in
+            // which it is a tile already stored; otherwise its own.
+            const int own = m_preferred[t];
+            int chosen = own;
+            std::optional<TileRef> found;
+            if (mode != DedupMode::None && !m_sets[t].empty() && palette->lookups.size() > 1) {
+                for (std::size_t b = 0; b < palette->lookups.size() && !found; ++b) {
+                    const int bank = b == 0 ? own : static_cast<int>(b <= static_cast<std::size_t>(own) ? b - 1 : b);
+                    if (!holdsAll(palette->lookups[static_cast<std::size_t>(bank)], m_sets[t]))
+                        continue;
+                    found = dictionary.find(indexTile(*m_tiles[t], palette->lookups[static_cast<std::size_t>(bank)]));
+                    if (found)
+                        chosen = bank;
+                }
+            }
+            refs[t] = found ? *found
+                            : dictionary.add(indexTile(*m_tiles[t], palette->lookups[static_cast<std::size_t>(own)]));
+            banks[t] = chosen;
+        }
+
+        const int count = static_cast<int>(dictionary.tiles().size());
+        const int limit = affine ? MaxAffineTiles : MaxRegularTiles;
+        const QString kind = affine ? QStringLiteral("an affine") : QStringLiteral("a regular");
+        if (count > limit)
+            return fail(QStringLiteral("%1 distinct tiles, more than the %2 that %3 background can use")
+                            .arg(count)
+                            .arg(limit)
+                            .arg(kind));
+        const qint64 tileBytes = static_cast<qint64>(count) * (m_bpp == 4 ? 32 : 64);
+        if (tileBytes > MaxTileBytes)
+            return fail(QStringLiteral("%1 bytes of tile data, more than the %2 of a background")
+                            .arg(tileBytes)
+                            .arg(MaxTileBytes));
+        const qint64 lastIndex = static_cast<qint64>(m_options.tileBase) + count - 1;
+        if (m_options.tileBase < 0 || lastIndex > limit - 1)
+            return fail(QStringLiteral("%1 tiles from tile base %2 reach index %3, past the %4 of %5 background")
+                            .arg(count)
+                            .arg(m_options.tileBase)
+                            .arg(lastIndex)
+                            .arg(limit - 1)
+                            .arg(kind));
+        result.tilesAfter = count;
+        result.tiles = encodeTiles(dictionary.tiles(), m_bpp);
+
+        std::size_t t = 0;
+        for (std::size_t i = 0; i < m_inputs.size(); ++i) {
+            const TiledPicture &picture = m_inputs[i].picture;
+            if (affine) {
+                std::vector<std::uint8_t> entries;
+                for (const TilePixels &unused : picture.tiles) {
+                    (void)unused;
+                    entries.push_back(static_cast<std::uint8_t>(refs[t++].index + m_options.tileBase));
+                }
+                result.maps.push_back(encodeAffineEntries(entries));
+                continue;
+            }
+            std::vector<std::uint16_t> entries;
+            entries.reserve(picture.tiles.size());
+            for (std::size_t c = 0; c < picture.tiles.size(); ++c, ++t) {
+                const int bank = m_bpp == 4 ? m_options.firstBank + banks[t] : 0;
+                entries.push_back(screenEntry(refs[t].index + m_options.tileBase, refs[t].hflip, refs[t].vflip, bank));
+            }
+            result.maps.push_back(encodeScreenEntries(entries, picture.columns, picture.rows, result.layouts[i]));
+        }
+        return result;
+    }
+
+private:
+    std::nullopt_t fail(const QString &message)
+    {
+        if (m_error)
+            *m_error = message;
+        return std::nullopt;
+    }
+
+    bool chooseLayouts(Background &result)
+    {
+        for (const BackgroundInput &input : m_inputs) {
+            const int width = input.picture.columns * 8;
+            const int height = input.picture.rows * 8;
+            if (input.picture.tiles.empty()) {
+                fail(QStringLiteral("%1 has no tiles").arg(input.name));
+                return false;
+            }
+            switch (m_options.layout) {
+            case LayoutChoice::Affine:
+                if (!fitsAffine(width, height)) {
+                    fail(QStringLiteral("%1 is %2x%3 pixels; an affine background is square, 128, 256, 512 or "
+                                        "1024 pixels a side")
+                             .arg(input.name)
+                             .arg(width)
+                             .arg(height));
+                    return false;
+                }
+                break;
+            case LayoutChoice::Screenblocks:
+                if (!fitsScreenblocks(width, height)) {
+                    fail(QStringLiteral("%1 is %2x%3 pixels; screenblocks take 256 or 512 pixels a side "
+                                        "(--layout flat takes any size)")
+                             .arg(input.name)
+                             .arg(width)
+                             .arg(height));
+                    return false;
+                }
+                result.layouts.push_back(Layout::Screenblocks);
+                break;
+            case LayoutChoice::Flat: result.layouts.push_back(Layout::Flat); break;
+            case LayoutChoice::Automatic:
+                result.layouts.push_back(fitsScreenblocks(width, height) ? Layout::Screenblocks : Layout::Flat);
+                break;
+            }
+        }
+        return true;
+    }
+
+    void collectTiles()
+    {
+        // Colours are ranked by first appearance, tile by tile in input order.
+        m_rank.assign(0x8000, -1);
+        int next = 0;
+        for (std::size_t i = 0; i < m_inputs.size(); ++i) {
+            for (std::size_t c = 0; c < m_inputs[i].picture.tiles.size(); ++c) {
+                const TilePixels &tile = m_inputs[i].picture.tiles[c];
+                m_tiles.push_back(&tile);
+                m_origin.emplace_back(static_cast<int>(i), static_cast<int>(c));
+                for (const std::uint16_t pixel : tile) {
+                    if (pixel != Transparent && m_rank[pixel] < 0)
+                        m_rank[pixel] = next++;
+                }
+                m_sets.push_back(tileColours(tile));
+            }
+        }
+        m_colourCount = next;
+    }
+
+    // "castle.png at (16, 8)": the top-left pixel of tile t.
+    QString position(std::size_t t) const
+    {
+        const auto [input, cell] = m_origin[t];
+        const TiledPicture &picture = m_inputs[static_cast<std::size_t>(input)].picture;
+        return QStringLiteral("%1 at (%2, %3)")
+            .arg(m_inputs[static_cast<std::size_t>(input)].name)
+            .arg(cell % picture.columns * 8)
+            .arg(cell / picture.columns * 8);
+    }
+
+    std::vector<Colour> byRank(ColourSet colours) const
+    {
+        std::sort(colours.begin(), colours.end(), [this](Colour a, Colour b) { return m_rank[a] < m_rank[b]; });
+        return colours;
+    }
+
+    std::optional<Palette> builtPalette()
+    {
+        Palette palette;
+        palette.colours = m_colourCount;
+        if (m_bpp == 8) {
+            if (m_colourCount > 255)
+                return fail(QStringLiteral("the inputs have %1 colours, more than the 255 of an 8bpp palette")
+                                .arg(m_colourCount));
+            std::vector<Colour> entries(static_cast<std::size_t>(m_colourCount) + 1, 0);
+            BankLookup lookup(0x8000, 0);
+            for (int c = 0; c < 0x8000; ++c) {
+                if (m_rank[static_cast<std::size_t>(c)] >= 0) {
+                    entries[static_cast<std::size_t>(m_rank[static_cast<std::size_t>(c)]) + 1] = static_cast<Colour>(c);
+                    lookup[static_cast<std::size_t>(c)]
+                        = static_cast<std::uint8_t>(m_rank[static_cast<std::size_t>(c)] + 1);
+                }
+            }
+            palette.lookups.push_back(std::move(lookup));
+            palette.bytes = encodePalette(entries);
+            m_preferred.assign(m_tiles.size(), 0);
+            return palette;
+        }
+        const PalettePacking packing = packPalettes(m_sets);
+        const int needed = static_cast<int>(packing.banks.size());
+        if (needed > m_options.banks)
+            return fail(QStringLiteral("the tiles need %1 palette banks, more than the %2 allowed")
+                            .arg(needed)
+                            .arg(m_options.banks));
+        std::vector<ColourSet> banks = packing.banks;
+        if (banks.empty())
+            banks.emplace_back();
+        std::vector<Colour> entries;
+        for (const ColourSet &bank : banks) {
+            BankLookup lookup(0x8000, 0);
+            entries.push_back(0);
+            int slot = 1;
+            for (const Colour colour : byRank(bank)) {
+                entries.push_back(colour);
+                lookup[colour] = static_cast<std::uint8_t>(slot++);
+            }
+            entries.resize(entries.size() + static_cast<std::size_t>(16 - slot), 0);
+            palette.lookups.push_back(std::move(lookup));
+        }
+        palette.bytes = encodePalette(entries);
+        m_preferred = packing.bankOfSet;
+        return palette;
+    }
+
+    std::optional<Palette> fixedPalette()
+    {
+        const std::vector<Colour> &entries = *m_options.palette;
+        Palette palette;
+        const std::size_t size = m_bpp == 4 ? 16 : 256;
+        const std::size_t bankCount = (entries.size() + size - 1) / size;
+        if (m_bpp == 4 && static_cast<std::size_t>(m_options.firstBank) + bankCount > BankCount)
+            return fail(QStringLiteral("the palette's %1 banks from bank %2 pass the last bank, 15")
+                            .arg(bankCount)
+                            .arg(m_options.firstBank));
+        palette.lookups.assign(bankCount, BankLookup(0x8000, 0));
+        // A colour listed twice is matched at its first entry.
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (i % size == 0)
+                continue;
+            std::uint8_t &slot = palette.lookups[i / size][entries[i] & 0x7FFF];
+            if (slot == 0)
+                slot = static_cast<std::uint8_t>(i % size);
+        }
+        palette.bytes = encodePalette(entries);
+
+        // The first pixel, in row order of each input, whose colour the
+        // palette lacks.
+        for (const BackgroundInput &input : m_inputs) {
+            const TiledPicture &picture = input.picture;
+            for (int y = 0; y < picture.rows * 8; ++y) {
+                for (int x = 0; x < picture.columns * 8; ++x) {
+                    const std::uint16_t pixel = picture.tiles[static_cast<std::size_t>(y / 8 * picture.columns + x / 8)]
+                                                             [static_cast<std::size_t>(y % 8 * 8 + x % 8)];
+                    if (pixel == Transparent)
+                        continue;
+                    const bool held = std::any_of(palette.lookups.begin(), palette.lookups.end(),
+                                                  [pixel](const BankLookup &lookup) { return lookup[pixel] != 0; });
+                    if (!held)
+                        return fail(QStringLiteral("%1 at (%2, %3): the colour %4 (BGR555) is not in the palette")
+                                        .arg(input.name)
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(colourText(pixel)));
+                }
+            }
+        }
+        ColourSet all;
+        for (int c = 0; c < 0x8000; ++c) {
+            if (m_rank[static_cast<std::size_t>(c)] >= 0)
+                all.push_back(static_cast<Colour>(c));
+        }
+        palette.colours = static_cast<int>(all.size());
+        m_preferred.assign(m_tiles.size(), 0);
+        for (std::size_t t = 0; t < m_tiles.size(); ++t) {
+            auto it = std::find_if(palette.lookups.begin(), palette.lookups.end(),
+                                   [this, t](const BankLookup &lookup) { return holdsAll(lookup, m_sets[t]); });
+            if (it == palette.lookups.end())
+                return fail(QStringLiteral("%1: no bank of the palette holds all the tile's colours").arg(position(t)));
+            m_preferred[t] = static_cast<int>(it - palette.lookups.begin());
+        }
+        return palette;
+    }
+
+    const std::vector<BackgroundInput> &m_inputs;
+    const BackgroundOptions &m_options;
+    QString *m_error;
+    int m_bpp = 4;
+    std::vector<const TilePixels *> m_tiles;
+    std::vector<std::pair<int, int>> m_origin; // input and cell of each tile
+    std::vector<ColourSet> m_sets;
+    std::vector<int> m_preferred; // the bank each tile takes unless another lets it match a stored tile
+    std::vector<int> m_rank;
+    int m_colourCount = 0;
+};
+
+} // namespace
+
+std::optional<Background> convertBackground(const std::vector<BackgroundInput> &inputs,
+                                            const BackgroundOptions &options, QString *error)
+{
+    return Converter(inputs, options, error).run();
+}
+
+} // namespace gba

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dedup.h"
+#include "tiles.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace gba {
+
+// Tiles as the console reads them: at 4bpp 32 bytes a tile, four a row, the
+// low nibble the left pixel of each pair; at 8bpp 64 bytes, one a pixel.
+QByteArray encodeTiles(const std::vector<IndexedTile> &tiles, int bpp);
+
+// Palette entries as little-endian 16-bit words, red in bits 0-4.
+QByteArray encodePalette(const std::vector<Colour> &colours);
+
+// `text` made into a C identifier: every character that may not appear in
+// one becomes '_', and a leading digit (or nothing at all) gets a '_' before it.
+QString cIdentifier(const QString &text);
+
+// One array of the output: its symbol, the size of its elements in bytes (1,
+// 2 or 4; the bytes are read as little-endian elements) and its bytes.
+struct DataArray {
+    QString symbol;
+    int elementBytes = 1;
+    QByteArray bytes;
+};
+
+// The C source: `#include "header"` and a const array a DataArray, aligned to
+// four bytes.
+QByteArray formatCSource(const QString &headerName, const QList<DataArray> &arrays);
+
+// Assembler source for GNU as: read-only data, each array aligned to four
+// bytes and global.
+QByteArray formatAsmSource(const QList<DataArray> &arrays);
+
+// The header both declare: the byte size of each array as a constant
+// (SYMBOL_size) and its extern declaration, inside an include guard.
+QByteArray formatHeader(const QString &guard, const QList<DataArray> &arrays);
+
+// A Make rule: every target depends on every prerequisite; each prerequisite
+// also gets an empty rule of its own, so that a deleted input makes Make run
+// the rule again instead of failing. Spaces and "#" are escaped with a backslash, "$" as "$$".
+QByteArray formatDepfile(const QStringList &targets, const QStringList &prerequisites);
+
+} // namespace gba

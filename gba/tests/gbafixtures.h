@@ -1,0 +1,118 @@
+#pragma once
+
+#include "gba/tiles.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <array>
+#include <random>
+#include <vector>
+
+namespace gbatest {
+
+// A random 24-bit colour whose 15-bit value is unique among `used`.
+inline QRgb distinctColour(std::mt19937 &random, std::vector<bool> &used)
+{
+    for (;;) {
+        const QRgb rgb = qRgb(static_cast<int>(random() % 256), static_cast<int>(random() % 256),
+                              static_cast<int>(random() % 256));
+        const gba::Colour colour = gba::toColour(rgb);
+        if (!used[colour]) {
+            used[colour] = true;
+            return rgb;
+        }
+    }
+}
+
+// A picture of `columns` x `rows` tiles drawn from `k` hidden banks of 15
+// colours each: every tile takes one bank and a random subset of it (between
+// `fewest` and `most` colours), so the picture fits in k banks and needs
+// exactly as many as its tiles' colours force.
+inline QImage hiddenBankPicture(int k, int columns, int rows, int fewest, int most, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<bool> used(0x8000, false);
+    std::vector<std::vector<QRgb>> banks(static_cast<std::size_t>(k));
+    for (auto &bank : banks) {
+        for (int i = 0; i < 15; ++i)
+            bank.push_back(distinctColour(random, used));
+    }
+    QImage image(columns * 8, rows * 8, QImage::Format_RGB32);
+    for (int ty = 0; ty < rows; ++ty) {
+        for (int tx = 0; tx < columns; ++tx) {
+            // The first tiles show each bank whole once spread over a few
+            // tiles, so every hidden bank's colours all occur.
+            std::vector<QRgb> bank = banks[static_cast<std::size_t>((ty * columns + tx) % k)];
+            std::shuffle(bank.begin(), bank.end(), random);
+            const int count = fewest + static_cast<int>(random() % static_cast<unsigned>(most - fewest + 1));
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x) {
+                    const int pick = (y * 8 + x) < count ? (y * 8 + x) : static_cast<int>(random() % count);
+                    image.setPixel(tx * 8 + x, ty * 8 + y, bank[static_cast<std::size_t>(pick)]);
+                }
+            }
+        }
+    }
+    return image;
+}
+
+// A picture of `columns` x `rows` cells, each one of `baseTiles` random
+// tiles, mirrored at random; each base tile draws up to `colours` colours
+// from one of `banks` hidden banks, and about one pixel in eight is
+// transparent (alpha 0).
+inline QImage repeatedTilesPicture(int columns, int rows, int banks, int baseTiles, int colours, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::vector<bool> used(0x8000, false);
+    std::vector<std::vector<QRgb>> palette(static_cast<std::size_t>(banks));
+    for (auto &bank : palette) {
+        for (int i = 0; i < 15; ++i)
+            bank.push_back(distinctColour(random, used));
+    }
+    std::vector<std::array<QRgb, 64>> tiles(static_cast<std::size_t>(baseTiles));
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        const std::vector<QRgb> &bank = palette[t % palette.size()];
+        for (QRgb &pixel : tiles[t]) {
+            pixel = random() % 8 == 0 ? qRgba(0, 0, 0, 0)
+                                      : bank[static_cast<std::size_t>(random() % static_cast<unsigned>(colours))];
+        }
+    }
+    QImage image(columns * 8, rows * 8, QImage::Format_ARGB32);
+    for (int ty = 0; ty < rows; ++ty) {
+        for (int tx = 0; tx < columns; ++tx) {
+            const std::array<QRgb, 64> &tile = tiles[random() % tiles.size()];
+            const bool h = random() % 2;
+            const bool v = random() % 2;
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x)
+                    image.setPixel(tx * 8 + x, ty * 8 + y,
+                                   tile[static_cast<std::size_t>((v ? 7 - y : y) * 8 + (h ? 7 - x : x))]);
+            }
+        }
+    }
+    return image;
+}
+
+// A picture of `count` tiles, `columns` a row and at least `minimumRows`
+// rows (the cells after the last tile copies of tile 0), no two alike even when mirrored: a marker colour sits at
+// the top-left pixel only, and the tile's number is written in two colours
+// in the pixels of rows 2 and 3.
+inline QImage distinctTilesPicture(int count, int columns, int minimumRows = 1)
+{
+    const int rows = std::max(minimumRows, (count + columns - 1) / columns);
+    QImage image(columns * 8, rows * 8, QImage::Format_RGB32);
+    image.fill(qRgb(0, 0, 255));
+    for (int n = 0; n < rows * columns; ++n) {
+        const int number = n < count ? n : 0;
+        const int left = n % columns * 8;
+        const int top = n / columns * 8;
+        image.setPixel(left, top, qRgb(255, 0, 0));
+        for (int bit = 0; bit < 16; ++bit)
+            image.setPixel(left + bit % 8, top + 2 + bit / 8,
+                           (number >> bit) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    }
+    return image;
+}
+
+} // namespace gbatest

@@ -1,0 +1,280 @@
+#include "gbafixtures.h"
+
+#include "gba/convert.h"
+#include "gba/palette.h"
+#include "gbadecode.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<gba::BackgroundInput> inputsOf(const std::vector<QImage> &images)
+{
+    std::vector<gba::BackgroundInput> inputs;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        QString error;
+        std::optional<gba::TiledPicture> picture = gba::cutTiles(images[i], {}, true, &error);
+        EXPECT_TRUE(picture) << qPrintable(error);
+        inputs.push_back({QStringLiteral("input%1.png").arg(i), picture ? std::move(*picture) : gba::TiledPicture{}});
+    }
+    return inputs;
+}
+
+// Decodes map i of a conversion and compares it with the input picture.
+void expectPicturesBack(const std::vector<QImage> &images, const gba::Background &background,
+                        const gba::BackgroundOptions &options)
+{
+    ASSERT_EQ(background.maps.size(), images.size());
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "input " << i);
+        testsupport::GbaScreen screen;
+        screen.columns = images[i].width() / 8;
+        screen.rows = images[i].height() / 8;
+        screen.bpp = options.layout == gba::LayoutChoice::Affine ? 8 : options.bpp;
+        screen.affine = options.layout == gba::LayoutChoice::Affine;
+        screen.screenblocks = !screen.affine && background.layouts[i] == gba::Layout::Screenblocks;
+        screen.tileBase = options.tileBase;
+        screen.paletteBase = screen.bpp == 4 ? options.firstBank * 16 : 0;
+        QString error;
+        const std::optional<QImage> decoded = testsupport::decodeGbaBackground(background.tiles, background.palette,
+                                                                               background.maps[i], screen, &error);
+        ASSERT_TRUE(decoded) << qPrintable(error);
+        const QImage expected = testsupport::reducedTo15Bits(images[i]);
+        ASSERT_EQ(decoded->size(), expected.size());
+        int wrong = 0;
+        for (int y = 0; y < expected.height() && wrong < 5; ++y) {
+            for (int x = 0; x < expected.width() && wrong < 5; ++x) {
+                if (decoded->pixel(x, y) != expected.pixel(x, y)) {
+                    ++wrong;
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << decoded->pixel(x, y)
+                                  << ", not " << expected.pixel(x, y);
+                }
+            }
+        }
+    }
+}
+
+gba::BackgroundOptions optionsWith(void (*change)(gba::BackgroundOptions &))
+{
+    gba::BackgroundOptions options;
+    change(options);
+    return options;
+}
+
+TEST(ConvertBackground, DecodesBackToEveryPixel)
+{
+    using gbatest::repeatedTilesPicture;
+    struct Case {
+        const char *name;
+        std::vector<QImage> images;
+        gba::BackgroundOptions options;
+        std::vector<gba::Layout> layouts;
+    };
+    const QImage square = repeatedTilesPicture(32, 32, 3, 40, 12, 1);
+    const Case cases[] = {
+        {"4bpp flips, 3 banks, 256x256 screenblocks", {square}, {}, {gba::Layout::Screenblocks}},
+        {"4bpp 240x160 flat", {repeatedTilesPicture(30, 20, 2, 30, 15, 2)}, {}, {gba::Layout::Flat}},
+        {"4bpp 512x512 screenblocks", {repeatedTilesPicture(64, 64, 5, 200, 9, 3)}, {}, {gba::Layout::Screenblocks}},
+        {"512x256 and 256x512 sharing tiles",
+         {repeatedTilesPicture(64, 32, 4, 60, 10, 4), repeatedTilesPicture(32, 64, 4, 60, 10, 4)},
+         {},
+         {gba::Layout::Screenblocks, gba::Layout::Screenblocks}},
+        {"512x512 laid out flat",
+         {repeatedTilesPicture(64, 64, 2, 50, 8, 5)},
+         optionsWith([](gba::BackgroundOptions &o) { o.layout = gba::LayoutChoice::Flat; }),
+         {gba::Layout::Flat}},
+        {"8bpp",
+         {repeatedTilesPicture(32, 32, 16, 90, 15, 6)},
+         optionsWith([](gba::BackgroundOptions &o) { o.bpp = 8; }),
+         {gba::Layout::Screenblocks}},
+        {"affine 128",
+         {repeatedTilesPicture(16, 16, 4, 30, 15, 7)},
+         optionsWith([](gba::BackgroundOptions &o) {
+             o.bpp = 8;
+             o.layout = gba::LayoutChoice::Affine;
+         }),
+         {}},
+        {"tile base, blank first, first bank",
+         {square},
+         optionsWith([](gba::BackgroundOptions &o) {
+             o.tileBase = 300;
+             o.blankFirst = true;
+             o.firstBank = 5;
+             o.banks = 11;
+         }),
+         {gba::Layout::Screenblocks}},
+        {"no deduplication",
+         {repeatedTilesPicture(16, 16, 2, 10, 6, 8)},
+         optionsWith([](gba::BackgroundOptions &o) { o.dedup = gba::DedupMode::None; }),
+         {gba::Layout::Flat}},
+        {"exact copies only",
+         {square},
+         optionsWith([](gba::BackgroundOptions &o) { o.dedup = gba::DedupMode::Exact; }),
+         {gba::Layout::Screenblocks}},
+        {"three inputs, one tile set",
+         {repeatedTilesPicture(8, 8, 3, 20, 12, 9), repeatedTilesPicture(8, 4, 3, 20, 12, 10),
+          repeatedTilesPicture(4, 8, 3, 20, 12, 11)},
+         {},
+         {gba::Layout::Flat, gba::Layout::Flat, gba::Layout::Flat}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const std::optional<gba::Background> background = gba::convertBackground(inputsOf(c.images), c.options, &error);
+        ASSERT_TRUE(background) << qPrintable(error);
+        EXPECT_EQ(background->layouts, c.layouts);
+        expectPicturesBack(c.images, *background, c.options);
+        if (c.options.blankFirst) {
+            EXPECT_EQ(background->tiles.left(32), QByteArray(32, '\0'));
+        }
+    }
+}
+
+TEST(ConvertBackground, FlipsShrinkTheTileSet)
+{
+    const std::vector<gba::BackgroundInput> inputs = inputsOf({gbatest::repeatedTilesPicture(32, 32, 2, 20, 15, 21)});
+    std::vector<int> counts;
+    for (const gba::DedupMode mode : {gba::DedupMode::None, gba::DedupMode::Exact, gba::DedupMode::Flips}) {
+        gba::BackgroundOptions options;
+        options.dedup = mode;
+        const std::optional<gba::Background> background = gba::convertBackground(inputs, options, nullptr);
+        ASSERT_TRUE(background);
+        counts.push_back(background->tilesAfter);
+        EXPECT_EQ(background->tilesBefore, 1024);
+    }
+    EXPECT_EQ(counts[0], 1024);
+    EXPECT_LE(counts[1], 80); // 20 tiles in four orientations
+    EXPECT_LE(counts[2], 20);
+}
+
+// Two tiles with different colours but the same pattern of palette slots
+// share one tile when their banks let them.
+TEST(ConvertBackground, TileTakesTheBankThatMatchesAStoredTile)
+{
+    QImage image(16, 8, QImage::Format_RGB32);
+    // Left tile: colour A on the left half, B on the right. Right tile: B on
+    // the left half, A on the right: its mirror image.
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 16; ++x)
+            image.setPixel(x, y, (x % 8 < 4) == (x < 8) ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    }
+    const std::optional<gba::Background> background = gba::convertBackground(inputsOf({image}), {}, nullptr);
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->tilesAfter, 1);
+    EXPECT_EQ(background->banksUsed, 1);
+}
+
+TEST(ConvertBackground, FixedPaletteIsUsedAsGiven)
+{
+    const QImage image = gbatest::repeatedTilesPicture(16, 16, 3, 30, 12, 31);
+    const std::optional<gba::Background> first = gba::convertBackground(inputsOf({image}), {}, nullptr);
+    ASSERT_TRUE(first);
+    // A second picture drawn from the same colours, converted with the first
+    // one's palette.
+    const QImage other = gbatest::repeatedTilesPicture(8, 8, 3, 30, 12, 31);
+    gba::BackgroundOptions options;
+    options.palette = gba::decodePalette(first->palette, nullptr);
+    ASSERT_TRUE(options.palette);
+    QString error;
+    const std::optional<gba::Background> second = gba::convertBackground(inputsOf({other}), options, &error);
+    ASSERT_TRUE(second) << qPrintable(error);
+    EXPECT_EQ(second->palette, first->palette);
+    expectPicturesBack({other}, *second, options);
+}
+
+TEST(ConvertBackground, LimitsAreErrors)
+{
+    auto withOptions = [](void (*change)(gba::BackgroundOptions &)) { return optionsWith(change); };
+    QImage sixteen(16, 8, QImage::Format_RGB32);
+    sixteen.fill(qRgb(0, 255, 0));
+    for (int i = 0; i < 16; ++i)
+        sixteen.setPixel(8 + i % 8, i / 8, qRgb(i * 16, 255, 0));
+    QImage colours256(128, 16, QImage::Format_RGB32);
+    for (int i = 0; i < 128 * 16; ++i)
+        colours256.setPixel(i % 128, i / 128, qRgb((i % 256) * 8 % 256, (i % 256) / 32 * 8, 0));
+    QImage colours255 = colours256.copy();
+    // Colour 0 (at every other row's first pixel) becomes colour 1.
+    for (int y = 0; y < 16; y += 2)
+        colours255.setPixel(0, y, colours255.pixel(1, 0));
+    QImage missing = gbatest::repeatedTilesPicture(4, 4, 1, 4, 6, 41);
+    missing.setPixel(13, 9, qRgb(1, 254, 1));
+    struct Case {
+        const char *name;
+        QImage image;
+        gba::BackgroundOptions options;
+        const char *message; // empty: the conversion succeeds
+    };
+    const Case cases[] = {
+        {"1024 distinct tiles", gbatest::distinctTilesPicture(1024, 32), {}, ""},
+        {"256 distinct tiles, affine", gbatest::distinctTilesPicture(256, 32, 32),
+         withOptions([](gba::BackgroundOptions &o) {
+             o.bpp = 8;
+             o.layout = gba::LayoutChoice::Affine;
+         }),
+         ""},
+        {"1025 distinct tiles",
+         gbatest::distinctTilesPicture(1025, 41),
+         {},
+         "1025 distinct tiles, more than the 1024 that a regular background can use"},
+        {"1024 tiles from base 1", gbatest::distinctTilesPicture(1024, 32),
+         withOptions([](gba::BackgroundOptions &o) { o.tileBase = 1; }),
+         "1024 tiles from tile base 1 reach index 1024, past the 1023"},
+        {"affine 257 tiles", gbatest::distinctTilesPicture(257, 32, 32), withOptions([](gba::BackgroundOptions &o) {
+             o.bpp = 8;
+             o.layout = gba::LayoutChoice::Affine;
+         }),
+         "257 distinct tiles, more than the 256 that an affine background can use"},
+        {"affine not square", gbatest::distinctTilesPicture(4, 4), withOptions([](gba::BackgroundOptions &o) {
+             o.bpp = 8;
+             o.layout = gba::LayoutChoice::Affine;
+         }),
+         "input0.png is 32x8 pixels; an affine background is square"},
+        {"screenblocks of a 240x160 picture", gbatest::repeatedTilesPicture(30, 20, 1, 3, 3, 5),
+         withOptions([](gba::BackgroundOptions &o) { o.layout = gba::LayoutChoice::Screenblocks; }),
+         "input0.png is 240x160 pixels; screenblocks take 256 or 512 pixels a side"},
+        {"16 colours in a tile", sixteen, {}, "input0.png at (8, 0): the tile has 16 colours, more than the 15"},
+        {"3 banks where 2 are allowed", gbatest::hiddenBankPicture(3, 8, 8, 14, 15, 3),
+         withOptions([](gba::BackgroundOptions &o) { o.banks = 2; }),
+         "the tiles need 3 palette banks, more than the 2 allowed"},
+        {"17 full banks",
+         gbatest::hiddenBankPicture(17, 17, 1, 15, 15, 4),
+         {},
+         "the tiles need 17 palette banks, more than the 16 allowed"},
+        {"256 colours at 8bpp", colours256, withOptions([](gba::BackgroundOptions &o) { o.bpp = 8; }),
+         "the inputs have 256 colours, more than the 255 of an 8bpp palette"},
+        {"255 colours at 8bpp", colours255, withOptions([](gba::BackgroundOptions &o) { o.bpp = 8; }), ""},
+        {"a colour not in the fixed palette", missing, withOptions([](gba::BackgroundOptions &o) {
+             o.palette = gba::decodePalette(
+                 gba::convertBackground(inputsOf({gbatest::repeatedTilesPicture(4, 4, 1, 4, 6, 41)}), {}, nullptr)
+                     ->palette,
+                 nullptr);
+         }),
+         "input0.png at (13, 9): the colour 0x03e0 (BGR555) is not in the palette"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString error;
+        const std::optional<gba::Background> background
+            = gba::convertBackground(inputsOf({c.image}), c.options, &error);
+        if (*c.message == '\0') {
+            EXPECT_TRUE(background) << qPrintable(error);
+        } else {
+            EXPECT_FALSE(background);
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << qPrintable(error);
+        }
+    }
+}
+
+TEST(ConvertBackground, SameInputsGiveTheSameBytes)
+{
+    const std::vector<gba::BackgroundInput> inputs = inputsOf(
+        {gbatest::repeatedTilesPicture(32, 32, 6, 100, 12, 51), gbatest::repeatedTilesPicture(32, 32, 6, 100, 12, 52)});
+    const std::optional<gba::Background> a = gba::convertBackground(inputs, {}, nullptr);
+    const std::optional<gba::Background> b = gba::convertBackground(inputs, {}, nullptr);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->tiles, b->tiles);
+    EXPECT_EQ(a->palette, b->palette);
+    EXPECT_EQ(a->maps, b->maps);
+}
+
+} // namespace
