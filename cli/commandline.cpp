@@ -27,6 +27,11 @@ int CommandLine::usageError(const QString &reason) const
 
 std::optional<int> CommandLine::parse(const QStringList &args, qsizetype positionals)
 {
+    return parse(args, positionals, positionals);
+}
+
+std::optional<int> CommandLine::parse(const QStringList &args, qsizetype fewest, qsizetype most)
+{
     // The first entry stands for the program, as QCommandLineParser expects.
     if (!parser.parse(QStringList{QStringLiteral("mason")} + args))
         return usageError(parser.errorText());
@@ -40,10 +45,11 @@ std::optional<int> CommandLine::parse(const QStringList &args, qsizetype positio
         if (parser.optionNames().count(name) > 1 || parser.values(name).size() > 1)
             return usageError(QStringLiteral("option '%1' given more than once").arg(name));
     }
-    if (parser.positionalArguments().size() != positionals) {
-        return usageError(parser.positionalArguments().size() < positionals ? QStringLiteral("missing argument")
-                                                                            : QStringLiteral("too many arguments"));
-    }
+    const qsizetype given = parser.positionalArguments().size();
+    if (given < fewest)
+        return usageError(QStringLiteral("missing argument"));
+    if (most >= 0 && given > most)
+        return usageError(QStringLiteral("too many arguments"));
     return std::nullopt;
 }
 

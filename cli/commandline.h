@@ -23,6 +23,10 @@ public:
     // error); nothing when the command may run.
     std::optional<int> parse(const QStringList &args, qsizetype positionals);
 
+    // The same for a command that takes `fewest` or more positional
+    // arguments (any number when `most` is negative).
+    std::optional<int> parse(const QStringList &args, qsizetype fewest, qsizetype most);
+
     // The text --help prints.
     QString helpText() const;
 

@@ -11,5 +11,6 @@ int runSpriteNew(const QStringList &args);
 int runSpriteToC(const QStringList &args);
 int runSpriteInfo(const QStringList &args);
 int runSpriteImport(const QStringList &args);
+int runGbaBg(const QStringList &args);
 
 } // namespace mason

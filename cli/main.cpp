@@ -22,7 +22,9 @@ void usage(FILE *to)
         "                                   write NAME.h and NAME.c (2D mapping)\n"
         "  sprite-info PROJECT              list the defined sprites\n"
         "  sprite-import PROJECT PICTURE --area FIRST:LAST [options]\n"
-        "                                   import a picture into a block rectangle\n",
+        "                                   import a picture into a block rectangle\n"
+        "  gba-bg INPUT... [options] -o OUTBASE\n"
+        "                                   pictures and maps to Game Boy Advance tiles, palette and maps\n",
         to);
 }
 
@@ -63,6 +65,7 @@ int main(int argc, char **argv)
         {"sprite-to-c", mason::runSpriteToC},
         {"sprite-info", mason::runSpriteInfo},
         {"sprite-import", mason::runSpriteImport},
+        {"gba-bg", mason::runGbaBg},
     };
     const QString name = args.takeFirst();
     auto it = commands.find(name);

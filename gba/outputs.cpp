@@ -16,8 +16,8 @@ const char *cType(int elementBytes)
 const char *asmDirective(int elementBytes)
 {
     switch (elementBytes) {
-    case 4: return ".word";
-    case 2: return ".hword";
+    case 4: return ".4byte";
+    case 2: return ".2byte";
     default: return ".byte";
     }
 }

@@ -1,6 +1,7 @@
 #include "tiles.h"
 
 #include <algorithm>
+#include <array>
 
 namespace gba {
 
@@ -114,14 +115,25 @@ std::optional<TiledPicture> assembleFromSheet(const TiledPicture &sheet, const s
 
 std::vector<Colour> tileColours(const TilePixels &tile)
 {
+    // A bit for every 15-bit colour marks those already taken; the few bits
+    // set are cleared again before returning. Sorting the 64 pixels instead
+    // costs several times more on a large picture.
+    thread_local std::array<std::uint64_t, 0x8000 / 64> seen{};
     std::vector<Colour> colours;
     colours.reserve(16);
     for (const std::uint16_t pixel : tile) {
-        if (pixel != Transparent)
+        if (pixel == Transparent)
+            continue;
+        std::uint64_t &word = seen[pixel >> 6];
+        const std::uint64_t bit = std::uint64_t(1) << (pixel & 63);
+        if (!(word & bit)) {
+            word |= bit;
             colours.push_back(pixel);
+        }
     }
+    for (const Colour colour : colours)
+        seen[colour >> 6] = 0;
     std::sort(colours.begin(), colours.end());
-    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
     return colours;
 }
 

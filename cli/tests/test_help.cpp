@@ -61,6 +61,7 @@ TEST(MasonHelp, EveryCommandHasItsOwnHelp)
         {{"sprite-import", "x.velk", "--area", "0:0", "--help"},
          "usage: mason sprite-import PROJECT PICTURE --area FIRST:LAST [--depth 16|256] [--bank B]",
          "--keep-aspect"},
+        {{"gba-bg", "a.png", "--help"}, "usage: mason gba-bg INPUT... [options] -o OUTBASE", "--depfile <FILE>"},
     };
     for (const auto &c : cases) {
         const MasonRun run = runMason(c.args, dir.path());

@@ -58,8 +58,8 @@ TEST(FormatSources, CAsmAndHeaderHoldEveryArray)
 
     const QByteArray s = gba::formatAsmSource(arrays);
     EXPECT_TRUE(s.contains("    .section .rodata\n"));
-    EXPECT_TRUE(s.contains("    .balign 4\n    .global bg_tiles\nbg_tiles:\n    .word 0x04030201, 0x08070605\n"));
-    EXPECT_TRUE(s.contains("bg_pal:\n    .hword 0x001F, 0x03E0\n"));
+    EXPECT_TRUE(s.contains("    .balign 4\n    .global bg_tiles\nbg_tiles:\n    .4byte 0x04030201, 0x08070605\n"));
+    EXPECT_TRUE(s.contains("bg_pal:\n    .2byte 0x001F, 0x03E0\n"));
     EXPECT_TRUE(s.contains("bg_map:\n    .byte 0x00, 0x01, 0x02\n"));
 
     const QByteArray h = gba::formatHeader("BG_H", arrays);

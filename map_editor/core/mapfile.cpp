@@ -303,7 +303,7 @@ std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QStrin
     return grid;
 }
 
-std::optional<LoadedMap> loadMapFile(const QString &path, QString *error)
+std::optional<MapFileData> loadMapFileData(const QString &path, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -314,12 +314,29 @@ std::optional<LoadedMap> loadMapFile(const QString &path, QString *error)
         fail(error, QStringLiteral("the file is larger than %1 bytes").arg(MaxMapFileBytes));
         return std::nullopt;
     }
-    const QByteArray bytes = file.read(MaxMapFileBytes + 1);
+    // Read in steps: QIODevice::read(n) allocates n bytes at once, which for
+    // the cap would be 64 MiB for every small map.
+    QByteArray bytes;
+    while (bytes.size() <= MaxMapFileBytes) {
+        const QByteArray chunk = file.read(std::min<qint64>(qint64(1) << 20, MaxMapFileBytes + 1 - bytes.size()));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        fail(error, file.errorString());
+        return std::nullopt;
+    }
     if (bytes.size() > MaxMapFileBytes) {
         fail(error, QStringLiteral("the file is larger than %1 bytes").arg(MaxMapFileBytes));
         return std::nullopt;
     }
-    std::optional<MapFileData> data = parseMapFile(bytes, error);
+    return parseMapFile(bytes, error);
+}
+
+std::optional<LoadedMap> loadMapFile(const QString &path, QString *error)
+{
+    std::optional<MapFileData> data = loadMapFileData(path, error);
     if (!data)
         return std::nullopt;
     std::optional<QImage> tiles = ReadTileBitmap(data->tileFile, error);

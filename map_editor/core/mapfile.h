@@ -48,6 +48,11 @@ std::optional<MapFileData> parseMapFile(const QByteArray &bytes, QString *error)
 // the last entry; extra entries are ignored.
 std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QString *error);
 
+// Reads a map file from disk and parses it, without its tile bitmap (for
+// programs that find the bitmap themselves). Files larger than any map the
+// editor writes are refused before they are read.
+std::optional<MapFileData> loadMapFileData(const QString &path, QString *error);
+
 // A map read completely, tile bitmap included, ready to replace the editor's.
 struct LoadedMap {
     MapFileData file;

@@ -1,0 +1,151 @@
+// The whole conversion of `mason gba-bg` (pixels to tiles, palette banks,
+// deduplication, screen entries and the C text), without file input and
+// output, on the two kinds of picture that are slow elsewhere.
+#include "gba/convert.h"
+#include "gba/outputs.h"
+#include "gba/palette.h"
+#include "gba/tiles.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <random>
+
+namespace {
+
+// 1024 x 1024 pixels, 16,384 cells: each one of 300 tiles drawn from four
+// banks of 15 colours, mirrored at random, as the levels of a game repeat
+// their tiles.
+QImage repeatedTiles()
+{
+    std::mt19937 random(1);
+    std::vector<QRgb> colours;
+    for (int i = 0; i < 60; ++i)
+        colours.push_back(qRgb(i * 4 + 8, static_cast<int>(random() % 256), static_cast<int>(i / 15 * 64)));
+    std::vector<std::array<QRgb, 64>> tiles(300);
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        for (QRgb &pixel : tiles[t])
+            pixel = colours[t % 4 * 15 + random() % 12];
+    }
+    QImage image(1024, 1024, QImage::Format_RGB32);
+    for (int ty = 0; ty < 128; ++ty) {
+        for (int tx = 0; tx < 128; ++tx) {
+            const std::array<QRgb, 64> &tile = tiles[random() % tiles.size()];
+            const bool h = random() % 2;
+            const bool v = random() % 2;
+            for (int y = 0; y < 8; ++y) {
+                for (int x = 0; x < 8; ++x)
+                    image.setPixel(tx * 8 + x, ty * 8 + y,
+                                   tile[static_cast<std::size_t>((v ? 7 - y : y) * 8 + (h ? 7 - x : x))]);
+            }
+        }
+    }
+    return image;
+}
+
+// 512 x 512 pixels of smooth shading with grain, as a photograph reduced for
+// the console: a 256 x 256 picture of sixteen 64-pixel areas, each shaded
+// from its own ramp of 15 colours, so that its 1,024 tiles are all different
+// and need all 16 banks; mirrored left to right and top to bottom into the
+// other three quarters (the most a regular background holds is 1,024 tiles).
+QImage photoLike()
+{
+    std::mt19937 random(7);
+    std::normal_distribution<double> grain(0.0, 1.2);
+    QImage image(512, 512, QImage::Format_RGB32);
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const int area = y / 64 * 4 + x / 64;
+            const double u = (x % 64) / 64.0;
+            const double v = (y % 64) / 64.0;
+            const double shade = 7 + 5 * std::sin(6 * u + area) * std::cos(5 * v - area) + grain(random);
+            const int step = std::clamp(static_cast<int>(std::lround(shade)), 0, 14);
+            const QRgb rgb = qRgb(step * 16 + 8, area * 16 + 4, 255 - step * 8 - area * 4);
+            image.setPixel(x, y, rgb);
+            image.setPixel(511 - x, y, rgb);
+            image.setPixel(x, 511 - y, rgb);
+            image.setPixel(511 - x, 511 - y, rgb);
+        }
+    }
+    return image;
+}
+
+void convertOnce(benchmark::State &state, const QImage &image, const gba::BackgroundOptions &options)
+{
+    QString error;
+    const std::optional<gba::TiledPicture> picture = gba::cutTiles(image, {}, true, &error);
+    std::optional<gba::Background> background
+        = gba::convertBackground({{QStringLiteral("bench"), *picture}}, options, &error);
+    if (!background) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    const QByteArray text = gba::formatCSource("bench.h",
+                                               {{"bench_tiles", 4, background->tiles},
+                                                {"bench_pal", 2, background->palette},
+                                                {"bench_map", 2, background->maps[0]}});
+    benchmark::DoNotOptimize(text.data());
+    state.counters["tiles"] = background->tilesAfter;
+    state.counters["banks"] = background->banksUsed;
+}
+
+void BM_RepeatedTiles1024(benchmark::State &state)
+{
+    const QImage image = repeatedTiles();
+    gba::BackgroundOptions options;
+    options.layout = gba::LayoutChoice::Flat;
+    for (auto _ : state)
+        convertOnce(state, image, options);
+}
+BENCHMARK(BM_RepeatedTiles1024)->Unit(benchmark::kMillisecond);
+
+// The same from the PNG file's bytes, decoding included.
+void BM_RepeatedTiles1024FromPng(benchmark::State &state)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    repeatedTiles().save(&buffer, "PNG");
+    gba::BackgroundOptions options;
+    options.layout = gba::LayoutChoice::Flat;
+    for (auto _ : state) {
+        QBuffer in(&png);
+        in.open(QIODevice::ReadOnly);
+        const QImage image = QImageReader(&in, "png").read();
+        convertOnce(state, image, options);
+    }
+}
+BENCHMARK(BM_RepeatedTiles1024FromPng)->Unit(benchmark::kMillisecond);
+
+void BM_PhotoLike512(benchmark::State &state)
+{
+    const QImage image = photoLike();
+    for (auto _ : state)
+        convertOnce(state, image, {});
+}
+BENCHMARK(BM_PhotoLike512)->Unit(benchmark::kMillisecond);
+
+// The palette packing alone, for the photo-like picture's 4,096 colour sets.
+void BM_PackPalettesPhotoLike512(benchmark::State &state)
+{
+    const std::optional<gba::TiledPicture> picture = gba::cutTiles(photoLike(), {}, true, nullptr);
+    std::vector<gba::ColourSet> sets;
+    for (const gba::TilePixels &tile : picture->tiles)
+        sets.push_back(gba::tileColours(tile));
+    for (auto _ : state) {
+        const gba::PalettePacking packing = gba::packPalettes(sets);
+        benchmark::DoNotOptimize(packing.banks.data());
+        state.counters["banks"] = static_cast<double>(packing.banks.size());
+    }
+}
+BENCHMARK(BM_PackPalettesPhotoLike512)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,419 @@
+#include "commandline.h"
+#include "commands.h"
+
+#include "core/mapfile.h"
+#include "core/savefile.h"
+#include "gba/convert.h"
+#include "gba/outputs.h"
+#include "gba/palette.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+namespace mason {
+
+namespace {
+
+// Pictures larger than these are refused before their pixels are decoded.
+constexpr qint64 MaxPictureFileBytes = qint64(256) << 20;
+constexpr int MaxPictureSide = 16384;
+constexpr qint64 MaxPicturePixels = qint64(1) << 25;
+constexpr int DecodeAllocationLimitMiB = 320;
+
+// The one place this command decodes a picture (PNG, BMP or GIF), keeping an
+// indexed picture indexed so that its index 0 can be transparent.
+std::optional<QImage> readPicture(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    // Read in steps: QIODevice::read(n) allocates n bytes at once, which for
+    // the cap would be 256 MiB for every small picture.
+    QByteArray bytes;
+    while (bytes.size() <= MaxPictureFileBytes) {
+        const QByteArray chunk = file.read(std::min<qint64>(qint64(1) << 20, MaxPictureFileBytes + 1 - bytes.size()));
+        if (chunk.isEmpty())
+            break;
+        bytes += chunk;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return std::nullopt;
+    }
+    if (bytes.size() > MaxPictureFileBytes) {
+        *error = QStringLiteral("the file is larger than %1 MiB").arg(MaxPictureFileBytes >> 20);
+        return std::nullopt;
+    }
+    QByteArray format;
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        format = "png";
+    else if (bytes.startsWith("BM"))
+        format = "bmp";
+    else if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        format = "gif";
+    if (format.isEmpty()) {
+        *error = QStringLiteral("not a PNG, BMP or GIF picture");
+        return std::nullopt;
+    }
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAutoTransform(false);
+    reader.setAllocationLimit(DecodeAllocationLimitMiB);
+    auto tooLarge = [](QSize size) {
+        return size.width() > MaxPictureSide || size.height() > MaxPictureSide
+            || qint64(size.width()) * size.height() > MaxPicturePixels;
+    };
+    const QSize declared = reader.size();
+    QImage image = tooLarge(declared) ? QImage() : reader.read();
+    if (tooLarge(declared) || tooLarge(image.size())) {
+        *error = QStringLiteral("the picture is larger than %1 pixels a side or %2 in all")
+                     .arg(MaxPictureSide)
+                     .arg(MaxPicturePixels);
+        return std::nullopt;
+    }
+    if (image.isNull()) {
+        *error = reader.errorString();
+        return std::nullopt;
+    }
+    return image;
+}
+
+bool isMapFile(const QString &path)
+{
+    return path.endsWith(QLatin1String(".map"), Qt::CaseInsensitive);
+}
+
+// What the command line asks for, checked.
+struct Request {
+    QStringList inputs;
+    QString outBase;
+    QString sheet;
+    QString paletteFile;
+    QString format = QStringLiteral("c");
+    QString name;
+    QString depfile;
+    bool quiet = false;
+    gba::Transparency transparency;
+    gba::BackgroundOptions options;
+};
+
+// Reads every input (a map with its tile sheet) as tiles. `read` collects
+// the files read, for the dependency file.
+std::optional<std::vector<gba::BackgroundInput>> readInputs(const Request &request, QStringList *read, QString *error)
+{
+    std::vector<gba::BackgroundInput> inputs;
+    // A sheet shared by several maps is decoded once.
+    std::map<QString, gba::TiledPicture> sheets;
+    for (const QString &path : request.inputs) {
+        read->append(path);
+        QString reason;
+        if (!isMapFile(path)) {
+            const std::optional<QImage> image = readPicture(path, &reason);
+            std::optional<gba::TiledPicture> tiles;
+            if (image)
+                tiles = gba::cutTiles(*image, request.transparency, true, &reason);
+            if (!tiles) {
+                *error = QStringLiteral("%1: %2").arg(path, reason);
+                return std::nullopt;
+            }
+            inputs.push_back({path, std::move(*tiles)});
+            continue;
+        }
+        const std::optional<tilemason::MapFileData> data = tilemason::loadMapFileData(path, &reason);
+        if (!data) {
+            *error = QStringLiteral("cannot read map %1: %2").arg(path, reason);
+            return std::nullopt;
+        }
+        // Maps move between machines: when the stored path is gone, the sheet
+        // of the same name beside the map is used.
+        QString sheetPath = request.sheet;
+        if (sheetPath.isEmpty()) {
+            sheetPath = data->tileFile;
+            if (!QFileInfo::exists(sheetPath))
+                sheetPath = QDir::cleanPath(QFileInfo(path).dir().filePath(tilemason::fileNameOfPath(data->tileFile)));
+        }
+        if (!read->contains(sheetPath))
+            read->append(sheetPath);
+        auto sheet = sheets.find(sheetPath);
+        if (sheet == sheets.end()) {
+            const std::optional<QImage> image = readPicture(sheetPath, &reason);
+            std::optional<gba::TiledPicture> tiles;
+            if (image)
+                tiles = gba::cutTiles(*image, request.transparency, false, &reason);
+            if (!tiles) {
+                *error = QStringLiteral("cannot read the tile sheet %1 of %2: %3").arg(sheetPath, path, reason);
+                return std::nullopt;
+            }
+            sheet = sheets.emplace(sheetPath, std::move(*tiles)).first;
+        }
+        const std::optional<tilemason::MapGrid> grid = tilemason::buildGrid(*data, sheet->second.columns * 8, &reason);
+        if (!grid) {
+            *error = QStringLiteral("%1: %2").arg(path, reason);
+            return std::nullopt;
+        }
+        std::vector<int> cells;
+        cells.reserve(static_cast<std::size_t>(grid->columns()) * static_cast<std::size_t>(grid->rows()));
+        for (int y = 0; y < grid->rows(); ++y) {
+            for (int x = 0; x < grid->columns(); ++x)
+                cells.push_back((*grid)(x, y).Tile);
+        }
+        std::optional<gba::TiledPicture> tiles
+            = gba::assembleFromSheet(sheet->second, cells, grid->columns(), grid->rows(), &reason);
+        if (!tiles) {
+            *error = QStringLiteral("%1: %2 (%3)").arg(path, reason, sheetPath);
+            return std::nullopt;
+        }
+        inputs.push_back({path, std::move(*tiles)});
+    }
+    return inputs;
+}
+
+std::optional<std::vector<gba::Colour>> readFixedPalette(const QString &path, QString *error)
+{
+    if (path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = file.errorString();
+            return std::nullopt;
+        }
+        // One byte past the largest palette tells a larger file apart.
+        const QByteArray bytes = file.read(513);
+        if (file.error() != QFileDevice::NoError) {
+            *error = file.errorString();
+            return std::nullopt;
+        }
+        return gba::decodePalette(bytes, error);
+    }
+    const std::optional<QImage> image = readPicture(path, error);
+    if (!image)
+        return std::nullopt;
+    return gba::paletteFromPicture(*image, error);
+}
+
+// The files of a conversion, in a fixed order.
+QList<tilemason::FileBytes> outputFiles(const Request &request, const gba::Background &background)
+{
+    const QString base = request.outBase;
+    const QString name = request.name;
+    QList<tilemason::FileBytes> files;
+    const bool one = background.maps.size() == 1;
+    if (request.format == QLatin1String("bin")) {
+        files.append({base + ".tiles.bin", background.tiles});
+        files.append({base + ".pal.bin", background.palette});
+        for (std::size_t i = 0; i < background.maps.size(); ++i)
+            files.append(
+                {one ? base + ".map.bin" : QStringLiteral("%1.%2.map.bin").arg(base).arg(i), background.maps[i]});
+        return files;
+    }
+    QList<gba::DataArray> arrays;
+    arrays.append({name + "_tiles", 4, background.tiles});
+    arrays.append({name + "_pal", 2, background.palette});
+    for (std::size_t i = 0; i < background.maps.size(); ++i)
+        arrays.append({one ? name + "_map" : QStringLiteral("%1_map%2").arg(name).arg(i), background.affine ? 1 : 2,
+                       background.maps[i]});
+    const QString header = base + ".h";
+    if (request.format == QLatin1String("asm"))
+        files.append({base + ".s", gba::formatAsmSource(arrays)});
+    else
+        files.append({base + ".c", gba::formatCSource(QFileInfo(header).fileName(), arrays)});
+    files.append({header, gba::formatHeader(name.toUpper() + "_H", arrays)});
+    return files;
+}
+
+// An unsigned decimal option inside [low, high], or nothing.
+std::optional<int> numberIn(const QString &text, int low, int high)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok || value < low || value > high || text.startsWith(u'+'))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+int runGbaBg(const QStringList &args)
+{
+    CommandLine commandLine(
+        "mason gba-bg INPUT... [options] -o OUTBASE",
+        "Converts pictures (PNG, BMP, GIF) and tilemason maps into Game Boy Advance background data:\n"
+        "one tile set and one palette shared by all inputs, and a map of screen entries for each.");
+    QCommandLineParser &parser = commandLine.parser;
+    const QCommandLineOption output(QStringList{"o", "output"},
+                                    "The outputs' path without extension: OUTBASE.c and OUTBASE.h (c), OUTBASE.s "
+                                    "and OUTBASE.h (asm), or OUTBASE.tiles.bin, OUTBASE.pal.bin and "
+                                    "OUTBASE.map.bin (bin; OUTBASE.N.map.bin for input N of several).",
+                                    "OUTBASE");
+    const QCommandLineOption format("format", "c, asm or bin (default c).", "FORMAT");
+    const QCommandLineOption name("name", "The symbols' prefix (default: OUTBASE's file name as a C identifier).",
+                                  "NAME");
+    const QCommandLineOption bpp("bpp", "Bits a pixel, 4 or 8 (default 4; 8 with --affine).", "BPP");
+    const QCommandLineOption banks("banks", "At 4bpp, the most palette banks to use, 1-16 (default 16 - B).", "N");
+    const QCommandLineOption firstBank("first-bank", "The hardware palette bank of the first bank, 0-15 (default 0).",
+                                       "B");
+    const QCommandLineOption palette("palette",
+                                     "A fixed palette instead of one built from the inputs: a .pal.bin of an earlier "
+                                     "run, or a picture whose pixels in row order are the entries.",
+                                     "FILE");
+    const QCommandLineOption transparent(
+        "transparent", "Pixels of this colour (compared in 15 bits) are transparent, besides alpha 0 and index 0.",
+        "RRGGBB");
+    const QCommandLineOption dedup(
+        "dedup", "none, exact or flips (default flips): which repeated tiles are stored once.", "MODE");
+    const QCommandLineOption blankFirst("blank-first", "Tile 0 is the fully transparent tile.");
+    const QCommandLineOption tileBase("tile-base", "Added to every tile index of the maps, 0-1023 (default 0).", "N");
+    const QCommandLineOption layout("layout",
+                                    "screenblocks (default for 256 or 512 pixels a side) or flat (row-major, any "
+                                    "size).",
+                                    "LAYOUT");
+    const QCommandLineOption affine("affine", "An affine background: 8bpp, one byte an entry, square 128 to 1024.");
+    const QCommandLineOption sheet("sheet", "The tile sheet of every map input, instead of the one it names.", "PATH");
+    const QCommandLineOption depfile("depfile", "Also write a Make rule naming every output and every file read.",
+                                     "FILE");
+    const QCommandLineOption quiet("quiet", "Print no summary line.");
+    parser.addOptions({output, format, name, bpp, banks, firstBank, palette, transparent, dedup, blankFirst, tileBase,
+                       layout, affine, sheet, depfile, quiet});
+    parser.addPositionalArgument("INPUT", "Pictures and .map files; they share one tile set and one palette.",
+                                 "INPUT...");
+    if (const std::optional<int> status = commandLine.parse(args, 1, -1))
+        return *status;
+
+    Request request;
+    request.inputs = parser.positionalArguments();
+    request.outBase = parser.value(output);
+    if (request.outBase.isEmpty())
+        return commandLine.usageError("missing -o OUTBASE");
+    if (request.outBase == "-")
+        return commandLine.usageError("gba-bg writes files; '-' is not an output here");
+    if (parser.isSet(format)) {
+        request.format = parser.value(format);
+        if (request.format != "c" && request.format != "asm" && request.format != "bin")
+            return commandLine.usageError("--format takes c, asm or bin");
+    }
+    request.name = parser.isSet(name) ? parser.value(name) : gba::cIdentifier(QFileInfo(request.outBase).fileName());
+    if (gba::cIdentifier(request.name) != request.name)
+        return commandLine.usageError(QStringLiteral("--name %1 is not a C identifier").arg(request.name));
+    request.paletteFile = parser.value(palette);
+    request.sheet = parser.value(sheet);
+    request.depfile = parser.value(depfile);
+    request.quiet = parser.isSet(quiet);
+
+    gba::BackgroundOptions &options = request.options;
+    if (parser.isSet(affine)) {
+        if (parser.isSet(layout))
+            return commandLine.usageError("--affine and --layout exclude each other");
+        if (parser.isSet(bpp) && parser.value(bpp) != "8")
+            return commandLine.usageError("affine backgrounds are 8bpp");
+        options.layout = gba::LayoutChoice::Affine;
+        options.bpp = 8;
+    } else if (parser.isSet(layout)) {
+        const QString value = parser.value(layout);
+        if (value != "screenblocks" && value != "flat")
+            return commandLine.usageError("--layout takes screenblocks or flat");
+        options.layout = value == "flat" ? gba::LayoutChoice::Flat : gba::LayoutChoice::Screenblocks;
+    }
+    if (parser.isSet(bpp) && !parser.isSet(affine)) {
+        const QString value = parser.value(bpp);
+        if (value != "4" && value != "8")
+            return commandLine.usageError("--bpp takes 4 or 8");
+        options.bpp = value.toInt();
+    }
+    if (parser.isSet(firstBank)) {
+        const std::optional<int> value = numberIn(parser.value(firstBank), 0, 15);
+        if (!value)
+            return commandLine.usageError("--first-bank takes 0 to 15");
+        options.firstBank = *value;
+    }
+    options.banks = gba::BankCount - options.firstBank;
+    if (parser.isSet(banks)) {
+        const std::optional<int> value = numberIn(parser.value(banks), 1, gba::BankCount - options.firstBank);
+        if (!value)
+            return commandLine.usageError(QStringLiteral("--banks takes 1 to %1 from bank %2")
+                                              .arg(gba::BankCount - options.firstBank)
+                                              .arg(options.firstBank));
+        options.banks = *value;
+    }
+    if (parser.isSet(dedup)) {
+        const std::map<QString, gba::DedupMode> modes
+            = {{"none", gba::DedupMode::None}, {"exact", gba::DedupMode::Exact}, {"flips", gba::DedupMode::Flips}};
+        auto it = modes.find(parser.value(dedup));
+        if (it == modes.end())
+            return commandLine.usageError("--dedup takes none, exact or flips");
+        options.dedup = it->second;
+    }
+    options.blankFirst = parser.isSet(blankFirst);
+    if (parser.isSet(tileBase)) {
+        const std::optional<int> value = numberIn(parser.value(tileBase), 0, 1023);
+        if (!value)
+            return commandLine.usageError("--tile-base takes 0 to 1023");
+        options.tileBase = *value;
+    }
+    if (parser.isSet(transparent)) {
+        const QString value = parser.value(transparent);
+        bool ok = value.size() == 6;
+        const uint rgb = value.toUInt(&ok, 16);
+        if (!ok || value.size() != 6 || value.startsWith(u'+') || value.startsWith(u'-'))
+            return commandLine.usageError("--transparent takes a colour as RRGGBB");
+        request.transparency.colour = gba::toColour(rgb);
+    }
+
+    QStringList read;
+    QString error;
+    if (!request.paletteFile.isEmpty()) {
+        options.palette = readFixedPalette(request.paletteFile, &error);
+        if (!options.palette) {
+            std::fprintf(stderr, "mason: cannot read palette %s: %s\n", qPrintable(request.paletteFile),
+                         qPrintable(error));
+            return 1;
+        }
+    }
+    const std::optional<std::vector<gba::BackgroundInput>> inputs = readInputs(request, &read, &error);
+    if (!inputs) {
+        std::fprintf(stderr, "mason: %s\n", qPrintable(error));
+        return 1;
+    }
+    if (!request.paletteFile.isEmpty())
+        read.append(request.paletteFile);
+    const std::optional<gba::Background> background = gba::convertBackground(*inputs, options, &error);
+    if (!background) {
+        std::fprintf(stderr, "mason: %s\n", qPrintable(error));
+        return 1;
+    }
+
+    QList<tilemason::FileBytes> files = outputFiles(request, *background);
+    qsizetype bytes = 0;
+    QStringList targets;
+    for (const tilemason::FileBytes &file : files) {
+        bytes += file.bytes.size();
+        targets.append(file.path);
+    }
+    if (!request.depfile.isEmpty())
+        files.append({request.depfile, gba::formatDepfile(targets, read)});
+    QString failed;
+    if (!tilemason::saveAllBytes(files, &error, &failed)) {
+        std::fprintf(stderr, "mason: cannot write %s: %s\n", qPrintable(failed), qPrintable(error));
+        return 1;
+    }
+    if (!request.quiet) {
+        const QString palettePart = options.bpp == 4
+            ? QStringLiteral("%1 palette bank%2").arg(background->banksUsed).arg(background->banksUsed == 1 ? "" : "s")
+            : QStringLiteral("%1 colours").arg(background->colours);
+        std::printf("%d tiles, %d after deduplication, %s, %lld bytes written\n", background->tilesBefore,
+                    background->tilesAfter, qPrintable(palettePart), static_cast<long long>(bytes));
+    }
+    return 0;
+}
+
+} // namespace mason
