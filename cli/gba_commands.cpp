@@ -1,11 +1,11 @@
 #include "commandline.h"
 #include "commands.h"
 
-#include "core/mapfile.h"
-#include "core/savefile.h"
 #include "gba/convert.h"
 #include "gba/outputs.h"
 #include "gba/palette.h"
+#include "map_editor/core/mapfile.h"
+#include "savefile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -203,11 +203,11 @@ std::optional<std::vector<gba::Colour>> readFixedPalette(const QString &path, QS
 }
 
 // The files of a conversion, in a fixed order.
-QList<tilemason::FileBytes> outputFiles(const Request &request, const gba::Background &background)
+QList<FileBytes> outputFiles(const Request &request, const gba::Background &background)
 {
     const QString base = request.outBase;
     const QString name = request.name;
-    QList<tilemason::FileBytes> files;
+    QList<FileBytes> files;
     const bool one = background.maps.size() == 1;
     if (request.format == QLatin1String("bin")) {
         files.append({base + ".tiles.bin", background.tiles});
@@ -392,17 +392,26 @@ int runGbaBg(const QStringList &args)
         return 1;
     }
 
-    QList<tilemason::FileBytes> files = outputFiles(request, *background);
+    QList<FileBytes> files = outputFiles(request, *background);
     qsizetype bytes = 0;
     QStringList targets;
-    for (const tilemason::FileBytes &file : files) {
+    for (const FileBytes &file : files) {
         bytes += file.bytes.size();
         targets.append(file.path);
     }
     if (!request.depfile.isEmpty())
         files.append({request.depfile, gba::formatDepfile(targets, read)});
+    // An output that is also an input, or another output, is refused before
+    // anything is written.
+    QStringList outputs;
+    for (const FileBytes &file : files)
+        outputs.append(file.path);
+    if (const std::optional<QString> clash = findOutputClash(read, outputs)) {
+        std::fprintf(stderr, "mason: %s\n", qPrintable(*clash));
+        return 1;
+    }
     QString failed;
-    if (!tilemason::saveAllBytes(files, &error, &failed)) {
+    if (!saveAllBytes(files, &error, &failed)) {
         std::fprintf(stderr, "mason: cannot write %s: %s\n", qPrintable(failed), qPrintable(error));
         return 1;
     }

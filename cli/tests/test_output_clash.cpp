@@ -35,6 +35,9 @@ protected:
         ASSERT_TRUE(QFile::link("castle.map", dir.filePath("link.map")));
         ASSERT_TRUE(sheet.save(dir.filePath("pic.png"), "PNG"));
         ASSERT_TRUE(QFile::link("game.c", dir.filePath("game.bmp")));
+        // A palette written by an earlier conversion, for the next to share.
+        ASSERT_EQ(runMason({"gba-bg", "tiles.bmp", "--format", "bin", "-o", "shared", "--quiet"}, dir.path()).status,
+                  0);
     }
 
     void writeMap(const QString &fileName, const QString &name)
@@ -89,6 +92,14 @@ TEST_F(OutputClash, EveryCommandRefusesAnOutputThatIsAnInput)
          {"sprite-import", "game.c", "pic.png", "--area", "300:300", "-o", "out.png", "--preview", "out.png"},
          "game.c",
          "out.png is also an output (out.png)"},
+        {"background dependency file onto its map",
+         {"gba-bg", "castle.map", "-o", "bg", "--depfile", "castle.map"},
+         "castle.map",
+         "castle.map is also an input (castle.map)"},
+        {"background palette onto the fixed palette it reads",
+         {"gba-bg", "tiles.bmp", "--palette", "shared.pal.bin", "--format", "bin", "-o", "shared"},
+         "shared.pal.bin",
+         "shared.pal.bin is also an input"},
     };
     ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
     for (const ClashCase &c : cases) {
