@@ -5,6 +5,7 @@
 #include "gba/outputs.h"
 #include "gba/palette.h"
 #include "gba/tiles.h"
+#include "gbapictures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,6 @@
 #include <QImageReader>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <random>
 
@@ -24,29 +24,7 @@ namespace {
 // their tiles.
 QImage repeatedTiles()
 {
-    std::mt19937 random(1);
-    std::vector<QRgb> colours;
-    for (int i = 0; i < 60; ++i)
-        colours.push_back(qRgb(i * 4 + 8, static_cast<int>(random() % 256), static_cast<int>(i / 15 * 64)));
-    std::vector<std::array<QRgb, 64>> tiles(300);
-    for (std::size_t t = 0; t < tiles.size(); ++t) {
-        for (QRgb &pixel : tiles[t])
-            pixel = colours[t % 4 * 15 + random() % 12];
-    }
-    QImage image(1024, 1024, QImage::Format_RGB32);
-    for (int ty = 0; ty < 128; ++ty) {
-        for (int tx = 0; tx < 128; ++tx) {
-            const std::array<QRgb, 64> &tile = tiles[random() % tiles.size()];
-            const bool h = random() % 2;
-            const bool v = random() % 2;
-            for (int y = 0; y < 8; ++y) {
-                for (int x = 0; x < 8; ++x)
-                    image.setPixel(tx * 8 + x, ty * 8 + y,
-                                   tile[static_cast<std::size_t>((v ? 7 - y : y) * 8 + (h ? 7 - x : x))]);
-            }
-        }
-    }
-    return image;
+    return testsupport::repeatedTilesPicture(128, 128, 4, 300, 12, 1);
 }
 
 // 512 x 512 pixels of smooth shading with grain, as a photograph reduced for

@@ -1,4 +1,5 @@
 #include "gbadecode.h"
+#include "gbapictures.h"
 #include "masonrun.h"
 
 #include <gtest/gtest.h>
@@ -16,42 +17,12 @@
 
 namespace {
 
+using testsupport::distinctTilesPicture;
+using testsupport::repeatedTilesPicture;
+
 MasonRun gbaBg(const QStringList &args, const QString &workingDirectory)
 {
     return runMason(QStringList{"gba-bg"} + args, workingDirectory);
-}
-
-// A picture of `columns` x `rows` cells built from `baseTiles` random tiles,
-// mirrored at random; tile t takes up to `colours` of the 15 colours of
-// hidden bank t % banks, and about one pixel in eight is transparent.
-QImage tilePicture(int columns, int rows, int banks, int baseTiles, int colours, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::vector<std::vector<QRgb>> palette(static_cast<std::size_t>(banks));
-    for (std::size_t b = 0; b < palette.size(); ++b) {
-        // Distinct 15-bit colours: bank b, entry i gives red 8 * i, blue 8 * b.
-        for (int i = 0; i < 15; ++i)
-            palette[b].push_back(qRgb(8 * i + 3, static_cast<int>(random() % 32) * 8, static_cast<int>(8 * b)));
-    }
-    std::vector<std::vector<QRgb>> tiles(static_cast<std::size_t>(baseTiles), std::vector<QRgb>(64));
-    for (std::size_t t = 0; t < tiles.size(); ++t) {
-        for (QRgb &pixel : tiles[t])
-            pixel = random() % 8 == 0 ? qRgba(0, 0, 0, 0)
-                                      : palette[t % palette.size()][random() % static_cast<unsigned>(colours)];
-    }
-    QImage image(columns * 8, rows * 8, QImage::Format_ARGB32);
-    for (int ty = 0; ty < rows; ++ty) {
-        for (int tx = 0; tx < columns; ++tx) {
-            const std::vector<QRgb> &tile = tiles[random() % tiles.size()];
-            const bool h = random() % 2;
-            const bool v = random() % 2;
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x)
-                    image.setPixel(tx * 8 + x, ty * 8 + y,
-                                   tile[static_cast<std::size_t>((v ? 7 - y : y) * 8 + (h ? 7 - x : x))]);
-        }
-    }
-    return image;
 }
 
 // A tilemason map file: the sheet's path, the last column and row, the cells
@@ -124,41 +95,41 @@ TEST(GbaBg, OutputsDecodeToEveryInputPixel)
     const RoundTrip cases[] = {
         {"4bpp with flips in three banks, 256x256",
          [](const QDir &dir, QStringList &args) -> std::vector<ShownMap> {
-             const QImage image = tilePicture(32, 32, 3, 40, 12, 1);
+             const QImage image = repeatedTilesPicture(32, 32, 3, 40, 12, 1);
              args << savePicture(dir, "a.png", image);
              return {{image, screenOf(image)}};
          }},
         {"512x512 in four screenblocks",
          [](const QDir &dir, QStringList &args) -> std::vector<ShownMap> {
-             const QImage image = tilePicture(64, 64, 6, 300, 10, 2);
+             const QImage image = repeatedTilesPicture(64, 64, 6, 300, 10, 2);
              args << savePicture(dir, "a.png", image);
              return {{image, screenOf(image)}};
          }},
         {"512x256 and 256x512 sharing one tile set",
          [](const QDir &dir, QStringList &args) -> std::vector<ShownMap> {
-             const QImage wide = tilePicture(64, 32, 4, 80, 12, 3);
-             const QImage tall = tilePicture(32, 64, 4, 80, 12, 4);
+             const QImage wide = repeatedTilesPicture(64, 32, 4, 80, 12, 3);
+             const QImage tall = repeatedTilesPicture(32, 64, 4, 80, 12, 4);
              args << savePicture(dir, "wide.png", wide)
                   << savePicture(dir, "tall.bmp", tall.convertToFormat(QImage::Format_RGB32));
              return {{wide, screenOf(wide)}, {tall.convertToFormat(QImage::Format_RGB32), screenOf(tall)}};
          }},
         {"240x160 flat, 8bpp",
          [](const QDir &dir, QStringList &args) -> std::vector<ShownMap> {
-             const QImage image = tilePicture(30, 20, 12, 100, 15, 5);
+             const QImage image = repeatedTilesPicture(30, 20, 12, 100, 15, 5);
              args << savePicture(dir, "a.png", image) << "--bpp"
                   << "8";
              return {{image, screenOf(image, 8, false)}};
          }},
         {"256x256 laid out flat",
          [](const QDir &dir, QStringList &args) -> std::vector<ShownMap> {
-             const QImage image = tilePicture(32, 32, 2, 30, 9, 6);
+             const QImage image = repeatedTilesPicture(32, 32, 2, 30, 9, 6);
              args << savePicture(dir, "a.png", image) << "--layout"
                   << "flat";
              return {{image, screenOf(image, 4, false)}};
          }},
         {"affine 256x256",
          [](const QDir &dir, QStringList &args) -> std::vector<ShownMap> {
-             const QImage image = tilePicture(32, 32, 5, 60, 15, 7);
+             const QImage image = repeatedTilesPicture(32, 32, 5, 60, 15, 7);
              args << savePicture(dir, "a.png", image) << "--affine";
              testsupport::GbaScreen screen = screenOf(image, 8, false);
              screen.affine = true;
@@ -176,7 +147,7 @@ TEST(GbaBg, OutputsDecodeToEveryInputPixel)
          }},
         {"colour key",
          [](const QDir &dir, QStringList &args) -> std::vector<ShownMap> {
-             QImage image = tilePicture(16, 16, 2, 20, 10, 8).convertToFormat(QImage::Format_RGB32);
+             QImage image = repeatedTilesPicture(16, 16, 2, 20, 10, 8).convertToFormat(QImage::Format_RGB32);
              for (int i = 0; i < 128; ++i)
                  image.setPixel(i, (i * 5) % 128, qRgb(0, 255, 255));
              args << savePicture(dir, "a.bmp", image) << "--transparent"
@@ -190,7 +161,7 @@ TEST(GbaBg, OutputsDecodeToEveryInputPixel)
          }},
         {"tile base, blank tile first, first bank 3",
          [](const QDir &dir, QStringList &args) -> std::vector<ShownMap> {
-             const QImage image = tilePicture(32, 32, 4, 50, 12, 9);
+             const QImage image = repeatedTilesPicture(32, 32, 4, 50, 12, 9);
              args << savePicture(dir, "a.png", image) << "--tile-base"
                   << "100"
                   << "--blank-first"
@@ -203,18 +174,18 @@ TEST(GbaBg, OutputsDecodeToEveryInputPixel)
          }},
         {"map with empty cells and a moved tile sheet, beside a picture",
          [&cells](const QDir &dir, QStringList &args) -> std::vector<ShownMap> {
-             const QImage sheet = tilePicture(3, 2, 2, 6, 10, 10);
+             const QImage sheet = repeatedTilesPicture(3, 2, 2, 6, 10, 10);
              savePicture(dir, "sheet.png", sheet);
              // The map names a sheet on another machine; the one beside it is used.
              EXPECT_TRUE(writeAll(dir.filePath("level.map"), mapFile("/home/artist/gfx/sheet.png", 4, 3, cells)));
-             const QImage picture = tilePicture(8, 8, 2, 10, 8, 11);
+             const QImage picture = repeatedTilesPicture(8, 8, 2, 10, 8, 11);
              args << dir.filePath("level.map") << savePicture(dir, "title.png", picture);
              const QImage map = drawMap(sheet, 4, 3, cells);
              return {{map, screenOf(map, 4, false)}, {picture, screenOf(picture, 4, false)}};
          }},
         {"--sheet overrides the map's sheet",
          [&cells](const QDir &dir, QStringList &args) -> std::vector<ShownMap> {
-             const QImage sheet = tilePicture(2, 3, 1, 6, 15, 12);
+             const QImage sheet = repeatedTilesPicture(2, 3, 1, 6, 15, 12);
              savePicture(dir, "other.png", sheet);
              EXPECT_TRUE(writeAll(dir.filePath("level.map"), mapFile(dir.filePath("missing.png"), 4, 3, cells)));
              args << dir.filePath("level.map") << "--sheet" << dir.filePath("other.png");
@@ -223,12 +194,12 @@ TEST(GbaBg, OutputsDecodeToEveryInputPixel)
          }},
         {"fixed palette from an earlier run's .pal.bin",
          [](const QDir &dir, QStringList &args) -> std::vector<ShownMap> {
-             const QImage first = tilePicture(16, 16, 3, 40, 15, 13);
+             const QImage first = repeatedTilesPicture(16, 16, 3, 40, 15, 13);
              const MasonRun run = gbaBg(
                  {savePicture(dir, "first.png", first), "--format", "bin", "-o", dir.filePath("first"), "--quiet"},
                  dir.path());
              EXPECT_EQ(run.status, 0) << run.err.constData();
-             const QImage second = tilePicture(8, 8, 3, 40, 15, 13);
+             const QImage second = repeatedTilesPicture(8, 8, 3, 40, 15, 13);
              args << savePicture(dir, "second.png", second) << "--palette" << dir.filePath("first.pal.bin");
              return {{second, screenOf(second, 4, false)}};
          }},
@@ -287,27 +258,13 @@ TEST(GbaBg, ErrorsNameTheCause)
         int status;
         QStringList messages; // each must be on standard error
     };
-    // A picture of `count` distinct tiles (a marker pixel and the tile's
-    // number in two colours), `columns` a row.
-    auto distinct = [](int count, int columns) {
-        QImage image(columns * 8, (count + columns - 1) / columns * 8, QImage::Format_RGB32);
-        image.fill(qRgb(0, 0, 255));
-        for (int n = 0; n < image.width() / 8 * (image.height() / 8); ++n) {
-            const int number = n < count ? n : 0;
-            image.setPixel(n % columns * 8, n / columns * 8, qRgb(255, 0, 0));
-            for (int bit = 0; bit < 16; ++bit)
-                image.setPixel(n % columns * 8 + bit % 8, n / columns * 8 + 2 + bit / 8,
-                               (number >> bit) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
-        }
-        return image;
-    };
     const Case cases[] = {
         {"1024 distinct tiles pass",
-         [&](const QDir &dir, QStringList &args) { args << savePicture(dir, "a.png", distinct(1024, 32)); },
+         [](const QDir &dir, QStringList &args) { args << savePicture(dir, "a.png", distinctTilesPicture(1024, 32)); },
          0,
          {}},
         {"1025 distinct tiles",
-         [&](const QDir &dir, QStringList &args) { args << savePicture(dir, "a.png", distinct(1025, 41)); },
+         [](const QDir &dir, QStringList &args) { args << savePicture(dir, "a.png", distinctTilesPicture(1025, 41)); },
          1,
          {"1025 distinct tiles, more than the 1024"}},
         {"a tile of 16 colours",
@@ -322,7 +279,7 @@ TEST(GbaBg, ErrorsNameTheCause)
          {"sixteen.png at (0, 8): the tile has 16 colours, more than the 15"}},
         {"more banks than allowed",
          [](const QDir &dir, QStringList &args) {
-             args << savePicture(dir, "a.png", tilePicture(8, 8, 3, 12, 15, 3)) << "--banks"
+             args << savePicture(dir, "a.png", repeatedTilesPicture(8, 8, 3, 12, 15, 3)) << "--banks"
                   << "2";
          },
          1,
@@ -427,7 +384,7 @@ TEST(GbaBg, UnwritableOutputReplacesNothing)
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
     const QDir dir(temporary.path());
-    const QString input = savePicture(dir, "a.png", tilePicture(8, 8, 2, 10, 8, 1));
+    const QString input = savePicture(dir, "a.png", repeatedTilesPicture(8, 8, 2, 10, 8, 1));
     // The earlier outputs are there; the header's name is taken by a
     // directory, so the set cannot be written.
     ASSERT_TRUE(writeAll(dir.filePath("bg.c"), "old source"));
@@ -477,8 +434,8 @@ TEST(GbaBg, SameInputsGiveByteIdenticalOutputs)
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
     const QDir dir(temporary.path());
-    const QStringList inputs = {savePicture(dir, "a.png", tilePicture(64, 32, 7, 200, 13, 1)),
-                                savePicture(dir, "b.png", tilePicture(32, 32, 7, 200, 13, 2))};
+    const QStringList inputs = {savePicture(dir, "a.png", repeatedTilesPicture(64, 32, 7, 200, 13, 1)),
+                                savePicture(dir, "b.png", repeatedTilesPicture(32, 32, 7, 200, 13, 2))};
     for (const QString format : {"c", "asm", "bin"}) {
         SCOPED_TRACE(qPrintable(format));
         const std::map<QString, QByteArray> first = outputsOf(dir, inputs, format, {});
@@ -498,10 +455,10 @@ TEST(GbaBg, CAndAsmSourcesBuildToTheBinaryBytes)
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
     const QDir dir(temporary.path());
-    const QString sheet = savePicture(dir, "sheet.png", tilePicture(4, 4, 3, 16, 12, 5));
+    const QString sheet = savePicture(dir, "sheet.png", repeatedTilesPicture(4, 4, 3, 16, 12, 5));
     ASSERT_TRUE(writeAll(dir.filePath("level.map"), mapFile(sheet, 3, 2, {0, 5, -1, 15, 2, 2})));
     const QStringList inputs
-        = {savePicture(dir, "a.png", tilePicture(32, 32, 3, 50, 12, 6)), dir.filePath("level.map")};
+        = {savePicture(dir, "a.png", repeatedTilesPicture(32, 32, 3, 50, 12, 6)), dir.filePath("level.map")};
     for (const QString format : {"bin", "c", "asm"})
         ASSERT_EQ(
             gbaBg(inputs + QStringList{"--format", format, "-o", dir.filePath("bg"), "--quiet"}, dir.path()).status, 0)
@@ -536,9 +493,9 @@ TEST(GbaBg, DepfileNamesOutputsAndEveryFileRead)
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
     const QDir dir(temporary.path());
-    savePicture(dir, "sheet.png", tilePicture(2, 2, 1, 4, 6, 1));
+    savePicture(dir, "sheet.png", repeatedTilesPicture(2, 2, 1, 4, 6, 1));
     ASSERT_TRUE(writeAll(dir.filePath("level.map"), mapFile("/elsewhere/sheet.png", 2, 2, {0, 1, 2, 3})));
-    savePicture(dir, "title.png", tilePicture(2, 2, 1, 4, 6, 1));
+    savePicture(dir, "title.png", repeatedTilesPicture(2, 2, 1, 4, 6, 1));
     ASSERT_EQ(gbaBg({"title.png", "--format", "bin", "-o", "pal", "--quiet"}, dir.path()).status, 0);
     const MasonRun run
         = gbaBg({"level.map", "title.png", "--palette", "pal.pal.bin", "-o", "gfx", "--depfile", "gfx.d", "--quiet"},

@@ -1,4 +1,4 @@
-#include "gbafixtures.h"
+#include "gbapictures.h"
 
 #include "gba/convert.h"
 #include "gba/palette.h"
@@ -63,7 +63,7 @@ gba::BackgroundOptions optionsWith(void (*change)(gba::BackgroundOptions &))
 
 TEST(ConvertBackground, DecodesBackToEveryPixel)
 {
-    using gbatest::repeatedTilesPicture;
+    using testsupport::repeatedTilesPicture;
     struct Case {
         const char *name;
         std::vector<QImage> images;
@@ -132,7 +132,8 @@ TEST(ConvertBackground, DecodesBackToEveryPixel)
 
 TEST(ConvertBackground, FlipsShrinkTheTileSet)
 {
-    const std::vector<gba::BackgroundInput> inputs = inputsOf({gbatest::repeatedTilesPicture(32, 32, 2, 20, 15, 21)});
+    const std::vector<gba::BackgroundInput> inputs
+        = inputsOf({testsupport::repeatedTilesPicture(32, 32, 2, 20, 15, 21)});
     std::vector<int> counts;
     for (const gba::DedupMode mode : {gba::DedupMode::None, gba::DedupMode::Exact, gba::DedupMode::Flips}) {
         gba::BackgroundOptions options;
@@ -166,12 +167,12 @@ TEST(ConvertBackground, TileTakesTheBankThatMatchesAStoredTile)
 
 TEST(ConvertBackground, FixedPaletteIsUsedAsGiven)
 {
-    const QImage image = gbatest::repeatedTilesPicture(16, 16, 3, 30, 12, 31);
+    const QImage image = testsupport::repeatedTilesPicture(16, 16, 3, 30, 12, 31);
     const std::optional<gba::Background> first = gba::convertBackground(inputsOf({image}), {}, nullptr);
     ASSERT_TRUE(first);
     // A second picture drawn from the same colours, converted with the first
     // one's palette.
-    const QImage other = gbatest::repeatedTilesPicture(8, 8, 3, 30, 12, 31);
+    const QImage other = testsupport::repeatedTilesPicture(8, 8, 3, 30, 12, 31);
     gba::BackgroundOptions options;
     options.palette = gba::decodePalette(first->palette, nullptr);
     ASSERT_TRUE(options.palette);
@@ -196,7 +197,7 @@ TEST(ConvertBackground, LimitsAreErrors)
     // Colour 0 (at every other row's first pixel) becomes colour 1.
     for (int y = 0; y < 16; y += 2)
         colours255.setPixel(0, y, colours255.pixel(1, 0));
-    QImage missing = gbatest::repeatedTilesPicture(4, 4, 1, 4, 6, 41);
+    QImage missing = testsupport::repeatedTilesPicture(4, 4, 1, 4, 6, 41);
     missing.setPixel(13, 9, qRgb(1, 254, 1));
     struct Case {
         const char *name;
@@ -205,39 +206,39 @@ TEST(ConvertBackground, LimitsAreErrors)
         const char *message; // empty: the conversion succeeds
     };
     const Case cases[] = {
-        {"1024 distinct tiles", gbatest::distinctTilesPicture(1024, 32), {}, ""},
-        {"256 distinct tiles, affine", gbatest::distinctTilesPicture(256, 32, 32),
+        {"1024 distinct tiles", testsupport::distinctTilesPicture(1024, 32), {}, ""},
+        {"256 distinct tiles, affine", testsupport::distinctTilesPicture(256, 32, 32),
          withOptions([](gba::BackgroundOptions &o) {
              o.bpp = 8;
              o.layout = gba::LayoutChoice::Affine;
          }),
          ""},
         {"1025 distinct tiles",
-         gbatest::distinctTilesPicture(1025, 41),
+         testsupport::distinctTilesPicture(1025, 41),
          {},
          "1025 distinct tiles, more than the 1024 that a regular background can use"},
-        {"1024 tiles from base 1", gbatest::distinctTilesPicture(1024, 32),
+        {"1024 tiles from base 1", testsupport::distinctTilesPicture(1024, 32),
          withOptions([](gba::BackgroundOptions &o) { o.tileBase = 1; }),
          "1024 tiles from tile base 1 reach index 1024, past the 1023"},
-        {"affine 257 tiles", gbatest::distinctTilesPicture(257, 32, 32), withOptions([](gba::BackgroundOptions &o) {
+        {"affine 257 tiles", testsupport::distinctTilesPicture(257, 32, 32), withOptions([](gba::BackgroundOptions &o) {
              o.bpp = 8;
              o.layout = gba::LayoutChoice::Affine;
          }),
          "257 distinct tiles, more than the 256 that an affine background can use"},
-        {"affine not square", gbatest::distinctTilesPicture(4, 4), withOptions([](gba::BackgroundOptions &o) {
+        {"affine not square", testsupport::distinctTilesPicture(4, 4), withOptions([](gba::BackgroundOptions &o) {
              o.bpp = 8;
              o.layout = gba::LayoutChoice::Affine;
          }),
          "input0.png is 32x8 pixels; an affine background is square"},
-        {"screenblocks of a 240x160 picture", gbatest::repeatedTilesPicture(30, 20, 1, 3, 3, 5),
+        {"screenblocks of a 240x160 picture", testsupport::repeatedTilesPicture(30, 20, 1, 3, 3, 5),
          withOptions([](gba::BackgroundOptions &o) { o.layout = gba::LayoutChoice::Screenblocks; }),
          "input0.png is 240x160 pixels; screenblocks take 256 or 512 pixels a side"},
         {"16 colours in a tile", sixteen, {}, "input0.png at (8, 0): the tile has 16 colours, more than the 15"},
-        {"3 banks where 2 are allowed", gbatest::hiddenBankPicture(3, 8, 8, 14, 15, 3),
+        {"3 banks where 2 are allowed", testsupport::hiddenBankPicture(3, 8, 8, 14, 15, 3),
          withOptions([](gba::BackgroundOptions &o) { o.banks = 2; }),
          "the tiles need 3 palette banks, more than the 2 allowed"},
         {"17 full banks",
-         gbatest::hiddenBankPicture(17, 17, 1, 15, 15, 4),
+         testsupport::hiddenBankPicture(17, 17, 1, 15, 15, 4),
          {},
          "the tiles need 17 palette banks, more than the 16 allowed"},
         {"256 colours at 8bpp", colours256, withOptions([](gba::BackgroundOptions &o) { o.bpp = 8; }),
@@ -245,7 +246,7 @@ TEST(ConvertBackground, LimitsAreErrors)
         {"255 colours at 8bpp", colours255, withOptions([](gba::BackgroundOptions &o) { o.bpp = 8; }), ""},
         {"a colour not in the fixed palette", missing, withOptions([](gba::BackgroundOptions &o) {
              o.palette = gba::decodePalette(
-                 gba::convertBackground(inputsOf({gbatest::repeatedTilesPicture(4, 4, 1, 4, 6, 41)}), {}, nullptr)
+                 gba::convertBackground(inputsOf({testsupport::repeatedTilesPicture(4, 4, 1, 4, 6, 41)}), {}, nullptr)
                      ->palette,
                  nullptr);
          }),
@@ -267,8 +268,9 @@ TEST(ConvertBackground, LimitsAreErrors)
 
 TEST(ConvertBackground, SameInputsGiveTheSameBytes)
 {
-    const std::vector<gba::BackgroundInput> inputs = inputsOf(
-        {gbatest::repeatedTilesPicture(32, 32, 6, 100, 12, 51), gbatest::repeatedTilesPicture(32, 32, 6, 100, 12, 52)});
+    const std::vector<gba::BackgroundInput> inputs
+        = inputsOf({testsupport::repeatedTilesPicture(32, 32, 6, 100, 12, 51),
+                    testsupport::repeatedTilesPicture(32, 32, 6, 100, 12, 52)});
     const std::optional<gba::Background> a = gba::convertBackground(inputs, {}, nullptr);
     const std::optional<gba::Background> b = gba::convertBackground(inputs, {}, nullptr);
     ASSERT_TRUE(a && b);

@@ -1,4 +1,4 @@
-#include "gbafixtures.h"
+#include "gbapictures.h"
 
 #include "gba/palette.h"
 #include "gba/tiles.h"
@@ -104,7 +104,7 @@ TEST(PalettePacking, HiddenBanksAreFound)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "K " << c.k << " seed " << c.seed);
         const std::vector<ColourSet> sets
-            = tileSets(gbatest::hiddenBankPicture(c.k, c.columns, c.rows, c.fewest, c.most, c.seed));
+            = tileSets(testsupport::hiddenBankPicture(c.k, c.columns, c.rows, c.fewest, c.most, c.seed));
         const gba::PalettePacking packing = gba::packPalettes(sets);
         expectValidPacking(sets, packing, 15);
         EXPECT_LE(static_cast<int>(packing.banks.size()), c.k);
@@ -115,7 +115,7 @@ TEST(PalettePacking, HiddenBanksAreFound)
 
 TEST(PalettePacking, SameSetsGiveTheSameBanks)
 {
-    const std::vector<ColourSet> sets = tileSets(gbatest::hiddenBankPicture(9, 32, 32, 3, 12, 77));
+    const std::vector<ColourSet> sets = tileSets(testsupport::hiddenBankPicture(9, 32, 32, 3, 12, 77));
     const gba::PalettePacking first = gba::packPalettes(sets);
     const gba::PalettePacking second = gba::packPalettes(sets);
     EXPECT_EQ(first.banks, second.banks);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "gba/tiles.h"
-
 #include <QImage>
 
 #include <algorithm>
@@ -9,7 +7,10 @@
 #include <random>
 #include <vector>
 
-namespace gbatest {
+namespace testsupport {
+
+// Pictures for the Game Boy Advance converter's tests and benchmarks, made
+// from random numbers with fixed seeds.
 
 // A random 24-bit colour whose 15-bit value is unique among `used`.
 inline QRgb distinctColour(std::mt19937 &random, std::vector<bool> &used)
@@ -17,9 +18,9 @@ inline QRgb distinctColour(std::mt19937 &random, std::vector<bool> &used)
     for (;;) {
         const QRgb rgb = qRgb(static_cast<int>(random() % 256), static_cast<int>(random() % 256),
                               static_cast<int>(random() % 256));
-        const gba::Colour colour = gba::toColour(rgb);
-        if (!used[colour]) {
-            used[colour] = true;
+        const int colour = (qRed(rgb) >> 3) | (qGreen(rgb) >> 3) << 5 | (qBlue(rgb) >> 3) << 10;
+        if (!used[static_cast<std::size_t>(colour)]) {
+            used[static_cast<std::size_t>(colour)] = true;
             return rgb;
         }
     }
@@ -27,8 +28,8 @@ inline QRgb distinctColour(std::mt19937 &random, std::vector<bool> &used)
 
 // A picture of `columns` x `rows` tiles drawn from `k` hidden banks of 15
 // colours each: every tile takes one bank and a random subset of it (between
-// `fewest` and `most` colours), so the picture fits in k banks and needs
-// exactly as many as its tiles' colours force.
+// `fewest` and `most` colours), so the picture fits in k banks (fewer when
+// the tiles of a bank leave some of its colours unused).
 inline QImage hiddenBankPicture(int k, int columns, int rows, int fewest, int most, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -41,8 +42,9 @@ inline QImage hiddenBankPicture(int k, int columns, int rows, int fewest, int mo
     QImage image(columns * 8, rows * 8, QImage::Format_RGB32);
     for (int ty = 0; ty < rows; ++ty) {
         for (int tx = 0; tx < columns; ++tx) {
-            // The first tiles show each bank whole once spread over a few
-            // tiles, so every hidden bank's colours all occur.
+            // Tile n takes hidden bank n mod k, and exactly `count` of its
+            // colours: the first `count` of a shuffle fill the first pixels,
+            // the rest of the tile repeats them at random.
             std::vector<QRgb> bank = banks[static_cast<std::size_t>((ty * columns + tx) % k)];
             std::shuffle(bank.begin(), bank.end(), random);
             const int count = fewest + static_cast<int>(random() % static_cast<unsigned>(most - fewest + 1));
@@ -115,4 +117,4 @@ inline QImage distinctTilesPicture(int count, int columns, int minimumRows = 1)
     return image;
 }
 
-} // namespace gbatest
+} // namespace testsupport
