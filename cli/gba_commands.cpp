@@ -362,9 +362,12 @@ int runGbaBg(const QStringList &args)
     }
     if (parser.isSet(transparent)) {
         const QString value = parser.value(transparent);
-        bool ok = value.size() == 6;
+        const bool hexDigits = value.size() == 6 && std::all_of(value.begin(), value.end(), [](QChar c) {
+                                   return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
+                               });
+        bool ok = false;
         const uint rgb = value.toUInt(&ok, 16);
-        if (!ok || value.size() != 6 || value.startsWith(u'+') || value.startsWith(u'-'))
+        if (!hexDigits || !ok)
             return commandLine.usageError("--transparent takes a colour as RRGGBB");
         request.transparency.colour = gba::toColour(rgb);
     }

@@ -350,6 +350,38 @@ TEST(GbaBg, ErrorsNameTheCause)
          },
          2,
          {"--bpp takes 4 or 8", "usage:"}},
+        {"a colour key that is no colour",
+         [](const QDir &, QStringList &args) {
+             args << "a.png"
+                  << "--transparent"
+                  << "12345G"
+                  << "-o"
+                  << "out";
+         },
+         2,
+         {"--transparent takes a colour as RRGGBB"}},
+        {"a tile base past the last tile",
+         [](const QDir &, QStringList &args) {
+             args << "a.png"
+                  << "--tile-base"
+                  << "1024"
+                  << "-o"
+                  << "out";
+         },
+         2,
+         {"--tile-base takes 0 to 1023"}},
+        {"banks past the last bank",
+         [](const QDir &, QStringList &args) {
+             args << "a.png"
+                  << "--first-bank"
+                  << "10"
+                  << "--banks"
+                  << "7"
+                  << "-o"
+                  << "out";
+         },
+         2,
+         {"--banks takes 1 to 6 from bank 10"}},
         {"standard output is no output",
          [](const QDir &, QStringList &args) {
              args << "a.png"

@@ -148,21 +148,41 @@ TEST(ConvertBackground, FlipsShrinkTheTileSet)
     EXPECT_LE(counts[2], 20);
 }
 
-// Two tiles with different colours but the same pattern of palette slots
-// share one tile when their banks let them.
+// A tile whose colours two banks hold takes the bank in which it is a tile
+// already stored. Tiles, left to right: S (left half c1, right half c2); T1
+// with c1..c13, e, f; T2 with e, f, d1..d13; T3 (left half e, right half f).
+// Colours rank by first appearance, so bank P of T1 holds e, f in slots 14
+// and 15 and bank Q of T2 in slots 1 and 2: T3 drawn from Q is S's tile,
+// drawn from P (where it would go first) a new one.
 TEST(ConvertBackground, TileTakesTheBankThatMatchesAStoredTile)
 {
-    QImage image(16, 8, QImage::Format_RGB32);
-    // Left tile: colour A on the left half, B on the right. Right tile: B on
-    // the left half, A on the right: its mirror image.
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 16; ++x)
-            image.setPixel(x, y, (x % 8 < 4) == (x < 8) ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    std::vector<QRgb> c;
+    std::vector<QRgb> d;
+    for (int i = 0; i < 13; ++i) {
+        c.push_back(qRgb(8 * i, 0, 0));
+        d.push_back(qRgb(0, 8 * i, 8));
     }
-    const std::optional<gba::Background> background = gba::convertBackground(inputsOf({image}), {}, nullptr);
-    ASSERT_TRUE(background);
-    EXPECT_EQ(background->tilesAfter, 1);
-    EXPECT_EQ(background->banksUsed, 1);
+    const QRgb e = qRgb(255, 255, 0);
+    const QRgb f = qRgb(255, 0, 255);
+    QImage image(32, 8, QImage::Format_RGB32);
+    for (int i = 0; i < 64; ++i) {
+        const int x = i % 8;
+        const int y = i / 8;
+        image.setPixel(x, y, x < 4 ? c[0] : c[1]);
+        image.setPixel(8 + x, y, i < 13 ? c[static_cast<std::size_t>(i)] : i == 13 ? e : i == 14 ? f : c[0]);
+        image.setPixel(16 + x, y, i == 0 ? e : i == 1 ? f : i < 15 ? d[static_cast<std::size_t>(i - 2)] : d[0]);
+        image.setPixel(24 + x, y, x < 4 ? e : f);
+    }
+    const gba::BackgroundOptions options;
+    QString error;
+    const std::optional<gba::Background> background = gba::convertBackground(inputsOf({image}), options, &error);
+    ASSERT_TRUE(background) << qPrintable(error);
+    EXPECT_EQ(background->banksUsed, 2);
+    EXPECT_EQ(background->tilesAfter, 3);
+    // T3's screen entry names S's tile (0) in the second bank.
+    EXPECT_EQ(static_cast<unsigned char>(background->maps[0][6]), 0x00);
+    EXPECT_EQ(static_cast<unsigned char>(background->maps[0][7]), 0x10);
+    expectPicturesBack({image}, *background, options);
 }
 
 TEST(ConvertBackground, FixedPaletteIsUsedAsGiven)
