@@ -520,6 +520,43 @@ TEST(GbaBg, CAndAsmSourcesBuildToTheBinaryBytes)
     }
 }
 
+// The same with the console's own tool chain, where it is installed: the
+// read-only data of the object built from either source is the binary
+// outputs in their order (every array here is a multiple of four bytes, so
+// no alignment padding falls between them).
+TEST(GbaBg, ArmToolChainBuildsTheBinaryBytes)
+{
+    const QString gcc = QStandardPaths::findExecutable("arm-none-eabi-gcc");
+    const QString objcopy = QStandardPaths::findExecutable("arm-none-eabi-objcopy");
+    if (gcc.isEmpty() || objcopy.isEmpty())
+        GTEST_SKIP() << "no arm-none-eabi tool chain";
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QDir dir(temporary.path());
+    const QStringList inputs = {savePicture(dir, "a.png", repeatedTilesPicture(32, 32, 3, 50, 12, 6)),
+                                savePicture(dir, "b.png", repeatedTilesPicture(16, 16, 3, 50, 12, 7))};
+    for (const QString format : {"bin", "c", "asm"})
+        ASSERT_EQ(
+            gbaBg(inputs + QStringList{"--format", format, "-o", dir.filePath("bg"), "--quiet"}, dir.path()).status, 0);
+    const QByteArray expected = readAll(dir.filePath("bg.tiles.bin")) + readAll(dir.filePath("bg.pal.bin"))
+        + readAll(dir.filePath("bg.0.map.bin")) + readAll(dir.filePath("bg.1.map.bin"));
+    for (const QString source : {"bg.c", "bg.s"}) {
+        SCOPED_TRACE(qPrintable(source));
+        QProcess build;
+        build.setWorkingDirectory(dir.path());
+        build.start(
+            gcc, {"-mthumb", "-mcpu=arm7tdmi", "-std=c99", "-Wall", "-Wextra", "-Werror", "-c", "-o", "bg.o", source});
+        ASSERT_TRUE(build.waitForFinished(60000));
+        ASSERT_EQ(build.exitCode(), 0) << build.readAllStandardError().constData();
+        QProcess copy;
+        copy.setWorkingDirectory(dir.path());
+        copy.start(objcopy, {"-O", "binary", "-j", ".rodata", "bg.o", "bg.rodata"});
+        ASSERT_TRUE(copy.waitForFinished(60000));
+        ASSERT_EQ(copy.exitCode(), 0) << copy.readAllStandardError().constData();
+        EXPECT_EQ(readAll(dir.filePath("bg.rodata")), expected);
+    }
+}
+
 TEST(GbaBg, DepfileNamesOutputsAndEveryFileRead)
 {
     QTemporaryDir temporary;
