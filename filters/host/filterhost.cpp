@@ -386,7 +386,7 @@ private:
     int CheckOutputType(const std::string &out, bool withExportPlugins)
     {
         const std::string ext = OutputType(out);
-        if (ext == "ppm")
+        if (ext == "ppm" || ext == "bmp")
             return kExitOk;
         std::string error;
         const bool loaded = m_module.Load(error);

@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "bitmapaccess.h"
+#include "bmpfile.h"
 #include "picturemodule.h"
 
 #include <fcntl.h>
@@ -40,22 +41,6 @@ template <typename Access, typename Io> bool ForRowRuns(Access &access, Io io, s
     return true;
 }
 
-// Reads `size` bytes at `offset`; the count actually read (short at the end).
-size_t ReadAt(int fd, void *buffer, size_t size, off_t offset)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n
-            = ::pread(fd, static_cast<char *>(buffer) + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return done;
-}
-
 // Reads "P6 width height 255" and the pixels straight into a bitmap. Returns
 // false with `handled` false when the file is no such PPM, so the caller can
 // hand it to the picture module.
@@ -63,7 +48,7 @@ bool ReadBinaryPpm(int fd, Graphic &graphic, std::string &error, bool &handled)
 {
     handled = false;
     char head[512];
-    const size_t size = ReadAt(fd, head, sizeof head, 0);
+    const size_t size = ReadFileAt(fd, head, sizeof head, 0);
     if (size < 2 || head[0] != 'P' || head[1] != '6')
         return false;
     size_t pos = 2;
@@ -103,7 +88,7 @@ bool ReadBinaryPpm(int fd, Graphic &graphic, std::string &error, bool &handled)
     }
     off_t offset = static_cast<off_t>(pos);
     const bool complete = ForRowRuns(*access, [fd, &offset](uint8_t *rows, size_t bytes) {
-        const bool whole = ReadAt(fd, rows, bytes, offset) == bytes;
+        const bool whole = ReadFileAt(fd, rows, bytes, offset) == bytes;
         offset += static_cast<off_t>(bytes);
         return whole;
     });
@@ -167,6 +152,21 @@ bool WriteBinaryPpm(const Graphic &graphic, mason::AtomicFile &file)
 
 } // namespace
 
+size_t ReadFileAt(int fd, void *buffer, size_t size, uint64_t offset)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n
+            = ::pread(fd, static_cast<char *>(buffer) + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
 std::string Extension(const std::string &path)
 {
     const std::string name = path.substr(path.rfind('/') + 1);
@@ -199,7 +199,14 @@ bool ReadPictureFile(const std::string &path, PictureModule &module, Graphic &gr
         return false;
     }
     bool handled = false;
-    const bool ok = ReadBinaryPpm(fd, graphic, error, handled);
+    bool ok = ReadBinaryPpm(fd, graphic, error, handled);
+    if (!handled && S_ISREG(st.st_mode)) {
+        // BMP rows go straight into the bitmap; the kinds this reader leaves
+        // alone go to the picture module.
+        const BmpRead bmp = ReadBmp(fd, static_cast<uint64_t>(st.st_size), path, graphic, error);
+        handled = bmp != BmpRead::Other;
+        ok = bmp == BmpRead::Read;
+    }
     ::close(fd);
     if (ok)
         return true;
@@ -221,6 +228,9 @@ bool WritePictureFile(const Graphic &graphic, const std::string &path, PictureMo
             error = file.errorString().empty() ? "empty picture" : "cannot write: " + file.errorString();
             return false;
         }
+    } else if (ext == "bmp") {
+        if (!WriteBmp(graphic, file, error))
+            return false;
     } else if (!module.Write(graphic, ext, file.descriptor(), error)) {
         return false;
     }
