@@ -2,7 +2,7 @@
 
 #include "atomicfile.h"
 #include "bitmapaccess.h"
-#include "pictureio.h"
+#include "fileread.h"
 
 #include <algorithm>
 #include <cstring>
@@ -134,39 +134,10 @@ BmpRead ParseHeaders(const uint8_t *head, size_t size, uint64_t fileSize, BmpLay
     return BmpRead::Read;
 }
 
-// Reads a file's bytes in order from an offset, a piece at a time.
-class ByteSource {
-public:
-    ByteSource(int fd, uint64_t offset, uint64_t end) : m_fd(fd), m_offset(offset), m_end(end) {}
-    // False when the file ends first.
-    bool Next(uint8_t &byte)
-    {
-        if (m_at == m_filled) {
-            const uint64_t left = m_end > m_offset ? m_end - m_offset : 0;
-            m_buffer.resize(static_cast<size_t>(std::min<uint64_t>(left, size_t{64} << 10)));
-            m_filled = ReadFileAt(m_fd, m_buffer.data(), m_buffer.size(), m_offset);
-            m_offset += m_filled;
-            m_at = 0;
-            if (m_filled == 0)
-                return false;
-        }
-        byte = m_buffer[m_at++];
-        return true;
-    }
-
-private:
-    int m_fd;
-    uint64_t m_offset;
-    uint64_t m_end;
-    std::vector<uint8_t> m_buffer;
-    size_t m_filled = 0;
-    size_t m_at = 0;
-};
-
 // Decodes 8- or 4-bit run-length data into the bitmap's index rows. Pixels the
 // data skips stay 0, runs past a row's end are cut there. False when the data
 // ends before the end-of-picture code or the last row.
-bool DecodeRunLengths(ByteSource &source, const BmpLayout &layout, BitmapWriteAccess &access)
+bool DecodeRunLengths(FileBytes &source, const BmpLayout &layout, BitmapWriteAccess &access)
 {
     const bool four = layout.compression == kRle4;
     int64_t x = 0;
@@ -312,7 +283,7 @@ BmpRead ReadBmp(int fd, uint64_t fileSize, const std::string &path, Graphic &gra
             return BmpRead::Refused;
         }
         if (runLengths) {
-            ByteSource source(fd, layout.dataAt, fileSize);
+            FileBytes source(fd, layout.dataAt, fileSize);
             if (!DecodeRunLengths(source, layout, *access)) {
                 error = cutShort;
                 return BmpRead::Refused;

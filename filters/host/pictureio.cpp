@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "bitmapaccess.h"
 #include "bmpfile.h"
+#include "fileread.h"
 #include "picturemodule.h"
 
 #include <fcntl.h>
@@ -151,21 +152,6 @@ bool WriteBinaryPpm(const Graphic &graphic, mason::AtomicFile &file)
 }
 
 } // namespace
-
-size_t ReadFileAt(int fd, void *buffer, size_t size, uint64_t offset)
-{
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n
-            = ::pread(fd, static_cast<char *>(buffer) + done, size - done, static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
-    return done;
-}
 
 std::string Extension(const std::string &path)
 {

@@ -2,17 +2,11 @@
 
 #include "qxbitmap.h"
 
-#include <cstddef>
-#include <cstdint>
 #include <string>
 
 namespace filterhost {
 
 class PictureModule;
-
-/// Reads `size` bytes at `offset` of the file; the count actually read (short
-/// at the end of the file, 0 when the file cannot be read there).
-size_t ReadFileAt(int fd, void *buffer, size_t size, uint64_t offset);
 
 /// The file name's extension in lower case, without the dot ("" when none).
 std::string Extension(const std::string &path);

@@ -1,12 +1,17 @@
 // The picture module's entries: Qt's picture reader and writer for filterhost.
 
 #include "picturemodule.h"
+#include "pngfile.h"
 #include "qtimage.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -35,6 +40,21 @@ bool Refuse(const QString &text, char *error, size_t errorSize)
 
 FILTERHOST_MODULE_API bool FilterhostReadPicture(const char *path, Graphic *graphic, char *error, size_t errorSize)
 {
+    // A PNG's rows go straight into the bitmap through libpng; Qt's reader
+    // takes what that leaves (and every other type).
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        struct stat st {};
+        filterhost::PngRead png = filterhost::PngRead::Other;
+        std::string problem;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+            png = filterhost::ReadPng(fd, static_cast<uint64_t>(st.st_size), path, *graphic, problem);
+        ::close(fd);
+        if (png == filterhost::PngRead::Read)
+            return true;
+        if (png == filterhost::PngRead::Refused)
+            return Refuse(QString::fromStdString(problem), error, errorSize);
+    }
     // The headers and colour table of a BMP, for RestoreBmpPaletteOrder.
     // (Only from a regular file: a pipe would lose the bytes read here.)
     QFile file(QString::fromLocal8Bit(path));
@@ -59,6 +79,11 @@ FILTERHOST_MODULE_API bool FilterhostReadPicture(const char *path, Graphic *grap
 FILTERHOST_MODULE_API bool FilterhostWritePicture(const Graphic *graphic, const char *format, int fd, char *error,
                                                   size_t errorSize)
 {
+    if (std::strcmp(format, "png") == 0) {
+        // Row by row from the bitmap: no second copy of the picture.
+        std::string problem;
+        return filterhost::WritePng(*graphic, fd, problem) || Refuse(QString::fromStdString(problem), error, errorSize);
+    }
     QFile file;
     if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         return Refuse(QStringLiteral("cannot write: ") + file.errorString(), error, errorSize);
