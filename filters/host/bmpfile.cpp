@@ -60,14 +60,20 @@ struct BmpLayout {
 // cannot be.
 BmpRead ParseHeaders(const uint8_t *head, size_t size, uint64_t fileSize, BmpLayout &layout, std::string &error)
 {
-    if (size < 18 || head[0] != 'B' || head[1] != 'M')
+    if (size < 2 || head[0] != 'B' || head[1] != 'M')
         return BmpRead::Other;
+    if (size < 18) {
+        error.clear(); // cut short
+        return BmpRead::Refused;
+    }
     const uint32_t headerBytes = Little32(head + 14);
     layout.dataAt = Little32(head + 10);
     if (headerBytes == 12) {
         // The core header: 16-bit sizes, 3-byte colour table entries.
-        if (size < 26)
-            return BmpRead::Other;
+        if (size < 26) {
+            error.clear(); // cut short
+            return BmpRead::Refused;
+        }
         layout.width = Little16(head + 18);
         layout.height = Little16(head + 20);
         if (Little16(head + 22) != 1)
@@ -81,8 +87,10 @@ BmpRead ParseHeaders(const uint8_t *head, size_t size, uint64_t fileSize, BmpLay
             layout.entries = 1u << layout.bits;
     } else if (headerBytes == 40 || headerBytes == 52 || headerBytes == 56 || headerBytes == 108
                || headerBytes == 124) {
-        if (size < 14 + headerBytes)
-            return BmpRead::Other;
+        if (size < 14 + headerBytes) {
+            error.clear(); // cut short
+            return BmpRead::Refused;
+        }
         const int32_t width = static_cast<int32_t>(Little32(head + 18));
         const int32_t height = static_cast<int32_t>(Little32(head + 22));
         if (width <= 0 || height == 0 || height == INT32_MIN || Little16(head + 26) != 1)
@@ -238,13 +246,6 @@ BmpRead ReadBmp(int fd, uint64_t fileSize, const std::string &path, Graphic &gra
             error = cutShort;
         return judged;
     }
-    const bool runLengths = layout.compression == kRle8 || layout.compression == kRle4;
-    const uint64_t rowBytes = RowBytes(static_cast<uint64_t>(layout.width), layout.bits);
-    if (!runLengths && (fileSize - layout.dataAt) / rowBytes < static_cast<uint64_t>(layout.height)) {
-        error = cutShort;
-        return BmpRead::Refused;
-    }
-
     // The pixels and the mask together stay within the cap.
     const uint16_t bitCount = layout.bits == 1 ? 1 : layout.bits <= 8 ? 8 : 24;
     uint64_t pixelBytes = 0;
@@ -253,6 +254,12 @@ BmpRead ReadBmp(int fd, uint64_t fileSize, const std::string &path, Graphic &gra
         || (layout.alpha && !qxhost::BitmapStoreBytes(layout.width, layout.height, 1, maskBytes))
         || pixelBytes > qxhost::GetBitmapByteCap() || maskBytes > qxhost::GetBitmapByteCap() - pixelBytes) {
         error = "picture too large";
+        return BmpRead::Refused;
+    }
+    const bool runLengths = layout.compression == kRle8 || layout.compression == kRle4;
+    const uint64_t rowBytes = RowBytes(static_cast<uint64_t>(layout.width), layout.bits);
+    if (!runLengths && (fileSize - layout.dataAt) / rowBytes < static_cast<uint64_t>(layout.height)) {
+        error = cutShort;
         return BmpRead::Refused;
     }
     BitmapPalette palette(static_cast<uint16_t>(layout.entries));
