@@ -304,6 +304,11 @@ bool ReadRows(PngReading &r, bool &other)
         int alphaCount = 0;
         if (keyed && png_get_tRNS(r.png, r.info, &alphas, &alphaCount, nullptr) && alphas)
             std::copy(alphas, alphas + std::clamp(alphaCount, 0, 256), entryAlpha);
+    } else if (depth == 1 && indexed) {
+        // White first, as Qt's reader gave 1-bit grey pictures.
+        r.colours = BitmapPalette(2);
+        r.colours.SetEntry(0, BitmapColor(255, 255, 255));
+        png_set_invert_mono(r.png);
     } else if (indexed) {
         const int levels = 1 << depth;
         r.colours = BitmapPalette(static_cast<uint16_t>(levels));
