@@ -22,6 +22,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <tuple>
 
 namespace {
 
@@ -485,6 +487,104 @@ TEST_F(HostOutputs, AConversionHoldsLittleBesideThePicture)
         EXPECT_EQ(r.exitCode, 0) << c.name << ": " << r.err.toStdString();
         EXPECT_TRUE(QFileInfo(Path(c.output)).size() > 0) << c.output;
         QFile::remove(Path(c.output));
+    }
+#endif
+}
+
+// Runs filterhost with its output thrown away; its exit status and the peak
+// of its resident memory in KiB, from its own resource use.
+std::pair<int, long> RunMeasured(const QStringList &arguments)
+{
+    std::vector<std::string> strings{FILTERHOST_EXE, "--no-progress"};
+    for (const QString &a : arguments)
+        strings.push_back(QFile::encodeName(a).toStdString());
+    std::vector<char *> argv;
+    for (std::string &a : strings)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child)
+        return {-1, 0};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, usage.ru_maxrss};
+}
+
+// Every conversion among PNG, BMP, RAS and PPM holds the picture once: its
+// peak memory exceeds that of the same conversion of an 8 x 8 picture by the
+// bitmap (and the transparency mask) and a few MiB, not by a second copy of
+// the picture, as Qt's decoding (a QImage beside the bitmap) and its BMP
+// writer (a 32-bit copy) held.
+TEST_F(HostOutputs, EveryConversionHoldsThePictureOnce)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer's shadow memory counts as resident";
+#else
+    constexpr long kMarginKiB = 8 * 1024;
+    // A 24-bit picture of 32 MiB and an RGBA one whose bitmap and mask take
+    // 32 MiB, with their 8 x 8 twins.
+    for (const auto &[name, width, height] : {std::tuple{"big", 4096, 2730}, std::tuple{"small", 8, 8}}) {
+        Bytes ras = RasHeader(width, height, 24, 1, 0, 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ras.insert(ras.end(), {uint8_t(x), uint8_t(y), uint8_t(x ^ y)});
+        test::WriteFile(Path(QString(name) + ".ras"), ras);
+        const int side = width == 8 ? 8 : 2896;
+        QImage rgba(side, side, QImage::Format_ARGB32);
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x)
+                rgba.setPixel(x, y, qRgba(x, y, x + y, (x + y) % 5 ? 255 : 0));
+        ASSERT_TRUE(rgba.save(Path(QString(name) + "-rgba.png")));
+    }
+    const long bigKiB = 4096L * 2730 * 3 / 1024;
+    const long rgbaKiB = 2896L * 2896 * 4 / 1024;
+    struct Case {
+        const char *input; // "big" or "small" is put in front
+        const char *output;
+        long pictureKiB;
+    };
+    const Case cases[] = {
+        // The first four make the inputs of the others.
+        {".ras", ".ppm", bigKiB},
+        {".ras", ".bmp", bigKiB},
+        {".ras", ".png", bigKiB},
+        {".ras", "-out.ras", bigKiB},
+        {".ppm", "-out.ppm", bigKiB},
+        {".ppm", "-out.bmp", bigKiB},
+        {".ppm", "-out.png", bigKiB},
+        {".ppm", "-out.ras", bigKiB},
+        {".bmp", "-out.ppm", bigKiB},
+        {".bmp", "-out.bmp", bigKiB},
+        {".bmp", "-out.png", bigKiB},
+        {".bmp", "-out.ras", bigKiB},
+        {".png", "-out.ppm", bigKiB},
+        {".png", "-out.bmp", bigKiB},
+        {".png", "-out.png", bigKiB},
+        {".png", "-out.ras", bigKiB},
+        {"-rgba.png", "-rgba.ppm", rgbaKiB},
+        {"-rgba.png", "-rgba.bmp", rgbaKiB},
+        {"-rgba.png", "-rgba-out.png", rgbaKiB},
+        {"-rgba.png", "-rgba.ras", rgbaKiB},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.input) + " -> " + c.output);
+        long peak[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            const QString prefix = i ? "small" : "big";
+            const auto [status, kib] = RunMeasured({"convert", Path(prefix + c.input), Path(prefix + c.output)});
+            ASSERT_EQ(status, 0) << prefix.toStdString();
+            peak[i] = kib;
+        }
+        EXPECT_LE(peak[0] - peak[1], c.pictureKiB + kMarginKiB) << "big " << peak[0] << " KiB, small " << peak[1];
+        // The measure sees the picture at all.
+        EXPECT_GE(peak[0] - peak[1], c.pictureKiB / 2) << "big " << peak[0] << " KiB, small " << peak[1];
     }
 #endif
 }
