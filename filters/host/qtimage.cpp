@@ -9,6 +9,21 @@
 namespace filterhost {
 namespace {
 
+// Rows of the picture are converted in bands of about 4 MiB, so that a
+// picture whose format differs from the bitmap's is not copied whole.
+template <typename Use> void ForBands(const QImage &image, QImage::Format format, Use use)
+{
+    const int width = image.width();
+    const int height = image.height();
+    const int band = std::max(1, static_cast<int>((qsizetype{4} << 20) / (qsizetype{width} * 4 + 1)));
+    for (int first = 0; first < height; first += band) {
+        const int count = std::min(band, height - first);
+        const QImage part = image.copy(0, first, width, count).convertToFormat(format);
+        for (int i = 0; i < count; ++i)
+            use(first + i, part.constScanLine(i));
+    }
+}
+
 Bitmap MaskFromAlpha(const QImage &image)
 {
     const int width = image.width();
@@ -19,13 +34,12 @@ Bitmap MaskFromAlpha(const QImage &image)
     auto access = WriteAccess(mask);
     if (!access)
         return Bitmap();
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < height; ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+    ForBands(image, QImage::Format_ARGB32, [&](int y, const uchar *line) {
+        const auto *pixels = reinterpret_cast<const QRgb *>(line);
         uint8_t *out = access->GetScanline(y);
         for (int x = 0; x < width; ++x)
-            out[x] = qAlpha(line[x]) < 128 ? 1 : 0;
-    }
+            out[x] = qAlpha(pixels[x]) < 128 ? 1 : 0;
+    });
     return mask;
 }
 
@@ -39,6 +53,13 @@ Graphic GraphicFromImage(const QImage &source)
     const int height = source.height();
     const bool mono = source.format() == QImage::Format_Mono || source.format() == QImage::Format_MonoLSB;
     const bool indexed = mono || source.format() == QImage::Format_Indexed8;
+    // The pixels and the mask together stay within the host's cap.
+    uint64_t pixelBytes = 0;
+    uint64_t maskBytes = 0;
+    if (!qxhost::BitmapStoreBytes(width, height, indexed ? 8 : 24, pixelBytes)
+        || (source.hasAlphaChannel() && !qxhost::BitmapStoreBytes(width, height, 1, maskBytes))
+        || pixelBytes > qxhost::GetBitmapByteCap() || maskBytes > qxhost::GetBitmapByteCap() - pixelBytes)
+        return Graphic();
     Bitmap bitmap;
     if (indexed) {
         const QList<QRgb> table = source.colorTable();
@@ -49,17 +70,25 @@ Graphic GraphicFromImage(const QImage &source)
         auto access = WriteAccess(bitmap);
         if (!access)
             return Graphic();
-        const QImage image = source.convertToFormat(QImage::Format_Indexed8, table);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(access->GetScanline(y), image.constScanLine(y), width);
+        if (mono) {
+            const bool lsb = source.format() == QImage::Format_MonoLSB;
+            for (int y = 0; y < height; ++y) {
+                const uchar *in = source.constScanLine(y);
+                uint8_t *out = access->GetScanline(y);
+                for (int x = 0; x < width; ++x)
+                    out[x] = (in[x >> 3] >> (lsb ? x & 7 : 7 - (x & 7))) & 1;
+            }
+        } else {
+            for (int y = 0; y < height; ++y)
+                std::memcpy(access->GetScanline(y), source.constScanLine(y), width);
+        }
     } else {
         bitmap = Bitmap(Size(width, height), 24);
         auto access = WriteAccess(bitmap);
         if (!access)
             return Graphic();
-        const QImage image = source.convertToFormat(QImage::Format_RGB888);
-        for (int y = 0; y < height; ++y)
-            std::memcpy(access->GetScanline(y), image.constScanLine(y), size_t(width) * 3);
+        ForBands(source, QImage::Format_RGB888,
+                 [&](int y, const uchar *line) { std::memcpy(access->GetScanline(y), line, size_t(width) * 3); });
     }
     if (source.hasAlphaChannel()) {
         const Bitmap mask = MaskFromAlpha(source);

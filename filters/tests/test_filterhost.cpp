@@ -352,7 +352,7 @@ TEST_F(FilterHostTest, TheProgramItselfDoesNotLinkQt)
 // A broken picture module found first stands for a missing one: PPM, RAS and
 // the plug-ins work without it, the other picture types fail with exit status 1
 // and a line that names the module.
-TEST_F(FilterHostTest, OnlyPicturesOtherThanPpmNeedThePictureModule)
+TEST_F(FilterHostTest, OnlyPicturesOtherThanPpmAndBmpNeedThePictureModule)
 {
     const QString modules = Path("modules");
     ASSERT_TRUE(QDir().mkpath(modules));
@@ -376,12 +376,19 @@ TEST_F(FilterHostTest, OnlyPicturesOtherThanPpmNeedThePictureModule)
     EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(Path("m.png")));
 
+    // BMP is read and written by filterhost itself.
+    r = Host({"--plugin-dir", modules, "import", "rasread", ras, Path("m.bmp")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = Host({"--plugin-dir", modules, "convert", Path("m.bmp"), Path("m4.ppm")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(test::RgbOf(QImage(Path("m4.ppm"))), SmallRasPixels());
+
     QImage image(4, 2, QImage::Format_RGB888);
     image.fill(Qt::red);
-    ASSERT_TRUE(image.save(Path("in.bmp")));
-    r = Host({"--plugin-dir", modules, "export", "raswrite", Path("in.bmp"), Path("x.ras")});
+    ASSERT_TRUE(image.save(Path("in.jpg")));
+    r = Host({"--plugin-dir", modules, "export", "raswrite", Path("in.jpg"), Path("x.ras")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("in.bmp: reading this picture needs the picture module")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("in.jpg: reading this picture needs the picture module")) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(Path("x.ras")));
 }
 

@@ -45,4 +45,21 @@ TEST(PictureConversionTest, QtImagesKeepPaletteDepthAndAlpha)
     EXPECT_EQ(back.pixel(0, 0), qRgba(10, 20, 30, 255));
 }
 
+// A picture with transparency takes the host's cap for its pixels and mask
+// together, read through Qt as through the host's own readers.
+TEST(PictureConversionTest, ThePixelsAndTheMaskShareTheCap)
+{
+    QImage alpha(64, 64, QImage::Format_ARGB32);
+    alpha.fill(qRgba(1, 2, 3, 0));
+    const uint64_t cap = qxhost::GetBitmapByteCap();
+    for (const auto &[bytes, taken] :
+         {std::pair{uint64_t{64 * 64 * 4}, true}, std::pair{uint64_t{64 * 64 * 4 - 1}, false}}) {
+        qxhost::SetBitmapByteCap(bytes);
+        const Graphic graphic = filterhost::GraphicFromImage(alpha);
+        EXPECT_EQ(!graphic.IsNone(), taken) << bytes;
+        EXPECT_EQ(graphic.IsTransparent(), taken) << bytes;
+    }
+    qxhost::SetBitmapByteCap(cap);
+}
+
 } // namespace
