@@ -3,3 +3,13 @@ add_executable(fuzz_rasread ${CMAKE_CURRENT_LIST_DIR}/fuzz_rasread.cpp)
 target_compile_options(fuzz_rasread PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_rasread PRIVATE -fsanitize=fuzzer)
 target_link_libraries(fuzz_rasread PRIVATE rasread_format)
+
+# The host's BMP reader and the picture module's PNG reader on the fuzzer's
+# bytes, as a file.
+find_package(PNG REQUIRED)
+add_executable(fuzz_hostpicture ${CMAKE_CURRENT_LIST_DIR}/fuzz_hostpicture.cpp
+  ${PROJECT_SOURCE_DIR}/filters/host/pngfile.cpp)
+target_compile_options(fuzz_hostpicture PRIVATE -fsanitize=fuzzer)
+target_link_options(fuzz_hostpicture PRIVATE -fsanitize=fuzzer)
+target_compile_definitions(fuzz_hostpicture PRIVATE FUZZ_WITH_PNG)
+target_link_libraries(fuzz_hostpicture PRIVATE filterhost_core PNG::PNG)
