@@ -81,7 +81,12 @@ Bytes Bmp(int32_t width, int32_t height, uint16_t bits, uint32_t compression, co
     w.bytes = {'B', 'M'};
     w.U32(at + static_cast<uint32_t>(data.size())).U32(0).U32(at);
     w.U32(40).U32(static_cast<uint32_t>(width)).U32(static_cast<uint32_t>(height)).U16(1).U16(bits);
-    w.U32(compression).U32(static_cast<uint32_t>(data.size())).U32(2835).U32(2835).U32(static_cast<uint32_t>(colorsUsed)).U32(0);
+    w.U32(compression)
+        .U32(static_cast<uint32_t>(data.size()))
+        .U32(2835)
+        .U32(2835)
+        .U32(static_cast<uint32_t>(colorsUsed))
+        .U32(0);
     for (uint32_t entry : table)
         w.U32(entry);
     return w.Raw(data).bytes;
