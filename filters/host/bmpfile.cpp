@@ -236,7 +236,7 @@ void UnpackRow(const uint8_t *in, const BmpLayout &layout, uint8_t *out, uint8_t
 
 BmpRead ReadBmp(int fd, uint64_t fileSize, const std::string &path, Graphic &graphic, std::string &error)
 {
-    const std::string cutShort = "cannot read the picture: " + path + " is cut short";
+    const std::string cutShort = path + " is cut short";
     uint8_t head[14 + 124];
     const size_t size = ReadFileAt(fd, head, sizeof head, 0);
     BmpLayout layout;

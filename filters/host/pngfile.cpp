@@ -387,7 +387,7 @@ PngRead ReadPng(int fd, uint64_t fileSize, const std::string &path, Graphic &gra
     PngLayout layout;
     if (!ScanPng(fd, fileSize, layout))
         return PngRead::Other;
-    const std::string cutShort = "cannot read the picture: " + path + " is cut short";
+    const std::string cutShort = path + " is cut short";
     // The size, and what the image data may hold for it, are judged before
     // libpng decompresses a byte.
     uint64_t pixelBytes = 0;
@@ -403,9 +403,8 @@ PngRead ReadPng(int fd, uint64_t fileSize, const std::string &path, Graphic &gra
     }
     const uint64_t raw = RawImageBytes(layout);
     if (layout.imageDataBytes > raw + raw / 8 + kImageDataSlack) {
-        error = "cannot read the picture: " + path + " holds " + std::to_string(layout.imageDataBytes)
-            + " bytes of image data, far more than its " + std::to_string(layout.width) + "x"
-            + std::to_string(layout.height) + " pixels can need";
+        error = path + " holds " + std::to_string(layout.imageDataBytes) + " bytes of image data, far more than its "
+            + std::to_string(layout.width) + "x" + std::to_string(layout.height) + " pixels can need";
         return PngRead::Refused;
     }
 
