@@ -107,6 +107,9 @@ struct Request {
     bool quiet = false;
     gba::Transparency transparency;
     gba::BackgroundOptions options;
+    gba::Compression compressTiles = gba::Compression::None;
+    gba::Compression compressMap = gba::Compression::None;
+    gba::Compression compressPal = gba::Compression::None;
 };
 
 // Reads every input (a map with its tile sheet) as tiles. `read` collects
@@ -202,34 +205,89 @@ std::optional<std::vector<gba::Colour>> readFixedPalette(const QString &path, QS
     return gba::paletteFromPicture(*image, error);
 }
 
-// The files of a conversion, in a fixed order.
-QList<FileBytes> outputFiles(const Request &request, const gba::Background &background)
+// One array of a conversion: its symbol in the sources, its file with
+// --format bin, its element size uncompressed, its bytes as the console reads
+// them and as written.
+struct OutputArray {
+    QString label;
+    QString symbol;
+    QString binPath;
+    int elementBytes = 1;
+    QByteArray raw;
+    gba::ArrayBytes written;
+};
+
+// The arrays of a conversion, in a fixed order, each encoded as the request
+// asks for its kind.
+std::optional<QList<OutputArray>> outputArrays(const Request &request, const gba::Background &background,
+                                               QString *error)
 {
     const QString base = request.outBase;
     const QString name = request.name;
-    QList<FileBytes> files;
     const bool one = background.maps.size() == 1;
+    QList<OutputArray> arrays;
+    arrays.append({"tiles", name + "_tiles", base + ".tiles.bin", 4, background.tiles, {}});
+    arrays.append({"pal", name + "_pal", base + ".pal.bin", 2, background.palette, {}});
+    for (std::size_t i = 0; i < background.maps.size(); ++i)
+        arrays.append({one ? QStringLiteral("map") : QStringLiteral("map%1").arg(i),
+                       one ? name + "_map" : QStringLiteral("%1_map%2").arg(name).arg(i),
+                       one ? base + ".map.bin" : QStringLiteral("%1.%2.map.bin").arg(base).arg(i),
+                       background.affine ? 1 : 2,
+                       background.maps[i],
+                       {}});
+    for (OutputArray &array : arrays) {
+        const gba::Compression compression = array.label == QLatin1String("tiles") ? request.compressTiles
+            : array.label == QLatin1String("pal")                                  ? request.compressPal
+                                                                                   : request.compressMap;
+        QString reason;
+        std::optional<gba::ArrayBytes> written = gba::compressArray(array.raw, compression, &reason);
+        if (!written) {
+            *error = QStringLiteral("cannot compress %1: %2").arg(array.symbol, reason);
+            return std::nullopt;
+        }
+        array.written = std::move(*written);
+    }
+    return arrays;
+}
+
+// The files of a conversion, in a fixed order. A compressed array is a
+// stream of whole words, so the sources hold it as 32-bit elements and its
+// size constant counts the stream's bytes.
+QList<FileBytes> outputFiles(const Request &request, const QList<OutputArray> &arrays)
+{
+    QList<FileBytes> files;
     if (request.format == QLatin1String("bin")) {
-        files.append({base + ".tiles.bin", background.tiles});
-        files.append({base + ".pal.bin", background.palette});
-        for (std::size_t i = 0; i < background.maps.size(); ++i)
-            files.append(
-                {one ? base + ".map.bin" : QStringLiteral("%1.%2.map.bin").arg(base).arg(i), background.maps[i]});
+        for (const OutputArray &array : arrays)
+            files.append({array.binPath, array.written.bytes});
         return files;
     }
-    QList<gba::DataArray> arrays;
-    arrays.append({name + "_tiles", 4, background.tiles});
-    arrays.append({name + "_pal", 2, background.palette});
-    for (std::size_t i = 0; i < background.maps.size(); ++i)
-        arrays.append({one ? name + "_map" : QStringLiteral("%1_map%2").arg(name).arg(i), background.affine ? 1 : 2,
-                       background.maps[i]});
+    QList<gba::DataArray> data;
+    for (const OutputArray &array : arrays) {
+        const bool compressed = array.written.compression != gba::Compression::None;
+        data.append({array.symbol, compressed ? 4 : array.elementBytes, array.written.bytes});
+    }
+    const QString base = request.outBase;
     const QString header = base + ".h";
     if (request.format == QLatin1String("asm"))
-        files.append({base + ".s", gba::formatAsmSource(arrays)});
+        files.append({base + ".s", gba::formatAsmSource(data)});
     else
-        files.append({base + ".c", gba::formatCSource(QFileInfo(header).fileName(), arrays)});
-    files.append({header, gba::formatHeader(name.toUpper() + "_H", arrays)});
+        files.append({base + ".c", gba::formatCSource(QFileInfo(header).fileName(), data)});
+    files.append({header, gba::formatHeader(request.name.toUpper() + "_H", data)});
     return files;
+}
+
+// The summary's account of each array: its bytes as the console reads them
+// and as written, and the compression it was written with.
+QString arraySummary(const QList<OutputArray> &arrays)
+{
+    QStringList parts;
+    for (const OutputArray &array : arrays)
+        parts.append(QStringLiteral("%1 %2 -> %3 %4")
+                         .arg(array.label)
+                         .arg(array.raw.size())
+                         .arg(array.written.bytes.size())
+                         .arg(QString::fromLatin1(gba::formatCompression(array.written.compression))));
+    return parts.join(QStringLiteral(", "));
 }
 
 // An unsigned decimal option inside [low, high], or nothing.
@@ -282,9 +340,20 @@ int runGbaBg(const QStringList &args)
     const QCommandLineOption sheet("sheet", "The tile sheet of every map input, instead of the one it names.", "PATH");
     const QCommandLineOption depfile("depfile", "Also write a Make rule naming every output and every file read.",
                                      "FILE");
+    const QCommandLineOption compress("compress",
+                                      "none, lz77, rle, huff4, huff8 or auto (default none): the console's BIOS "
+                                      "compression of every array; auto takes each array's smallest form.",
+                                      "METHOD");
+    const QCommandLineOption compressTiles("compress-tiles", "The compression of the tiles (overrides --compress).",
+                                           "METHOD");
+    const QCommandLineOption compressMap("compress-map", "The compression of the maps (overrides --compress).",
+                                         "METHOD");
+    const QCommandLineOption compressPal("compress-pal", "The compression of the palette (overrides --compress).",
+                                         "METHOD");
     const QCommandLineOption quiet("quiet", "Print no summary line.");
-    parser.addOptions({output, format, name, bpp, banks, firstBank, palette, transparent, dedup, blankFirst, tileBase,
-                       layout, affine, sheet, depfile, quiet});
+    parser.addOptions({output,      format,        name,        bpp,         banks,   firstBank, palette,
+                       transparent, dedup,         blankFirst,  tileBase,    layout,  affine,    sheet,
+                       compress,    compressTiles, compressMap, compressPal, depfile, quiet});
     parser.addPositionalArgument("INPUT", "Pictures and .map files; they share one tile set and one palette.",
                                  "INPUT...");
     if (const std::optional<int> status = commandLine.parse(args, 1, -1))
@@ -372,6 +441,22 @@ int runGbaBg(const QStringList &args)
         request.transparency.colour = gba::toColour(rgb);
     }
 
+    // The option of one kind wins over --compress.
+    gba::Compression every = gba::Compression::None;
+    for (const auto &[option, target] :
+         {std::pair{&compress, &every}, std::pair{&compressTiles, &request.compressTiles},
+          std::pair{&compressMap, &request.compressMap}, std::pair{&compressPal, &request.compressPal}}) {
+        if (!parser.isSet(*option)) {
+            *target = every;
+            continue;
+        }
+        const std::optional<gba::Compression> value = gba::parseCompression(parser.value(*option).toStdString());
+        if (!value)
+            return commandLine.usageError(
+                QStringLiteral("--%1 takes none, lz77, rle, huff4, huff8 or auto").arg(option->names().constFirst()));
+        *target = *value;
+    }
+
     QStringList read;
     QString error;
     if (!request.paletteFile.isEmpty()) {
@@ -395,7 +480,12 @@ int runGbaBg(const QStringList &args)
         return 1;
     }
 
-    QList<FileBytes> files = outputFiles(request, *background);
+    const std::optional<QList<OutputArray>> arrays = outputArrays(request, *background, &error);
+    if (!arrays) {
+        std::fprintf(stderr, "mason: %s\n", qPrintable(error));
+        return 1;
+    }
+    QList<FileBytes> files = outputFiles(request, *arrays);
     qsizetype bytes = 0;
     QStringList targets;
     for (const FileBytes &file : files) {
@@ -422,8 +512,9 @@ int runGbaBg(const QStringList &args)
         const QString palettePart = options.bpp == 4
             ? QStringLiteral("%1 palette bank%2").arg(background->banksUsed).arg(background->banksUsed == 1 ? "" : "s")
             : QStringLiteral("%1 colours").arg(background->colours);
-        std::printf("%d tiles, %d after deduplication, %s, %lld bytes written\n", background->tilesBefore,
-                    background->tilesAfter, qPrintable(palettePart), static_cast<long long>(bytes));
+        std::printf("%d tiles, %d after deduplication, %s, %lld bytes written (%s)\n", background->tilesBefore,
+                    background->tilesAfter, qPrintable(palettePart), static_cast<long long>(bytes),
+                    qPrintable(arraySummary(*arrays)));
     }
     return 0;
 }

@@ -108,6 +108,25 @@ QString cIdentifier(const QString &text)
     return out;
 }
 
+std::optional<ArrayBytes> compressArray(const QByteArray &raw, Compression compression, QString *error)
+{
+    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t *>(raw.constData()),
+                                             static_cast<std::size_t>(raw.size()));
+    std::string reason;
+    const std::optional<Encoded> encoded = encodeAs(data, compression, &reason);
+    if (!encoded) {
+        *error = QString::fromStdString(reason);
+        return std::nullopt;
+    }
+    ArrayBytes out;
+    out.compression = encoded->compression;
+    out.bytes = encoded->compression == Compression::None
+        ? raw
+        : QByteArray(reinterpret_cast<const char *>(encoded->bytes.data()),
+                     static_cast<qsizetype>(encoded->bytes.size()));
+    return out;
+}
+
 QByteArray formatCSource(const QString &headerName, const QList<DataArray> &arrays)
 {
     QByteArray out = "/* Game Boy Advance background data written by mason gba-bg. */\n\n#include \"";

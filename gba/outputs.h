@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compress/compression.h"
 #include "dedup.h"
 #include "tiles.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace gba {
@@ -30,6 +32,17 @@ struct DataArray {
     int elementBytes = 1;
     QByteArray bytes;
 };
+
+// An array's bytes as `compression` encodes them (Auto: the smallest form,
+// the bytes as they are included), with the compression used. A compressed
+// stream is a whole number of words, so that the C and assembler outputs
+// write it as 32-bit elements. Nothing, with `error`, for data larger than a
+// stream's 24-bit size field.
+struct ArrayBytes {
+    Compression compression = Compression::None;
+    QByteArray bytes;
+};
+std::optional<ArrayBytes> compressArray(const QByteArray &raw, Compression compression, QString *error);
 
 // The C source: `#include "header"` and a const array a DataArray, aligned to
 // four bytes.

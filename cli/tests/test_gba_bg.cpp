@@ -1,3 +1,4 @@
+#include "biosdecoders.h"
 #include "gbadecode.h"
 #include "gbapictures.h"
 #include "masonrun.h"
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
 #include <random>
 
 namespace {
@@ -350,6 +352,28 @@ TEST(GbaBg, ErrorsNameTheCause)
          },
          2,
          {"--bpp takes 4 or 8", "usage:"}},
+        {"an unknown compression",
+         [](const QDir &, QStringList &args) {
+             args << "a.png"
+                  << "--compress"
+                  << "lzss"
+                  << "-o"
+                  << "out";
+         },
+         2,
+         {"--compress takes none, lz77, rle, huff4, huff8 or auto", "usage:"}},
+        {"an unknown compression of one kind",
+         [](const QDir &, QStringList &args) {
+             args << "a.png"
+                  << "--compress"
+                  << "auto"
+                  << "--compress-map"
+                  << "LZ77"
+                  << "-o"
+                  << "out";
+         },
+         2,
+         {"--compress-map takes none, lz77, rle, huff4, huff8 or auto", "usage:"}},
         {"a colour key that is no colour",
          [](const QDir &, QStringList &args) {
              args << "a.png"
@@ -588,5 +612,222 @@ TEST(GbaBg, SummaryLine)
     const MasonRun run = gbaBg({"a.png", "--format", "bin", "-o", "bg"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err.constData();
     // Tiles 64 bytes, one bank 32, four entries 8.
-    EXPECT_EQ(run.out, "4 tiles, 2 after deduplication, 1 palette bank, 104 bytes written\n");
+    EXPECT_EQ(run.out,
+              "4 tiles, 2 after deduplication, 1 palette bank, 104 bytes written (tiles 64 -> 64 none, pal "
+              "32 -> 32 none, map 8 -> 8 none)\n");
+    // The tiles as RLE: two tiles of long runs shrink.
+    const MasonRun rle = gbaBg({"a.png", "--format", "bin", "--compress-tiles", "rle", "-o", "bg"}, dir.path());
+    ASSERT_EQ(rle.status, 0) << rle.err.constData();
+    const qint64 tiles = QFileInfo(dir.filePath("bg.tiles.bin")).size();
+    EXPECT_EQ(rle.out,
+              QStringLiteral("4 tiles, 2 after deduplication, 1 palette bank, %1 bytes written (tiles 64 -> "
+                             "%2 rle, pal 32 -> 32 none, map 8 -> 8 none)\n")
+                  .arg(tiles + 40)
+                  .arg(tiles)
+                  .toUtf8());
+    EXPECT_LT(tiles, 64);
+}
+
+namespace {
+
+// What the summary line says of one array.
+struct ArrayAccount {
+    qint64 raw = -1;
+    qint64 written = -1;
+    QString compression;
+};
+
+// The per-array accounts of a summary line: "(tiles 64 -> 40 lz77, pal ...)".
+std::map<QString, ArrayAccount> accountsOf(const QByteArray &summary)
+{
+    std::map<QString, ArrayAccount> accounts;
+    const qsizetype open = summary.indexOf('(');
+    const qsizetype close = summary.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return accounts;
+    for (const QByteArray &part : summary.mid(open + 1, close - open - 1).split(',')) {
+        const QList<QByteArray> words = part.trimmed().split(' ');
+        if (words.size() == 5 && words[2] == "->")
+            accounts[QString::fromLatin1(words[0])]
+                = {words[1].toLongLong(), words[3].toLongLong(), QString::fromLatin1(words[4])};
+    }
+    return accounts;
+}
+
+// An array as written, back to the bytes the console reads: unpacked by the
+// decoders written from the formats' description when it is compressed (LZ77
+// as the video memory routine unpacks it, since tiles and maps go there).
+QByteArray unpacked(const QByteArray &written, const QString &compression)
+{
+    if (compression == "none")
+        return written;
+    std::string error;
+    const std::optional<gbatest::Bytes> bytes
+        = gbatest::decodeAny(std::span(reinterpret_cast<const std::uint8_t *>(written.constData()),
+                                       static_cast<std::size_t>(written.size())),
+                             gbatest::Lz77Target::Vram, error);
+    EXPECT_TRUE(bytes) << error;
+    if (!bytes)
+        return {};
+    const std::uint8_t expectedType = compression == "lz77" ? 0x10
+        : compression == "rle"                              ? 0x30
+        : compression == "huff4"                            ? 0x24
+                                                            : 0x28;
+    EXPECT_EQ(static_cast<std::uint8_t>(written[0]), expectedType) << qPrintable(compression);
+    return QByteArray(reinterpret_cast<const char *>(bytes->data()), static_cast<qsizetype>(bytes->size()));
+}
+
+// Every array of one conversion as written, by the summary's name, in
+// `format`: the .bin files, or the arrays of a program built from the C or
+// assembler source that writes each out; with the summary's accounts.
+struct Written {
+    std::map<QString, QByteArray> arrays;
+    std::map<QString, ArrayAccount> accounts;
+};
+
+const char *const ArrayNames[] = {"tiles", "pal", "map0", "map1"};
+
+std::optional<Written> writtenArrays(const QDir &dir, const QStringList &inputs, const QString &format,
+                                     const QStringList &options)
+{
+    const MasonRun run
+        = gbaBg(inputs + options + QStringList{"--format", format, "-o", dir.filePath("bg")}, dir.path());
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    if (run.status != 0)
+        return std::nullopt;
+    Written written;
+    written.accounts = accountsOf(run.out);
+    if (format == "bin") {
+        for (const char *name : ArrayNames) {
+            const QString file = QString(name).startsWith("map") ? QStringLiteral("bg.%1.map.bin").arg(name[3])
+                                                                 : QStringLiteral("bg.%1.bin").arg(name);
+            written.arrays[name] = readAll(dir.filePath(file));
+        }
+        return written;
+    }
+    const QString cc = QStandardPaths::findExecutable("cc");
+    QByteArray program = "#include <stdio.h>\n#include \"bg.h\"\nint main(void) {\n";
+    for (const char *name : ArrayNames)
+        program += QByteArray("  fwrite(bg_") + name + ", 1, bg_" + name + "_size, stdout);\n";
+    program += "  return 0;\n}\n";
+    EXPECT_TRUE(writeAll(dir.filePath("main.c"), program));
+    QProcess build;
+    build.setWorkingDirectory(dir.path());
+    build.start(cc, {"-std=c99", "-Wall", "-Werror", "-o", "dump", "main.c", format == "c" ? "bg.c" : "bg.s"});
+    EXPECT_TRUE(build.waitForFinished(60000));
+    EXPECT_EQ(build.exitCode(), 0) << build.readAllStandardError().constData();
+    QProcess dump;
+    dump.start(dir.filePath("dump"), {});
+    EXPECT_TRUE(dump.waitForFinished(60000));
+    const QByteArray out = dump.readAllStandardOutput();
+    QFile::remove(dir.filePath("dump"));
+    // The program writes the arrays one after another, each as long as the
+    // summary says it was written.
+    qsizetype at = 0;
+    for (const char *name : ArrayNames) {
+        const qint64 size = written.accounts[name].written;
+        EXPECT_GE(size, 0) << name;
+        written.arrays[name] = out.mid(at, size);
+        at += size;
+    }
+    EXPECT_EQ(at, out.size());
+    return written;
+}
+
+// A sheet and two inputs: a picture of repeated tiles and a map of it.
+QStringList compressionInputs(const QDir &dir)
+{
+    const QString sheet = savePicture(dir, "sheet.png", repeatedTilesPicture(4, 4, 3, 16, 12, 5));
+    EXPECT_TRUE(
+        writeAll(dir.filePath("level.map"), mapFile(sheet, 8, 4, {0, 5, -1, 15, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2,
+                                                                  1, 1, 1,  1,  1, 1, 1, 1, 3, 4, 3, 4, 3, 4, 3, 4})));
+    return {savePicture(dir, "a.png", repeatedTilesPicture(32, 32, 3, 50, 12, 6)), dir.filePath("level.map")};
+}
+
+} // namespace
+
+// Every array compressed in each format, in each output format, unpacks to
+// the bytes of the uncompressed run.
+TEST(GbaBg, CompressedArraysUnpackToTheUncompressedBytes)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QDir dir(temporary.path());
+    const QStringList inputs = compressionInputs(dir);
+    const std::optional<Written> plain = writtenArrays(dir, inputs, "bin", {});
+    ASSERT_TRUE(plain);
+    const bool haveCompiler = !QStandardPaths::findExecutable("cc").isEmpty();
+    for (const QString format : {"bin", "c", "asm"}) {
+        if (format != "bin" && !haveCompiler)
+            continue;
+        for (const QString method : {"lz77", "rle", "huff4", "huff8", "auto"}) {
+            SCOPED_TRACE(qPrintable(format + " " + method));
+            const std::optional<Written> written = writtenArrays(dir, inputs, format, {"--compress", method});
+            ASSERT_TRUE(written);
+            for (const char *name : ArrayNames) {
+                SCOPED_TRACE(name);
+                const ArrayAccount account = written->accounts.at(name);
+                const QByteArray &bytes = written->arrays.at(name);
+                EXPECT_EQ(account.raw, plain->arrays.at(name).size());
+                EXPECT_EQ(account.written, bytes.size());
+                EXPECT_EQ(bytes.size() % 4, 0);
+                if (method != "auto") {
+                    EXPECT_EQ(account.compression, method);
+                }
+                EXPECT_EQ(unpacked(bytes, account.compression), plain->arrays.at(name));
+            }
+        }
+    }
+}
+
+// auto never writes an array larger than the data and a header, even for
+// data that does not compress; and the option of one kind wins over
+// --compress wherever it stands.
+TEST(GbaBg, AutoAndTheOptionOfOneKind)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QDir dir(temporary.path());
+    // Noise: every pixel one of 15 colours at random, which no format shrinks
+    // by much.
+    QImage picture(64, 64, QImage::Format_RGB32);
+    std::mt19937 random(11);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(static_cast<int>(random() % 15) * 16, 40, 200));
+    const QStringList noise = {savePicture(dir, "noise.png", picture),
+                               savePicture(dir, "b.png", repeatedTilesPicture(16, 16, 3, 50, 12, 7))};
+    const std::optional<Written> plain = writtenArrays(dir, noise, "bin", {});
+    ASSERT_TRUE(plain);
+    const std::optional<Written> automatic = writtenArrays(dir, noise, "bin", {"--compress", "auto"});
+    ASSERT_TRUE(automatic);
+    for (const char *name : ArrayNames) {
+        SCOPED_TRACE(name);
+        EXPECT_LE(automatic->arrays.at(name).size(), plain->arrays.at(name).size() + 4);
+        EXPECT_EQ(unpacked(automatic->arrays.at(name), automatic->accounts.at(name).compression),
+                  plain->arrays.at(name));
+    }
+
+    struct Case {
+        QStringList options;
+        std::map<QString, QString> expected; // array to compression
+    };
+    const Case cases[] = {
+        {{"--compress", "rle", "--compress-tiles", "lz77", "--compress-pal", "none"},
+         {{"tiles", "lz77"}, {"pal", "none"}, {"map0", "rle"}, {"map1", "rle"}}},
+        {{"--compress-map", "huff8", "--compress", "lz77"},
+         {{"tiles", "lz77"}, {"pal", "lz77"}, {"map0", "huff8"}, {"map1", "huff8"}}},
+        {{"--compress-pal", "huff4", "--compress-tiles", "rle"},
+         {{"tiles", "rle"}, {"pal", "huff4"}, {"map0", "none"}, {"map1", "none"}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.options.join(' ')));
+        const std::optional<Written> written = writtenArrays(dir, noise, "bin", c.options);
+        ASSERT_TRUE(written);
+        for (const auto &[name, compression] : c.expected) {
+            SCOPED_TRACE(qPrintable(name));
+            EXPECT_EQ(written->accounts.at(name).compression, compression);
+            EXPECT_EQ(unpacked(written->arrays.at(name), compression), plain->arrays.at(name));
+        }
+    }
 }
