@@ -351,6 +351,12 @@ QxFileStream::QxFileStream(const std::string &path, Mode mode)
 QxFileStream::QxFileStream(int borrowedFd) : m_fd(borrowedFd), m_ownsFd(false)
 {}
 
+QxFileStream::QxFileStream(int ownedFd, Mode mode) : m_fd(ownedFd)
+{
+    struct stat st {};
+    m_mappable = m_fd >= 0 && mode == Mode::Read && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 QxFileStream::~QxFileStream()
 {
     Close();

@@ -188,6 +188,9 @@ public:
     /// A stream over a descriptor the caller opened and keeps: Close() flushes
     /// but leaves it open.
     explicit QxFileStream(int borrowedFd);
+    /// A stream that takes over a descriptor the caller opened in MODE (an
+    /// input already checked to be a regular file, say) and closes it.
+    QxFileStream(int ownedFd, Mode mode);
     ~QxFileStream() override;
 
     bool IsOpen() const { return m_fd >= 0; }

@@ -5,6 +5,7 @@
 
 #include "atomicfile.h"
 #include "diagnose.h"
+#include "inputfile.h"
 #include "pictureio.h"
 #include "picturemodule.h"
 #include "pluginloader.h"
@@ -211,6 +212,18 @@ void Fail(const std::string &subject, const std::string &what)
 {
     gProgress.Erase();
     std::fprintf(stderr, "filterhost: %s: %s\n", subject.c_str(), what.c_str());
+}
+
+// The same for an input, except that a sentence that names the file itself
+// ("f.ras is not a regular file", "cut.bmp is cut short") stands as it is.
+void FailInput(const std::string &in, const std::string &what)
+{
+    if (what.compare(0, in.size() + 1, in + " ") == 0) {
+        gProgress.Erase();
+        std::fprintf(stderr, "filterhost: %s\n", what.c_str());
+        return;
+    }
+    Fail(in, what);
 }
 
 int UsageError(const std::string &message)
@@ -437,11 +450,15 @@ private:
         if (!LoadPlugin(name, plugin, Role::Import))
             return kExitFailed;
         const MappedInput reading(in);
-        QxFileStream stream(in, QxFileStream::Mode::Read);
-        if (!stream.IsOpen()) {
-            Fail(in, std::string("cannot open: ") + std::strerror(stream.GetOpenErrno()));
+        // Standard input is read where the command line names it
+        // (/dev/stdin); any other FIFO or device is refused without waiting.
+        std::string reason;
+        const int fd = mason::openInput(in, reason, mason::StandardInput::Allowed);
+        if (fd < 0) {
+            FailInput(in, "cannot open: " + reason);
             return kExitFailed;
         }
+        QxFileStream stream(fd, QxFileStream::Mode::Read);
         stream.UseMappedReads(); // OnBusError covers a file cut short meanwhile
         const uint64_t start = stream.Tell();
         const bool ok = plugin.Import()(stream, graphic, &ProgressBar::Report, &m_progress,
@@ -454,8 +471,12 @@ private:
             Fail(in, reason.empty() ? PluginBaseName(name) + " could not import the file" : reason);
             return kExitFailed;
         }
-        if (stream.IsEof())
-            Fail(in, "warning: the file ended before the picture was complete; the rest is filled in");
+        // A picture whose data ends early is refused, not filled in.
+        if (stream.IsEof()) {
+            graphic = Graphic();
+            FailInput(in, in + " is cut short");
+            return kExitFailed;
+        }
         return kExitOk;
     }
 
@@ -496,7 +517,7 @@ private:
     {
         std::string error;
         if (!ReadPictureFile(in, m_module, graphic, error)) {
-            Fail(in, error);
+            FailInput(in, error);
             return kExitFailed;
         }
         return kExitOk;

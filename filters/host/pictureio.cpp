@@ -4,6 +4,7 @@
 #include "bitmapaccess.h"
 #include "bmpfile.h"
 #include "fileread.h"
+#include "inputfile.h"
 #include "picturemodule.h"
 
 #include <fcntl.h>
@@ -45,7 +46,7 @@ template <typename Access, typename Io> bool ForRowRuns(Access &access, Io io, s
 // Reads "P6 width height 255" and the pixels straight into a bitmap. Returns
 // false with `handled` false when the file is no such PPM, so the caller can
 // hand it to the picture module.
-bool ReadBinaryPpm(int fd, Graphic &graphic, std::string &error, bool &handled)
+bool ReadBinaryPpm(int fd, const std::string &path, Graphic &graphic, std::string &error, bool &handled)
 {
     handled = false;
     char head[512];
@@ -94,7 +95,7 @@ bool ReadBinaryPpm(int fd, Graphic &graphic, std::string &error, bool &handled)
         return whole;
     });
     if (!complete) {
-        error = "the file ends before the picture is complete";
+        error = path + " is cut short";
         return false;
     }
     access.reset();
@@ -176,17 +177,18 @@ std::string OutputType(const std::string &path)
 
 bool ReadPictureFile(const std::string &path, PictureModule &module, Graphic &graphic, std::string &error)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        error = std::string("cannot open: ") + std::strerror(fd < 0 ? errno : EISDIR);
-        if (fd >= 0)
-            ::close(fd);
+    // Standard input is read where the command line names it (`-` or
+    // /dev/stdin); any other FIFO or device is refused without waiting.
+    std::string reason;
+    const int fd = mason::openInput(path, reason, mason::StandardInput::Allowed);
+    if (fd < 0) {
+        error = reason == mason::notRegularFileMessage(path) ? reason : "cannot open: " + reason;
         return false;
     }
     bool handled = false;
-    bool ok = ReadBinaryPpm(fd, graphic, error, handled);
-    if (!handled && S_ISREG(st.st_mode)) {
+    bool ok = ReadBinaryPpm(fd, path, graphic, error, handled);
+    struct stat st {};
+    if (!handled && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         // BMP rows go straight into the bitmap; the kinds this reader leaves
         // alone go to the picture module.
         const BmpRead bmp = ReadBmp(fd, static_cast<uint64_t>(st.st_size), path, graphic, error);

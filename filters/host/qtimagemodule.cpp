@@ -4,8 +4,10 @@
 #include "pngfile.h"
 #include "qtimage.h"
 
+#include "inputfile.h"
+#include "picturereader.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -17,6 +19,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -55,21 +58,33 @@ FILTERHOST_MODULE_API bool FilterhostReadPicture(const char *path, Graphic *grap
         if (png == filterhost::PngRead::Refused)
             return Refuse(QString::fromStdString(problem), error, errorSize);
     }
+    const QString name = QString::fromLocal8Bit(path);
+    QFile file;
+    QString reason;
+    if (!mason::openInputFile(file, name, &reason, mason::StandardInput::Allowed))
+        return Refuse(reason.startsWith(name + QLatin1Char(' ')) ? reason : QStringLiteral("cannot open: ") + reason,
+                      error, errorSize);
     // The headers and colour table of a BMP, for RestoreBmpPaletteOrder.
     // (Only from a regular file: a pipe would lose the bytes read here.)
-    QFile file(QString::fromLocal8Bit(path));
-    const bool regular = QFileInfo(file).isFile();
-    const QByteArray start = regular && file.open(QIODevice::ReadOnly) ? file.read(2048) : QByteArray();
-    QImageReader reader(QString::fromLocal8Bit(path));
-    reader.setAutoTransform(false);
-    // Qt's own limit (256 MB) would refuse pictures the host takes: its cap,
-    // 1 GiB of pixels, holds here too.
-    reader.setAllocationLimit(static_cast<int>(std::min<uint64_t>(qxhost::GetBitmapByteCap() >> 20, INT_MAX)));
-    QImage image = reader.read();
-    if (image.isNull())
-        return Refuse(QStringLiteral("cannot read the picture: ") + reader.errorString(), error, errorSize);
-    filterhost::RestoreBmpPaletteOrder(image, start);
-    Graphic result = filterhost::GraphicFromImage(image);
+    const QByteArray start = file.isSequential() ? QByteArray() : file.peek(2048);
+    // The house's picture reader with the host's cap, 1 GiB of pixels: Qt's
+    // own limit (256 MB) would refuse pictures the host takes.
+    const uint64_t cap = qxhost::GetBitmapByteCap();
+    mason::PictureLimits limits;
+    limits.maxSide = std::numeric_limits<int>::max();
+    limits.maxPixels = static_cast<qint64>(std::min<uint64_t>(cap, uint64_t{1} << 40) * 8);
+    limits.maxFileBytes = static_cast<qint64>(std::min<uint64_t>(cap, uint64_t{1} << 40) + (1 << 20));
+    limits.allocationLimitMiB = static_cast<int>(std::min<uint64_t>(cap >> 20, INT_MAX));
+    limits.otherFormats = true;
+    mason::Picture picture = mason::decodePicture(file, name, limits);
+    // A reason that names the file ("x.bmp is cut short") stands as it is.
+    if (picture.fault != mason::PictureFault::None)
+        return Refuse(picture.error.startsWith(name + QLatin1Char(' '))
+                          ? picture.error
+                          : QStringLiteral("cannot read the picture: ") + picture.error,
+                      error, errorSize);
+    filterhost::RestoreBmpPaletteOrder(picture.image, start);
+    Graphic result = filterhost::GraphicFromImage(picture.image);
     if (result.IsNone())
         return Refuse(QStringLiteral("picture too large"), error, errorSize);
     *graphic = result;

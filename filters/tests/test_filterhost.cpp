@@ -201,7 +201,7 @@ TEST_F(FilterHostTest, FileProblemsExitWithOne)
     test::WriteFile(Path("cut.ppm"), Bytes(cut.begin(), cut.end()));
     r = Host({"export", "raswrite", Path("cut.ppm"), Path("x.ras")});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.err.contains("cut.ppm: the file ends before the picture is complete")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("cut.ppm is cut short")) << r.err.toStdString();
     const std::string huge = "P6\n# a comment\n70000 70000\n255\n";
     test::WriteFile(Path("huge.ppm"), Bytes(huge.begin(), huge.end()));
     r = Host({"convert", Path("huge.ppm"), Path("x.ras")});
@@ -315,16 +315,21 @@ TEST_F(FilterHostTest, ConvertChoosesTheImportPluginByContentFirst)
         << r.err.toStdString();
 }
 
-TEST_F(FilterHostTest, ATruncatedFileIsImportedWithAWarning)
+// A RAS file whose pixels end early is refused, whether imported or
+// converted, and nothing is written.
+TEST_F(FilterHostTest, ATruncatedFileIsRefusedAsCutShort)
 {
     Bytes file = RasHeader(4, 4, 8, 1, 0, 0);
     file.insert(file.end(), {1, 2, 3});
     test::WriteFile(Path("cut.ras"), file);
-    const test::RunResult r = Host({"import", "rasread", Path("cut.ras"), Path("cut.ppm")});
-    EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.err.contains("warning")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("ended before the picture was complete")) << r.err.toStdString();
-    EXPECT_EQ(QImage(Path("cut.ppm")).size(), QSize(4, 4));
+    const QStringList commands[]
+        = {{"import", "rasread", Path("cut.ras"), Path("cut.ppm")}, {"convert", Path("cut.ras"), Path("cut.ppm")}};
+    for (const QStringList &command : commands) {
+        const test::RunResult r = Host(command);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err.toStdString(), "filterhost: " + Path("cut.ras").toStdString() + " is cut short\n");
+        EXPECT_FALSE(QFile::exists(Path("cut.ppm")));
+    }
 }
 
 TEST_F(FilterHostTest, PluginsAreFoundInAGivenDirectoryOrByPath)

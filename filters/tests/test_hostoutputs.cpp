@@ -5,6 +5,9 @@
 #include "atomicfile.h"
 #include "qttestsupport.h"
 
+#include "childrun.h"
+#include "filecontents.h"
+#include "picturefixtures.h"
 #include "scopedfilesizelimit.h"
 #include "specialfiles.h"
 
@@ -15,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -369,6 +373,75 @@ TEST_F(HostOutputs, APipedFileGetsTheRealReason)
     EXPECT_FALSE(QFile::exists(Path("x.ppm")));
 }
 
+// Inputs that are FIFOs are refused at once, whichever way they are read (a
+// plug-in's import, a PPM, a picture of the module); pictures cut in half
+// are refused, not filled in; the PNG bombs end at once in little memory.
+// filterhost runs as a child process whose peak memory is measured and
+// which is killed after a minute; nothing is written.
+TEST_F(HostOutputs, SpecialCutShortAndCostlyInputsAreRefusedAtOnce)
+{
+    for (const char *fifo : {"fifo.ras", "fifo.ppm", "fifo.png", "fifo.bmp"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(Path(fifo)).constData(), 0600), 0);
+    const QImage noise = testsupport::noisePicture();
+    auto half = [](const QByteArray &bytes) { return bytes.left(bytes.size() / 2); };
+    ASSERT_TRUE(testsupport::writeAll(Path("half.bmp"), half(testsupport::encodedWithQt(noise, "bmp"))));
+    ASSERT_TRUE(testsupport::writeAll(Path("half.gif"), half(testsupport::gifPicture(noise))));
+    ASSERT_TRUE(testsupport::writeAll(Path("half.jpg"), half(testsupport::encodedWithQt(noise, "jpeg"))));
+    ASSERT_TRUE(testsupport::writeAll(Path("text.png"), testsupport::textBombPng(400)));
+    ASSERT_TRUE(testsupport::writeAll(Path("zeros.png"), testsupport::imageDataBombPng(10)));
+    struct Case {
+        QStringList args;
+        QString message; // empty: exit 0, or 1 with one line
+    };
+    const Case cases[] = {
+        {{"import", "rasread", Path("fifo.ras"), Path("out.ppm")}, Path("fifo.ras") + " is not a regular file"},
+        {{"convert", Path("fifo.ras"), Path("out.ppm")}, Path("fifo.ras") + " is not a regular file"},
+        {{"convert", Path("fifo.ppm"), Path("out.bmp")}, Path("fifo.ppm") + " is not a regular file"},
+        {{"convert", Path("fifo.png"), Path("out.ppm")}, Path("fifo.png") + " is not a regular file"},
+        {{"export", "raswrite", Path("fifo.bmp"), Path("out.ras")}, Path("fifo.bmp") + " is not a regular file"},
+        {{"convert", Path("half.bmp"), Path("out.ppm")}, Path("half.bmp") + " is cut short"},
+        {{"convert", Path("half.gif"), Path("out.ppm")}, Path("half.gif") + " is cut short"},
+        {{"convert", Path("half.jpg"), Path("out.ppm")}, Path("half.jpg") + " is cut short"},
+        {{"convert", Path("text.png"), Path("out.ppm")}, {}},
+        {{"convert", Path("zeros.png"), Path("out.ppm")}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const QString errors = Path("errors.txt");
+        const testsupport::ChildRun run = testsupport::runInChild(
+            [&c, &errors] {
+                const int fd = ::open(QFile::encodeName(errors).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                ::dup2(fd, STDERR_FILENO);
+                std::vector<QByteArray> args{FILTERHOST_EXE, "--no-progress"};
+                for (const QString &arg : c.args)
+                    args.push_back(QFile::encodeName(arg));
+                std::vector<char *> argv;
+                for (QByteArray &arg : args)
+                    argv.push_back(arg.data());
+                argv.push_back(nullptr);
+                ::execv(FILTERHOST_EXE, argv.data());
+                return QByteArray("no exec");
+            },
+            std::chrono::seconds(60));
+        ASSERT_TRUE(run.finished);
+        EXPECT_LT(run.peakKiB, 256 * 1024);
+        EXPECT_LT(run.seconds, 10.0);
+        const QString err = QString::fromLocal8Bit(testsupport::readAll(errors));
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_TRUE(err.startsWith("filterhost: ")) << err.toStdString();
+            EXPECT_TRUE(err.contains(c.message)) << err.toStdString();
+        } else {
+            EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.exitCode;
+        }
+        EXPECT_LE(err.count('\n'), 1) << err.toStdString();
+        if (run.exitCode != 0) {
+            EXPECT_FALSE(QFileInfo::exists(Path("out.ppm")));
+        }
+        QFile::remove(Path("out.ppm"));
+    }
+}
+
 TEST_F(HostOutputs, AFailedWriteToStandardOutputExitsWithOne)
 {
     const test::RunResult r = test::Run("/bin/sh", {"-c", "exec \"$0\" info rasread >/dev/full", FILTERHOST_EXE});
@@ -471,16 +544,20 @@ TEST_F(HostOutputs, AConversionHoldsLittleBesideThePicture)
         const char *name;
         Bytes header;
         const char *output;
+        qint64 pixelBytes;
         int limitMiB; // the bitmap, the program itself and a margin
     };
     const Case cases[] = {
         // One row of 64 Mi pixels (a 64 MiB bitmap) read and written as 192 MiB of PPM.
-        {"row.ras", RasHeader(1u << 26, 1, 8, 1, 0, 0), "row.ppm", 64 + 64},
+        {"row.ras", RasHeader(1u << 26, 1, 8, 1, 0, 0), "row.ppm", qint64(1) << 26, 64 + 64},
         // A 96 MiB picture handed to Qt's PNG writer.
-        {"square.ras", RasHeader(4096, 8192, 24, 1, 0, 0), "square.png", 96 + 128},
+        {"square.ras", RasHeader(4096, 8192, 24, 1, 0, 0), "square.png", qint64(4096) * 3 * 8192, 96 + 128},
     };
     for (const Case &c : cases) {
+        // The pixels are a hole in the file (zeros that take no disk space):
+        // a picture cut short would be refused.
         test::WriteFile(Path(c.name), c.header);
+        ASSERT_TRUE(QFile::resize(Path(c.name), qint64(c.header.size()) + c.pixelBytes));
         const QString script
             = QString("ulimit -v %1; exec \"$0\" --no-progress convert \"$1\" \"$2\"").arg(c.limitMiB * 1024);
         const test::RunResult r = test::Run("/bin/sh", {"-c", script, FILTERHOST_EXE, Path(c.name), Path(c.output)});

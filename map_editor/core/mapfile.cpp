@@ -1,5 +1,6 @@
 #include "mapfile.h"
 
+#include "picturereader.h"
 #include "savefile.h"
 #include "tileset.h"
 
@@ -305,9 +306,10 @@ std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QStrin
 
 std::optional<MapFileData> loadMapFileData(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(error, file.errorString());
+    QFile file;
+    QString reason;
+    if (!mason::openInputFile(file, path, &reason)) {
+        fail(error, reason);
         return std::nullopt;
     }
     if (file.size() > MaxMapFileBytes) {

@@ -1,6 +1,6 @@
 #include "tileset.h"
 
-#include <QImageReader>
+#include "picturereader.h"
 
 namespace tilemason {
 
@@ -13,20 +13,15 @@ std::optional<QImage> ReadTileBitmap(const QString &path, QString *error)
     };
     if (path.isEmpty())
         return fail(QStringLiteral("no file name"));
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isValid()) {
-        if (size.width() > MaxSheetSide || size.height() > MaxSheetSide
-            || qint64(size.width()) * size.height() > MaxSheetPixels)
-            return fail(QStringLiteral("the picture is too large for a tile bitmap"));
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        return fail(reader.errorString());
-    if (image.width() > MaxSheetSide || image.height() > MaxSheetSide
-        || qint64(image.width()) * image.height() > MaxSheetPixels)
-        return fail(QStringLiteral("the picture is too large for a tile bitmap"));
+    mason::PictureLimits limits;
+    limits.maxSide = MaxSheetSide;
+    limits.maxPixels = MaxSheetPixels;
+    // A sheet is a picture of any type Qt reads, its name's suffix included.
+    limits.otherFormats = true;
+    const mason::Picture picture = mason::readPicture(path, limits);
+    if (picture.fault != mason::PictureFault::None)
+        return fail(picture.error);
+    const QImage &image = picture.image;
     return image.convertToFormat(QImage::Format_RGB32);
 }
 

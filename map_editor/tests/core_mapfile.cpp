@@ -1,6 +1,8 @@
+#include "childrun.h"
 #include "core/mapfile.h"
 #include "editor_fixture.h"
 #include "mapfixtures.h"
+#include "picturefixtures.h"
 #include "scopedfilesizelimit.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <vector>
 
@@ -251,6 +255,53 @@ TEST(MapFileLoad, MissingOrUnreadableTileBitmapFails)
     }
     QString error;
     EXPECT_FALSE(loadMapFile(dir.filePath("no such.map"), &error));
+}
+
+// A map that is a FIFO, a map whose tile bitmap is a FIFO, a bitmap cut in
+// half and the PNG bombs as bitmaps: each load ends at once with one line
+// (the bombs may also load: their 8 x 8 pixels are a sheet of one tile),
+// run in a child process that is killed after a minute, its memory measured.
+TEST(MapFileLoad, SpecialCutShortAndCostlyInputsAreRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    const QString tiles = tilemason::testing::WriteSheet(dir, 64, 64, "tiles.bmp");
+    const QByteArray bmp = readAll(tiles);
+    auto writeMap = [&dir](const QString &name, const QString &sheet) {
+        EXPECT_TRUE(writeAll(dir.filePath(name), sheet.toUtf8() + "\r\n 1 \r\n 1 \r\n0,0,0,0,\r\nm\r\n"));
+        return dir.filePath(name);
+    };
+    for (const char *fifo : {"fifo.map", "fifo.bmp"})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(fifo)).constData(), 0600), 0);
+    ASSERT_TRUE(writeAll(dir.filePath("half.bmp"), bmp.left(bmp.size() / 2)));
+    ASSERT_TRUE(writeAll(dir.filePath("text.png"), testsupport::textBombPng(400)));
+    ASSERT_TRUE(writeAll(dir.filePath("zeros.png"), testsupport::imageDataBombPng(10)));
+    struct Case {
+        QString map;
+        QString reason;
+    };
+    const Case cases[] = {
+        {dir.filePath("fifo.map"), dir.filePath("fifo.map") + " is not a regular file"},
+        {writeMap("a.map", dir.filePath("fifo.bmp")), dir.filePath("fifo.bmp") + " is not a regular file"},
+        {writeMap("b.map", dir.filePath("half.bmp")), dir.filePath("half.bmp") + " is cut short"},
+        {writeMap("c.map", dir.filePath("text.png")), {}},
+        {writeMap("d.map", dir.filePath("zeros.png")), {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.map.toStdString());
+        const testsupport::ChildRun run = testsupport::runInChild(
+            [&c] {
+                QString error;
+                return loadMapFile(c.map, &error) ? QByteArray("loaded") : error.toUtf8();
+            },
+            std::chrono::seconds(60));
+        ASSERT_TRUE(run.finished);
+        EXPECT_LT(run.peakKiB, 256 * 1024);
+        EXPECT_LT(run.seconds, 10.0);
+        EXPECT_FALSE(run.report.contains('\n')) << run.report.constData();
+        if (!c.reason.isEmpty()) {
+            EXPECT_TRUE(QString::fromUtf8(run.report).endsWith(c.reason)) << run.report.constData();
+        }
+    }
 }
 
 TEST(MapFileSave, FailedSaveKeepsThePreviousFile)

@@ -4,10 +4,10 @@
 #include "spritearea.h"
 #include "spriteproject.h"
 
-#include <QBuffer>
+#include "picturereader.h"
+
 #include <QDir>
 #include <QFile>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,45 +59,6 @@ PictureRead fault(PictureFault kind, const QString &reason)
     read.fault = kind;
     read.reason = reason;
     return read;
-}
-
-// The import takes four picture types, told apart by their first bytes, so
-// that no other of Qt's decoders ever sees the file.
-QByteArray pictureFormat(const QByteArray &bytes)
-{
-    if (bytes.startsWith("BM"))
-        return "bmp";
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
-        return "png";
-    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        return "gif";
-    if (bytes.startsWith("\xFF\xD8\xFF"))
-        return "jpeg";
-    return {};
-}
-
-quint32 little32(const QByteArray &bytes, int at)
-{
-    quint32 value = 0;
-    for (int i = 3; i >= 0; --i)
-        value = (value << 8) | static_cast<quint8>(bytes[at + i]);
-    return value;
-}
-
-// The size a picture's header declares. Qt reports it for PNG, JPEG and GIF
-// but gives nothing for a BMP header it will not decode, so the BMP info
-// header (or the old 12-byte core header) is read here.
-QSize declaredSize(QImageReader &reader, const QByteArray &format, const QByteArray &bytes)
-{
-    const QSize size = reader.size();
-    if (size.isValid() || format != "bmp" || bytes.size() < 26)
-        return size;
-    if (little32(bytes, 14) == 12)
-        return {static_cast<int>(little32(bytes, 18) & 0xFFFF), static_cast<int>(little32(bytes, 18) >> 16)};
-    const qint64 width = static_cast<qint32>(little32(bytes, 18));
-    const qint64 height = static_cast<qint32>(little32(bytes, 22));
-    const qint64 cap = std::numeric_limits<int>::max();
-    return {static_cast<int>(std::min(std::abs(width), cap)), static_cast<int>(std::min(std::abs(height), cap))};
 }
 
 } // namespace
@@ -314,45 +275,17 @@ QString ImportSummary(const ImportOutcome &outcome)
 
 PictureRead ReadPicture(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fault(PictureFault::File, file.errorString());
-    // One byte past the cap tells an oversized file apart without reading it all.
-    const QByteArray bytes = file.read(MaxPictureFileBytes + 1);
-    if (file.error() != QFileDevice::NoError)
-        return fault(PictureFault::File, file.errorString());
-    if (bytes.size() > MaxPictureFileBytes)
-        return fault(PictureFault::Format,
-                     QStringLiteral("the file is larger than %1 MiB").arg(MaxPictureFileBytes >> 20));
-
-    const QByteArray format = pictureFormat(bytes);
-    if (format.isEmpty())
-        return fault(PictureFault::Format, QStringLiteral("not a BMP, JPEG, GIF or PNG picture"));
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(false);
-    reader.setAllocationLimit(DecodeAllocationLimitMiB);
-    // The header's size is judged before any pixel is decoded.
-    const QSize declared = declaredSize(reader, format, bytes);
-    if (declared.width() > MaxPictureSide || declared.height() > MaxPictureSide
-        || qint64(declared.width()) * declared.height() > MaxPicturePixels)
-        return fault(PictureFault::Format,
-                     QStringLiteral("the picture declares %1x%2 pixels, more than an import takes "
-                                    "(at most %3 a side and %4 in all)")
-                         .arg(declared.width())
-                         .arg(declared.height())
-                         .arg(MaxPictureSide)
-                         .arg(MaxPicturePixels));
-    const QImage image = reader.read();
-    if (image.isNull())
-        return fault(PictureFault::Format, reader.errorString());
-    if (image.width() > MaxPictureSide || image.height() > MaxPictureSide
-        || qint64(image.width()) * image.height() > MaxPicturePixels)
-        return fault(PictureFault::Format, QStringLiteral("the picture is larger than an import takes"));
+    mason::PictureLimits limits;
+    limits.maxSide = MaxPictureSide;
+    limits.maxPixels = MaxPicturePixels;
+    limits.maxFileBytes = MaxPictureFileBytes;
+    limits.allocationLimitMiB = DecodeAllocationLimitMiB;
+    const mason::Picture decoded = mason::readPicture(path, limits);
+    if (decoded.fault != mason::PictureFault::None)
+        return fault(decoded.fault == mason::PictureFault::File ? PictureFault::File : PictureFault::Format,
+                     decoded.error);
     PictureRead read;
-    read.picture = PreparePicture(image);
+    read.picture = PreparePicture(decoded.image);
     return read;
 }
 

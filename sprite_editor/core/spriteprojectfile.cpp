@@ -1,6 +1,7 @@
 #include "spriteprojectfile.h"
 
 #include "dialogs.h"
+#include "picturereader.h"
 #include "savefile.h"
 
 #include <QDir>
@@ -138,9 +139,10 @@ bool SaveProjectFile(const SpriteProject &project, const QString &path, QString 
 
 bool LoadProjectFile(SpriteProject &project, const QString &path, QString *why)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        setReason(why, file.errorString());
+    QFile file;
+    QString reason;
+    if (!mason::openInputFile(file, path, &reason)) {
+        setReason(why, reason);
         return false;
     }
     // One byte more than a project tells a longer file apart without

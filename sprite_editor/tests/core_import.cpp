@@ -2,13 +2,18 @@
 #include "core/spriteimport.h"
 #include "core/spriteproject.h"
 
+#include "childrun.h"
+#include "picturefixtures.h"
 #include "testfiles.h"
 #include "testpictures.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 #include <climits>
 #include <functional>
@@ -401,6 +406,60 @@ TEST(SpriteImport, ReadingPictures)
         EXPECT_EQ(message.text, "Unable to Import from\r\nfile path:" + path);
         EXPECT_EQ(message.icon, MessageIcon::Warning);
         EXPECT_EQ(message.modality, MessageModality::Application);
+    }
+}
+
+// Pictures that cost more than they show, or cannot be read without waiting:
+// the first half of a BMP, GIF, JPEG or PNG is refused as cut short, not
+// filled in with black; the PNG bombs (400 compressed text chunks of 5 MiB,
+// 10 GiB of zero image data) end at once in little memory; a FIFO is refused
+// without waiting for a writer. Each read runs in a child process of its own
+// that is killed after a minute, and its peak memory is measured.
+TEST(SpriteImport, CostlyCutShortAndSpecialPicturesAreRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QImage noise = testsupport::noisePicture();
+    auto half = [](const QByteArray &bytes) { return bytes.left(bytes.size() / 2); };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.png")).constData(), 0600), 0);
+    struct Case {
+        QString name;
+        QByteArray bytes; // null: the file is there already
+        QString reason;   // empty: the 8 x 8 pixels or a refusal of one line
+    };
+    const Case cases[] = {
+        {"half.bmp", half(testsupport::encodedWithQt(noise, "bmp")), " is cut short"},
+        {"half.gif", half(testsupport::gifPicture(noise)), " is cut short"},
+        {"half.jpg", half(testsupport::encodedWithQt(noise, "jpeg")), " is cut short"},
+        {"half.png", half(testsupport::encodedWithQt(noise, "png")), " is cut short"},
+        {"text.png", testsupport::textBombPng(400), {}},
+        {"zeros.png", testsupport::imageDataBombPng(10), {}},
+        {"fifo.png", {}, " is not a regular file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QString path = dir.filePath(c.name);
+        if (!c.bytes.isNull()) {
+            ASSERT_TRUE(writeAll(path, c.bytes));
+        }
+        const testsupport::ChildRun run = testsupport::runInChild(
+            [&path] {
+                const PictureRead read = ReadPicture(path);
+                if (read.fault == PictureFault::None)
+                    return QByteArray("decoded ") + QByteArray::number(read.picture.width()) + 'x'
+                        + QByteArray::number(read.picture.height());
+                return read.reason.toUtf8();
+            },
+            std::chrono::seconds(60));
+        ASSERT_TRUE(run.finished);
+        EXPECT_LT(run.peakKiB, 256 * 1024);
+        EXPECT_LT(run.seconds, 10.0);
+        if (!c.reason.isEmpty()) {
+            EXPECT_EQ(QString::fromUtf8(run.report), path + c.reason);
+        } else {
+            EXPECT_TRUE(run.report == "decoded 8x8" || (!run.report.isEmpty() && !run.report.contains('\n')))
+                << run.report.constData();
+        }
     }
 }
 

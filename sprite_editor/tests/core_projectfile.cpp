@@ -3,13 +3,17 @@
 #include "scriptedspritedialogs.h"
 #include "testfiles.h"
 
+#include "childrun.h"
 #include "scopedfilesizelimit.h"
+#include "specialfiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace spritemason;
 
@@ -288,4 +292,28 @@ TEST(SpriteProjectFile, SaveIntoAMissingFolderFails)
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Unable to Save to\r\nfile path:" + path);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A FIFO nobody writes to, a FIFO that is held open and a device are refused
+// at once ("NAME is not a regular file"), where reading them would wait for
+// ever: each load runs in a child process that is killed after ten seconds.
+TEST(SpriteProjectFile, InputsThatAreNoRegularFileAreRefusedWithoutWaiting)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("f.velk")).constData(), 0600), 0);
+    testsupport::FifoCatcher held(dir.filePath("held.velk"));
+    ASSERT_TRUE(held.valid());
+    for (const QString &path : {dir.filePath("f.velk"), dir.filePath("held.velk"), QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        const testsupport::ChildRun run = testsupport::runInChild(
+            [&path] {
+                SpriteProject project;
+                QString why;
+                return LoadProjectFile(project, path, &why) ? QByteArray("loaded") : why.toUtf8();
+            },
+            std::chrono::seconds(10));
+        EXPECT_TRUE(run.finished);
+        EXPECT_EQ(QString::fromUtf8(run.report), path + QStringLiteral(" is not a regular file"));
+    }
 }
