@@ -303,6 +303,15 @@ bool decodePngRows(png_structp png, png_infop info, const PictureLimits &limits,
     const QImage::Format format = choosePngFormat(png, info);
     const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
+    // The cap Qt's decoders keep to, for the pixels libpng decodes here.
+    const qint64 pixelBytes = (qint64(width) * QImage::toPixelFormat(format).bitsPerPixel() + 31) / 32 * 4 * height;
+    if (limits.allocationLimitMiB > 0 && pixelBytes > (qint64(limits.allocationLimitMiB) << 20)) {
+        *tooLarge = QStringLiteral("the picture's %1x%2 pixels need more than %3 MiB")
+                        .arg(width)
+                        .arg(height)
+                        .arg(limits.allocationLimitMiB);
+        return false;
+    }
     *image = QImage(static_cast<int>(width), static_cast<int>(height), format);
     if (image->isNull()) {
         *tooLarge = QStringLiteral("not enough memory for %1x%2 pixels").arg(width).arg(height);

@@ -205,6 +205,20 @@ TEST_F(PictureReader, PicturesLargerThanTheCapsAreRefused)
         EXPECT_TRUE(picture.error.startsWith(QStringLiteral("the picture declares 64x64 pixels")))
             << picture.error.toStdString();
     }
+    // What the decoding may allocate is capped too: with a cap of 1 MiB the
+    // 64 x 64 picture is decoded, one of 1024 x 512 pixels (2 MiB) is not.
+    limits = mason::PictureLimits();
+    limits.allocationLimitMiB = 1;
+    QImage wide(1024, 512, QImage::Format_RGB32);
+    wide.fill(qRgb(200, 30, 40));
+    for (const char *format : {"png", "bmp"}) {
+        SCOPED_TRACE(format);
+        EXPECT_EQ(mason::decodePicture(encoded(noise, format), QStringLiteral("small"), limits).fault,
+                  mason::PictureFault::None);
+        const mason::Picture picture = mason::decodePicture(encoded(wide, format), QStringLiteral("wide"), limits);
+        EXPECT_EQ(picture.fault, mason::PictureFault::Format);
+        EXPECT_TRUE(picture.image.isNull());
+    }
     limits = mason::PictureLimits();
     limits.maxFileBytes = 100;
     const mason::Picture tooLong = mason::readPicture(write("long.bmp", encoded(noise, "bmp")), limits);
