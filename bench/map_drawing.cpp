@@ -25,17 +25,17 @@ struct Scene {
         d.TileBitmap = sheet;
         d.SheetWidth = 256;
         d.SheetHeight = 256;
-        editor.Picker.ResetScrollRanges();
-        editor.PickAfterTileSetLoad();
+        editor.Picker.resetScrollRanges();
+        editor.pickAfterTileSetLoad();
         d.Grid.resize(64, 64);
         // Every cell a different tile, as in a real map.
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
                 const int tile = (x * 7 + y * 13) % 1024;
-                d.Grid(x, y) = {TileSrcX(tile, 256), TileSrcY(tile, 256), static_cast<Integer>(tile)};
+                d.Grid(x, y) = {tileSrcX(tile, 256), tileSrcY(tile, 256), static_cast<Integer>(tile)};
             }
-        editor.SetZoom(zoom);
-        editor.Settle();
+        editor.setZoom(zoom);
+        editor.settle();
     }
 };
 
@@ -65,7 +65,7 @@ void BM_PaintOneTileZoom4(benchmark::State &state)
     int step = 0;
     for (auto _ : state) {
         // A drag across the view: a new cell each time.
-        scene.editor.View.Pointer(Qt::LeftButton, (step * 32) % 608, ((step / 19) * 32) % 480);
+        scene.editor.View.pointer(Qt::LeftButton, (step * 32) % 608, ((step / 19) * 32) % 480);
         ++step;
     }
 }
@@ -81,7 +81,7 @@ void BM_StampBlock16x16Zoom4(benchmark::State &state)
     d.BlockWidth = 16;
     d.BlockHeight = 16;
     for (auto _ : state)
-        scene.editor.View.Pointer(Qt::LeftButton, 64, 64);
+        scene.editor.View.pointer(Qt::LeftButton, 64, 64);
 }
 BENCHMARK(BM_StampBlock16x16Zoom4)->Unit(benchmark::kMicrosecond);
 

@@ -16,10 +16,10 @@ void Editor::Start()
     State.Grid.resize(32, 32);
     State.TileSize = 8;
     State.Zoom = 1;
-    Picker.Load();
+    Picker.load();
     ResetView();
-    View.SizeCursorAndBorder();
-    View.ScrollBarRule(true);
+    View.sizeCursorAndBorder();
+    View.scrollBarRule(true);
     if (hooks.arrangeWindows)
         hooks.arrangeWindows();
     RedrawMap();
@@ -36,17 +36,17 @@ void Editor::ResetView()
     ScaleBy(State.MaxY(), 8.0 * State.Zoom);
 }
 
-void Editor::ApplyLayout()
+void Editor::applyLayout()
 {
-    View.SizeCursorAndBorder();
-    View.ScrollBarRule();
+    View.sizeCursorAndBorder();
+    View.scrollBarRule();
 }
 
-void Editor::SetZoom(int zoom)
+void Editor::setZoom(int zoom)
 {
     State.Zoom = static_cast<Integer>(zoom);
     ResetView();
-    View.SizeCursorAndBorder();
+    View.sizeCursorAndBorder();
     View.horizontalScroll.Enabled = true;
     View.verticalScroll.Enabled = true;
     if (hooks.arrangeWindows)
@@ -54,44 +54,44 @@ void Editor::SetZoom(int zoom)
     RedrawMap();
 }
 
-void Editor::SetTileSize(int size)
+void Editor::setTileSize(int size)
 {
     State.TileSize = static_cast<Integer>(size);
-    ApplyLayout();
-    Picker.ResizeOutline();
+    applyLayout();
+    Picker.resizeOutline();
 }
 
 void Editor::ApplyMapLayout()
 {
     ResetView();
-    ApplyLayout();
+    applyLayout();
     RedrawMap();
-    Picker.ResizeOutline();
+    Picker.resizeOutline();
 }
 
-void Editor::ApplyProperties()
+void Editor::applyProperties()
 {
     ResetView();
-    ApplyLayout();
-    Picker.ResizeOutline();
+    applyLayout();
+    Picker.resizeOutline();
 }
 
-bool Editor::LoadTileSet(const QString &path)
+bool Editor::loadTileSet(const QString &path)
 {
-    if (!LoadTileBitmap(State, path))
+    if (!loadTileBitmap(State, path))
         return false;
-    Picker.ResetScrollRanges();
+    Picker.resetScrollRanges();
     return true;
 }
 
-void Editor::PickAfterTileSetLoad()
+void Editor::pickAfterTileSetLoad()
 {
-    Picker.ClampScrollRanges();
+    Picker.clampScrollRanges();
     Picker.RedrawTile();
     Picker.updateblit(Qt::LeftButton, Qt::NoModifier, 0, 0);
 }
 
-void Editor::LoadTiles()
+void Editor::loadTiles()
 {
     // A cancelled dialog gets the same message as a file that cannot be read.
     bool loaded = false;
@@ -104,8 +104,8 @@ void Editor::LoadTiles()
         // The dialog takes any name; one that cannot be read is reported below.
         request.fileMustExist = false;
         const std::optional<QString> path = dialogs.openFile(request);
-        if (path && LoadTileSet(*path)) {
-            PickAfterTileSetLoad();
+        if (path && loadTileSet(*path)) {
+            pickAfterTileSetLoad();
             RedrawMap();
             State.TileFile = *path;
             loaded = true;
@@ -126,18 +126,18 @@ void Editor::NewMap()
         State.MapName = answer->mapName;
         State.Grid.resize(answer->maxX + 1, answer->maxY + 1);
     }
-    ApplyProperties();
+    applyProperties();
     RedrawMap();
 }
 
-void Editor::ShowProperties()
+void Editor::showProperties()
 {
     // Opened this way the dialog cannot change the size, so only the name is taken.
     State.PropertiesMode = PropertiesOpening::ByProperties;
     const std::optional<MapPropertiesAnswer> answer = dialogs.mapProperties(propertiesRequest());
     if (answer)
         State.MapName = answer->mapName;
-    ApplyProperties();
+    applyProperties();
 }
 
 MapPropertiesRequest Editor::propertiesRequest() const
@@ -171,24 +171,24 @@ void Editor::GetInfo()
     const int cell = 8 * State.Zoom;
     Picker.pointerColumnText = QString::number(SnapDown(State.MouseX, cell) / cell + State.ScrollX);
     Picker.pointerRowText = QString::number(SnapDown(State.MouseY, cell) / cell + State.ScrollY);
-    Mini.Upkeep();
-    Picker.toolText = ToolLabel(State.CurrentTool);
+    Mini.upkeep();
+    Picker.toolText = toolLabel(State.CurrentTool);
 }
 
-bool Editor::UpkeepPending() const
+bool Editor::upkeepPending() const
 {
     return State.MiniMapDirty || Picker.BlockCornersChanged || State.ViewChanged || State.ToolsRefresh
         || State.ScrollRequest || State.SelectedTile != Picker.LastSelectedTile;
 }
 
-void Editor::Settle()
+void Editor::settle()
 {
     // Each pass runs both windows' upkeep once; a few passes always drain the
     // flags (a pass can leave at most the corner boxes for the next one).
     for (int pass = 0; pass < 4; ++pass) {
         ChangeValue();
         GetInfo();
-        if (!UpkeepPending())
+        if (!upkeepPending())
             break;
     }
 }

@@ -37,8 +37,8 @@ bool tileSetLoaded(Editor &editor, const QString &refusal)
 void showLoadedMap(Editor &editor, const LoadedMap &map)
 {
     applyLoadedMap(editor.State, map);
-    editor.Picker.ResetScrollRanges();
-    editor.PickAfterTileSetLoad();
+    editor.Picker.resetScrollRanges();
+    editor.pickAfterTileSetLoad();
     editor.ApplyMapLayout();
 }
 
@@ -91,7 +91,7 @@ void LoadMap(Editor &editor)
     showLoadedMap(editor, *map);
 }
 
-bool LoadMapFromPath(Editor &editor, const QString &path)
+bool loadMapFromPath(Editor &editor, const QString &path)
 {
     QString error;
     const std::optional<LoadedMap> map = loadMapFile(path, &error);
@@ -105,7 +105,7 @@ bool LoadMapFromPath(Editor &editor, const QString &path)
     return true;
 }
 
-void ExportC(Editor &editor)
+void exportC(Editor &editor)
 {
     if (!tileSetLoaded(editor, QStringLiteral("At Least Load a Tileset first!!")))
         return;
@@ -140,7 +140,7 @@ void ExportC(Editor &editor)
     }
 }
 
-void ExportBitmap(Editor &editor)
+void exportBitmap(Editor &editor)
 {
     if (!tileSetLoaded(editor, QStringLiteral("At Least Load a Tileset first!!")))
         return;

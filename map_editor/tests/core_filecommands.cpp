@@ -33,7 +33,7 @@ protected:
     void loadTiles(const QString &path)
     {
         dialogs.chooseFile(path);
-        editor.LoadTiles();
+        editor.loadTiles();
         ASSERT_NE(editor.State.SelectedTile, -1);
         dialogs.messages.clear();
         dialogs.fileRequests.clear();
@@ -72,8 +72,8 @@ TEST_F(FileCommands, EveryCommandThatNeedsTilesRefusesWithoutThem)
     };
     const Case cases[] = {
         {SaveMap, "Load a TileSet First"},
-        {ExportC, "At Least Load a Tileset first!!"},
-        {ExportBitmap, "At Least Load a Tileset first!!"},
+        {exportC, "At Least Load a Tileset first!!"},
+        {exportBitmap, "At Least Load a Tileset first!!"},
     };
     setBitmapExportDirectory(dir.path());
     for (const Case &c : cases) {
@@ -230,7 +230,7 @@ TEST_F(FileCommands, ExportCWritesTheArrayAndReports)
     paintSome();
     editor.State.MapName = "CASTLE.MAP";
     dialogs.chooseFile(dir.filePath("level1"));
-    ExportC(editor);
+    exportC(editor);
 
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     const FileRequest &request = dialogs.fileRequests[0].request;
@@ -256,7 +256,7 @@ TEST_F(FileCommands, FailedExportCSaysSo)
     dialogs.chooseFile(dir.filePath("missing/dir/x.c"));
     for (int i = 0; i < 2; ++i) {
         dialogs.messages.clear();
-        ExportC(editor);
+        exportC(editor);
         EXPECT_EQ(onlyMessage().text, "Map was not exported");
         EXPECT_EQ(onlyMessage().title, "Tilemason");
         EXPECT_EQ(onlyMessage().icon, MessageIcon::Critical);
@@ -270,20 +270,20 @@ TEST_F(FileCommands, ExportBitmapSavesTheViewInTheStartDirectory)
     editor.RedrawMap();
     const QString before = bitmapExportDirectory();
     setBitmapExportDirectory(dir.path());
-    ExportBitmap(editor);
+    exportBitmap(editor);
     const QString path = dir.filePath("New.bmp");
     QImage saved(path);
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), editor.View.Surface.convertToFormat(QImage::Format_RGB32));
 
-    editor.SetZoom(2); // another picture, same file
-    ExportBitmap(editor);
+    editor.setZoom(2); // another picture, same file
+    exportBitmap(editor);
     saved = QImage(path);
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), editor.View.Surface.convertToFormat(QImage::Format_RGB32));
     EXPECT_TRUE(dialogs.messages.empty());
 
     setBitmapExportDirectory(dir.filePath("not/there"));
-    ExportBitmap(editor);
+    exportBitmap(editor);
     EXPECT_TRUE(onlyMessage().text.startsWith(dir.filePath("not/there/New.bmp") + " could not be written"));
     EXPECT_EQ(onlyMessage().title, "Tilemason");
     setBitmapExportDirectory(before);
@@ -306,7 +306,7 @@ TEST_F(FileCommands, NoCommandWritesOverTheTileSheet)
 
         dialogs.messages.clear();
         dialogs.chooseFile(chosen);
-        ExportC(editor);
+        exportC(editor);
         EXPECT_EQ(onlyMessage().text, "Map was not exported");
     }
 
@@ -314,7 +314,7 @@ TEST_F(FileCommands, NoCommandWritesOverTheTileSheet)
     editor.State.MapName = "tiles";
     const QString startDirectory = bitmapExportDirectory();
     setBitmapExportDirectory(dir.path());
-    ExportBitmap(editor);
+    exportBitmap(editor);
     setBitmapExportDirectory(startDirectory);
     EXPECT_TRUE(onlyMessage().text.contains("tiles.bmp is also an input")) << qPrintable(onlyMessage().text);
 

@@ -16,7 +16,7 @@ TEST_F(PickerTest, ScrollMaximaFollowTheSheetAndZoom)
         {100, 200, 1, 0, 10},  // Int(12.5) - 15; Int(25) - 15
     };
     for (const Case &c : cases) {
-        editor.SetZoom(c.zoom);
+        editor.setZoom(c.zoom);
         loadSheet(c.width, c.height);
         EXPECT_EQ(editor.Picker.horizontalScroll.Max, c.hmax) << c.width;
         EXPECT_EQ(editor.Picker.verticalScroll.Max, c.vmax) << c.height;
@@ -39,9 +39,9 @@ TEST_F(PickerTest, PickAtTileSize8WithAScrolledPicker)
 {
     loadSheet(256, 256);
     const int h = 2, v = 3, c = 5, r = 4;
-    editor.Picker.ScrollBarChanged(Qt::Horizontal, h);
-    editor.Picker.ScrollBarChanged(Qt::Vertical, v);
-    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, c * 8 + 3, r * 8 + 6);
+    editor.Picker.scrollBarChanged(Qt::Horizontal, h);
+    editor.Picker.scrollBarChanged(Qt::Vertical, v);
+    editor.Picker.mouseDown(Qt::LeftButton, Qt::NoModifier, c * 8 + 3, r * 8 + 6);
     EXPECT_EQ(d.SelSrcX, 8 * (h + c));
     EXPECT_EQ(d.SelSrcY, 8 * (v + r));
     EXPECT_EQ(d.SelectedTile, (v + r) * 32 + h + c);
@@ -54,10 +54,10 @@ TEST_F(PickerTest, PickAtTileSize8WithAScrolledPicker)
 TEST_F(PickerTest, PickAtTileSize16UsesTheTopLeftSquaresNumber)
 {
     loadSheet(256, 256);
-    editor.SetTileSize(16);
-    editor.Picker.ScrollBarChanged(Qt::Horizontal, 1);
+    editor.setTileSize(16);
+    editor.Picker.scrollBarChanged(Qt::Horizontal, 1);
     EXPECT_EQ(editor.Picker.offX(), 16);
-    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 20, 40);
+    editor.Picker.mouseDown(Qt::LeftButton, Qt::NoModifier, 20, 40);
     EXPECT_EQ(d.SelSrcX, 16 + 16);
     EXPECT_EQ(d.SelSrcY, 32);
     EXPECT_EQ(d.SelectedTile, 4 * 32 + 4); // an even column: the 16 x 16 tile's top-left square
@@ -70,17 +70,17 @@ TEST_F(PickerTest, PickAtTileSize16UsesTheTopLeftSquaresNumber)
 TEST_F(PickerTest, OnlyTheLeftButtonPicks)
 {
     loadSheet(256, 256);
-    editor.Picker.MouseDown(Qt::RightButton, Qt::NoModifier, 40, 40);
-    editor.Picker.MouseMove(Qt::RightButton, Qt::NoModifier, 40, 40);
-    editor.Picker.MouseUp(Qt::MiddleButton, Qt::NoModifier, 40, 40);
+    editor.Picker.mouseDown(Qt::RightButton, Qt::NoModifier, 40, 40);
+    editor.Picker.mouseMove(Qt::RightButton, Qt::NoModifier, 40, 40);
+    editor.Picker.mouseUp(Qt::MiddleButton, Qt::NoModifier, 40, 40);
     EXPECT_EQ(d.SelectedTile, 0);
 }
 
 TEST_F(PickerTest, PressWithoutASheetAsksForOne)
 {
-    editor.Picker.MouseDown(Qt::RightButton, Qt::NoModifier, 10, 10);
-    editor.Picker.MouseMove(Qt::LeftButton, Qt::NoModifier, 10, 10);
-    editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, 10, 10);
+    editor.Picker.mouseDown(Qt::RightButton, Qt::NoModifier, 10, 10);
+    editor.Picker.mouseMove(Qt::LeftButton, Qt::NoModifier, 10, 10);
+    editor.Picker.mouseUp(Qt::LeftButton, Qt::NoModifier, 10, 10);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Load a Tile Bitmap First");
     EXPECT_EQ(dialogs.messages[0].title, "Tilemason");
@@ -91,10 +91,10 @@ TEST_F(PickerTest, PressWithoutASheetAsksForOne)
 TEST_F(PickerTest, ScrollingReplaysThePickAtTheSameSpot)
 {
     loadSheet(256, 256);
-    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 12, 20); // square (1, 2)
-    editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, 12, 20);
+    editor.Picker.mouseDown(Qt::LeftButton, Qt::NoModifier, 12, 20); // square (1, 2)
+    editor.Picker.mouseUp(Qt::LeftButton, Qt::NoModifier, 12, 20);
     EXPECT_EQ(d.SelectedTile, 2 * 32 + 1);
-    editor.Picker.ScrollBarChanged(Qt::Horizontal, 3);
+    editor.Picker.scrollBarChanged(Qt::Horizontal, 3);
     EXPECT_EQ(d.SelectedTile, 2 * 32 + 4);
     EXPECT_TRUE(editor.Picker.BlockCornersChanged);
 }
@@ -112,13 +112,13 @@ TEST_F(PickerTest, BlockDragInEitherDirectionGivesTheSameBlock)
     };
     for (const DragCase &c : cases) {
         loadSheet(128, 128);
-        editor.Picker.BlockSwitch(true);
+        editor.Picker.blockSwitch(true);
         ASSERT_TRUE(d.BlockMode);
-        editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, c.from.x(), c.from.y());
-        editor.Picker.MouseMove(Qt::LeftButton, Qt::NoModifier, (c.from.x() + c.to.x()) / 2, c.to.y());
-        editor.Picker.MouseMove(Qt::LeftButton, Qt::NoModifier, c.to.x(), c.to.y());
-        editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, c.to.x(), c.to.y());
-        editor.Settle();
+        editor.Picker.mouseDown(Qt::LeftButton, Qt::NoModifier, c.from.x(), c.from.y());
+        editor.Picker.mouseMove(Qt::LeftButton, Qt::NoModifier, (c.from.x() + c.to.x()) / 2, c.to.y());
+        editor.Picker.mouseMove(Qt::LeftButton, Qt::NoModifier, c.to.x(), c.to.y());
+        editor.Picker.mouseUp(Qt::LeftButton, Qt::NoModifier, c.to.x(), c.to.y());
+        editor.settle();
         SCOPED_TRACE(c.name);
         EXPECT_EQ(d.BlockTopLeft, 1 * 16 + 2);
         EXPECT_EQ(d.BlockLowRight, 2 * 16 + 4);
@@ -128,37 +128,37 @@ TEST_F(PickerTest, BlockDragInEitherDirectionGivesTheSameBlock)
         EXPECT_EQ(editor.Picker.Outline, QRect(16, 8, 24, 16));
         EXPECT_EQ(editor.Picker.topLeftText, "18");
         EXPECT_EQ(editor.Picker.lowRightText, "36");
-        editor.Picker.BlockSwitch(false);
+        editor.Picker.blockSwitch(false);
     }
 }
 
 TEST_F(PickerTest, PollMovesTheCornersAfterAScrollReplayButNotAfterADirectPick)
 {
     loadSheet(256, 256);
-    editor.Picker.BlockSwitch(true);
-    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 9, 9); // square (1, 1): tile 33
-    editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, 25, 17); // to square (3, 2)
-    editor.Settle();
+    editor.Picker.blockSwitch(true);
+    editor.Picker.mouseDown(Qt::LeftButton, Qt::NoModifier, 9, 9); // square (1, 1): tile 33
+    editor.Picker.mouseUp(Qt::LeftButton, Qt::NoModifier, 25, 17); // to square (3, 2)
+    editor.settle();
     EXPECT_EQ(d.BlockTopLeft, 33);
     EXPECT_EQ(d.BlockLowRight, 67);
 
-    editor.Picker.ScrollBarChanged(Qt::Horizontal, 2); // the replay picks tile 35
+    editor.Picker.scrollBarChanged(Qt::Horizontal, 2); // the replay picks tile 35
     EXPECT_EQ(d.SelectedTile, 35);
-    editor.Settle();
+    editor.settle();
     EXPECT_EQ(d.BlockTopLeft, 35);
     EXPECT_EQ(d.BlockLowRight, 69);
     EXPECT_EQ(editor.Picker.topLeftText, "35");
     EXPECT_EQ(editor.Picker.lowRightText, "69");
 
-    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 41, 1); // a direct pick: square (5 + 2, 0)
-    editor.Settle();
+    editor.Picker.mouseDown(Qt::LeftButton, Qt::NoModifier, 41, 1); // a direct pick: square (5 + 2, 0)
+    editor.settle();
     EXPECT_EQ(d.BlockTopLeft, 7);
     EXPECT_EQ(d.BlockLowRight, 7);
 }
 
 TEST_F(PickerTest, BlockSwitchRefusesOnWithNothingPicked)
 {
-    editor.Picker.BlockSwitch(true);
+    editor.Picker.blockSwitch(true);
     EXPECT_FALSE(d.BlockMode);
     EXPECT_EQ(editor.Picker.Outline.size(), QSize(8, 8));
 }
@@ -166,23 +166,23 @@ TEST_F(PickerTest, BlockSwitchRefusesOnWithNothingPicked)
 TEST_F(PickerTest, BlockSwitchOffAndOnRestoresTheStoredBlock)
 {
     loadSheet(128, 128);
-    editor.Picker.BlockSwitch(true);
-    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 17, 9);
-    editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, 35, 18);
-    editor.Picker.BlockSwitch(false);
+    editor.Picker.blockSwitch(true);
+    editor.Picker.mouseDown(Qt::LeftButton, Qt::NoModifier, 17, 9);
+    editor.Picker.mouseUp(Qt::LeftButton, Qt::NoModifier, 35, 18);
+    editor.Picker.blockSwitch(false);
     EXPECT_EQ(editor.Picker.Outline.size(), QSize(8, 8));
-    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 100, 80); // single picks elsewhere
-    editor.Settle();
-    editor.Picker.BlockSwitch(true);
+    editor.Picker.mouseDown(Qt::LeftButton, Qt::NoModifier, 100, 80); // single picks elsewhere
+    editor.settle();
+    editor.Picker.blockSwitch(true);
     EXPECT_EQ(editor.Picker.Outline, QRect(16, 8, 24, 16));
     EXPECT_EQ(d.SelectedTile, 18);
-    editor.Settle();
+    editor.settle();
     EXPECT_EQ(d.BlockTopLeft, 18); // the re-pick is marked as seen
     EXPECT_EQ(d.BlockLowRight, 36);
 
     // A stored block whose low-right corner is 0 comes back as one tile.
     d.BlockLowRight = 0;
-    editor.Picker.BlockSwitch(true);
+    editor.Picker.blockSwitch(true);
     EXPECT_EQ(editor.Picker.Outline.size(), QSize(8, 8));
 }
 
@@ -192,7 +192,7 @@ TEST_F(PickerTest, TypingIntoACornerBoxIsUndone)
     d.BlockTopLeft = 12;
     d.BlockLowRight = 30;
     editor.Picker.topLeftText = "999";
-    editor.Picker.CornerTextEdited();
+    editor.Picker.cornerTextEdited();
     EXPECT_EQ(editor.Picker.topLeftText, "12");
     EXPECT_EQ(editor.Picker.lowRightText, "30");
 }
@@ -200,9 +200,9 @@ TEST_F(PickerTest, TypingIntoACornerBoxIsUndone)
 TEST_F(PickerTest, PollShowsToolAndPointerCell)
 {
     loadSheet(128, 128);
-    editor.SetZoom(2);
-    editor.View.Pointer(Qt::NoButton, 37, 50);
-    editor.Settle();
+    editor.setZoom(2);
+    editor.View.pointer(Qt::NoButton, 37, 50);
+    editor.settle();
     EXPECT_EQ(editor.Picker.pointerColumnText, "2");
     EXPECT_EQ(editor.Picker.pointerRowText, "3");
     EXPECT_EQ(editor.Picker.toolText, "Normal Paint");
@@ -211,8 +211,8 @@ TEST_F(PickerTest, PollShowsToolAndPointerCell)
 TEST_F(PickerTest, DraggingOutOfThePickerKeepsPickingAtThePointer)
 {
     loadSheet(256, 256);
-    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 5, 5);
-    editor.Picker.MouseMove(Qt::LeftButton, Qt::NoModifier, 130, 10); // right of the 120-pixel picker
+    editor.Picker.mouseDown(Qt::LeftButton, Qt::NoModifier, 5, 5);
+    editor.Picker.mouseMove(Qt::LeftButton, Qt::NoModifier, 130, 10); // right of the 120-pixel picker
     EXPECT_EQ(d.SelSrcX, 128);
     EXPECT_EQ(d.SelSrcY, 8);
     EXPECT_EQ(d.SelectedTile, 32 + 16);

@@ -14,7 +14,7 @@ TEST(ScrollRange, OneStepMoreThanTheHiddenPart)
         {63, 2, 528, 32}, {63, 4, 640, 45},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(MapView::ScrollRangeMax(c.lastIndex, c.zoom, c.client), c.max) << c.lastIndex << " at x" << c.zoom;
+        EXPECT_EQ(MapView::scrollRangeMax(c.lastIndex, c.zoom, c.client), c.max) << c.lastIndex << " at x" << c.zoom;
 }
 
 using ViewTest = EditorTest;
@@ -41,12 +41,12 @@ TEST_F(ViewTest, StartUpState)
 
 TEST_F(ViewTest, ZoomEnablesBothBarsAndTheRuleDisablesThemAgain)
 {
-    editor.SetZoom(2);
+    editor.setZoom(2);
     EXPECT_TRUE(editor.View.horizontalScroll.Enabled);
     EXPECT_TRUE(editor.View.verticalScroll.Enabled);
     EXPECT_EQ(editor.View.cellCursor.size(), QSize(16, 16));
     EXPECT_EQ(editor.View.mapFrame, QSize(512, 512));
-    editor.ApplyLayout(); // 31 x 16 = 496: below 640 and 528
+    editor.applyLayout(); // 31 x 16 = 496: below 640 and 528
     EXPECT_FALSE(editor.View.horizontalScroll.Enabled);
     EXPECT_FALSE(editor.View.verticalScroll.Enabled);
     sizeMap(64, 64); // 63 x 16 = 1008
@@ -60,19 +60,19 @@ TEST_F(ViewTest, TileSizeSwitchResizesCursorAndKeepsMapAndSelection)
 {
     loadSheet(128, 64);
     d.Grid(3, 4) = {16, 8, 18};
-    editor.SetTileSize(16);
+    editor.setTileSize(16);
     EXPECT_EQ(editor.View.cellCursor.size(), QSize(16, 16));
     EXPECT_EQ(editor.Picker.Outline.size(), QSize(16, 16));
     EXPECT_EQ(d.Grid(3, 4).Tile, 18);
     EXPECT_EQ(d.SelectedTile, 0);
-    editor.SetTileSize(8);
+    editor.setTileSize(8);
     EXPECT_EQ(editor.View.cellCursor.size(), QSize(8, 8));
 }
 
 TEST_F(ViewTest, UpkeepDoesNothingWhenNothingChanged)
 {
     EXPECT_FALSE(editor.ChangeValue());
-    EXPECT_FALSE(editor.UpkeepPending());
+    EXPECT_FALSE(editor.upkeepPending());
 }
 
 TEST_F(ViewTest, AScrollPositionBeyondTheRangeIsDropped)
@@ -94,7 +94,7 @@ TEST_F(ViewTest, RedrawDrawsEveryCellAtTheScrollPosition)
     sizeMap(64, 64, 2);
     d.Grid(10, 3) = {16, 24, 26};
     d.Grid(11, 3) = {0, 0, -1}; // empty: never drawn
-    editor.View.ScrollBarChanged(Qt::Horizontal, 8);
+    editor.View.scrollBarChanged(Qt::Horizontal, 8);
     EXPECT_EQ(d.ScrollX, 8);
     const QImage &s = editor.View.Surface;
     EXPECT_EQ(s.pixel((10 - 8) * 16 + 3, 3 * 16 + 3), SquareColour(16, 24));
@@ -109,7 +109,7 @@ TEST_F(ViewTest, ZoomRedrawsCellsLarger)
 {
     loadSheet(64, 64);
     d.Grid(1, 1) = {8, 16, 17};
-    editor.SetZoom(3);
+    editor.setZoom(3);
     EXPECT_EQ(editor.View.Surface.pixel(24, 24), SquareColour(8, 16));
     EXPECT_EQ(editor.View.Surface.pixel(47, 47), SquareColour(8, 16));
     EXPECT_EQ(editor.View.Surface.pixel(48, 48), SquareColour(0, 0));
@@ -137,9 +137,9 @@ TEST_F(ViewTest, LoadTilesFailureOrCancelShowsTheMessageAndKeepsTheSheet)
 {
     loadSheet(64, 64);
     dialogs.chooseFile(dir.filePath("missing.bmp"));
-    editor.LoadTiles();
+    editor.loadTiles();
     dialogs.cancelFile();
-    editor.LoadTiles();
+    editor.loadTiles();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     for (const auto &m : dialogs.messages) {
         EXPECT_EQ(m.text, "Tiles were not found or could not be properly loaded");

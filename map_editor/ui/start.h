@@ -52,14 +52,14 @@ public slots:
     void NewMap();
     void SaveMap();
     void LoadMap();
-    void ExportC();
-    void ExportBitmap();
-    void ShowProperties();
+    void exportC();
+    void exportBitmap();
+    void showProperties();
     void ShowAbout();
 
     void ArrangeWindows();
-    void SetZoom(int zoom);
-    void SetTileSize(int size);
+    void setZoom(int zoom);
+    void setTileSize(int size);
     void ClearScreen();
     void NormalPaint();
     void QuitProgram();

@@ -63,7 +63,7 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
     QMenu *tiles = menuBar()->addMenu(QStringLiteral("&Tiles"));
     tiles->setObjectName(QStringLiteral("IDC_TILES"));
     connect(item(tiles, "IDC_LOADTILES", QStringLiteral("Load Tiles"), true), &QAction::triggered, this,
-            &Tools::LoadTiles);
+            &Tools::loadTiles);
     item(tiles, "IDC_EDITTILES", QStringLiteral("Edit Tiles"), false);
     item(tiles, "IDC_SAVETILES", QStringLiteral("Save Tiles"), false);
     QMenu *toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
@@ -98,7 +98,7 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
         bar->setPageStep(4);
         connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
             if (!m_syncing)
-                guarded([&] { m_editor.Picker.ScrollBarChanged(bar->orientation(), value); });
+                guarded([&] { m_editor.Picker.scrollBarChanged(bar->orientation(), value); });
         });
     }
     m_pickerBox = new PictureBox(&picker.pickerImage, QColor(192, 192, 192), client);
@@ -106,13 +106,13 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
     m_pickerBox->setGeometry(8, 16, TilePicker::Width, TilePicker::Height);
     m_pickerBox->outlines.push_back({picker.Outline, QColor(255, 0, 0)});
     m_pickerBox->onPress = [this](Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y) {
-        guarded([&] { m_editor.Picker.MouseDown(button, shift, x, y); });
+        guarded([&] { m_editor.Picker.mouseDown(button, shift, x, y); });
     };
     m_pickerBox->onMove = [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y) {
-        guarded([&] { m_editor.Picker.MouseMove(buttons, shift, x, y); });
+        guarded([&] { m_editor.Picker.mouseMove(buttons, shift, x, y); });
     };
     m_pickerBox->onRelease = [this](Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y) {
-        guarded([&] { m_editor.Picker.MouseUp(button, shift, x, y); });
+        guarded([&] { m_editor.Picker.mouseUp(button, shift, x, y); });
     };
 
     QGroupBox *previewFrame = frame("Frame2", QStringLiteral("Selected Tile"), client, 16, 136, 113, 57);
@@ -137,10 +137,10 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
     m_miniMap->setGeometry(16, 16, MiniMap::Width, MiniMap::Height);
     m_miniMap->outlines.push_back({m_editor.Mini.viewRect, QColor(255, 255, 0)});
     m_miniMap->onPress = [this](Qt::MouseButtons button, Qt::KeyboardModifiers, double x, double y) {
-        guarded([&] { m_editor.Mini.MouseDown(button, x, y); });
+        guarded([&] { m_editor.Mini.mouseDown(button, x, y); });
     };
     m_miniMap->onMove = [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, double x, double y) {
-        guarded([&] { m_editor.Mini.MouseMove(buttons, x, y); });
+        guarded([&] { m_editor.Mini.mouseMove(buttons, x, y); });
     };
 
     QGroupBox *blockFrame = frame("Frame7", QStringLiteral("Block Select"), client, 8, 400, 129, 105);
@@ -158,8 +158,8 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
     auto *group = new QButtonGroup(this);
     group->addButton(m_blockOn);
     group->addButton(m_blockOff);
-    connect(m_blockOn, &QRadioButton::clicked, this, [this] { guarded([&] { m_editor.Picker.BlockSwitch(true); }); });
-    connect(m_blockOff, &QRadioButton::clicked, this, [this] { guarded([&] { m_editor.Picker.BlockSwitch(false); }); });
+    connect(m_blockOn, &QRadioButton::clicked, this, [this] { guarded([&] { m_editor.Picker.blockSwitch(true); }); });
+    connect(m_blockOff, &QRadioButton::clicked, this, [this] { guarded([&] { m_editor.Picker.blockSwitch(false); }); });
     QGroupBox *topLeftFrame = frame("Frame8", QStringLiteral("TopLeft"), client, 16, 448, 57, 49);
     m_topLeftBox = new QLineEdit(topLeftFrame);
     m_topLeftBox->setObjectName(QStringLiteral("Text1"));
@@ -168,7 +168,7 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
         connect(box, &QLineEdit::textChanged, this, [this] {
             if (m_syncing)
                 return;
-            m_editor.Picker.CornerTextEdited();
+            m_editor.Picker.cornerTextEdited();
             refresh();
         });
     }
@@ -190,9 +190,9 @@ void Tools::matchHeight(int height)
     setFixedSize(InnerWidth, height);
 }
 
-void Tools::LoadTiles()
+void Tools::loadTiles()
 {
-    guarded([&] { m_editor.LoadTiles(); });
+    guarded([&] { m_editor.loadTiles(); });
 }
 
 void Tools::refresh()
