@@ -21,12 +21,12 @@ public:
     Editor(const Editor &) = delete;
     Editor &operator=(const Editor &) = delete;
 
-    MapDefines State;
+    MapDefines state;
     Dialogs &dialogs;
-    TilePicker Picker;
-    MapView View;
-    MiniMap Mini;
-    QString Title;
+    TilePicker picker;
+    MapView view;
+    MiniMap miniMap;
+    QString title;
 
     // Window work the core cannot do itself; each may be left empty.
     struct Hooks {
@@ -46,8 +46,8 @@ public:
     void setZoom(int zoom);
     // TileSize 8x8 / 16x16.
     void setTileSize(int size);
-    void RedrawMap() { View.RedrawMap(); }
-    void ClearMap() { View.ClearMap(); }
+    void RedrawMap() { view.RedrawMap(); }
+    void ClearMap() { view.ClearMap(); }
     // The last step of loading a map.
     void ApplyMapLayout();
     // What New and Properties do once the properties dialog has closed:
@@ -59,7 +59,7 @@ public:
     // "&Properties": asks for the map's name; the size stays.
     void showProperties();
     // The "&Normal Paint" command.
-    void normalPaint() { State.CurrentTool = PaintTool::NormalPaint; }
+    void normalPaint() { state.CurrentTool = PaintTool::NormalPaint; }
 
     // Load Tiles: asks for a file and loads it, or says why not.
     void loadTiles();
@@ -71,7 +71,7 @@ public:
     void pickAfterTileSetLoad();
 
     // The main window's upkeep: scroll ranges and the mini map's scroll request.
-    bool ChangeValue() { return View.ChangeValue(); }
+    bool ChangeValue() { return view.ChangeValue(); }
     // The tool window's upkeep: redraws the mini map when the map was drawn
     // into, rewrites the block corner texts, follows the main window's state
     // and place, moves the block corners with a replayed pick, and updates the

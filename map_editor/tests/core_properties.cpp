@@ -111,7 +111,7 @@ TEST_F(PropertiesCommands, NewTakesTheAnsweredSizeAndNameAndMakesTheGridAnew)
     EXPECT_EQ(d.Grid.rows(), 25);
     EXPECT_EQ(d.Grid(3, 3).Tile, 0);
     EXPECT_EQ(d.MapName, "field");
-    EXPECT_EQ(editor.Title, "Tilemason - field");
+    EXPECT_EQ(editor.title, "Tilemason - field");
 }
 
 TEST_F(PropertiesCommands, CancelledNewClearsTheMapAndKeepsSizeAndName)
@@ -133,7 +133,7 @@ TEST_F(PropertiesCommands, PropertiesTakesOnlyTheName)
     ASSERT_EQ(dialogs.propertiesRequests.size(), 1u);
     EXPECT_EQ(dialogs.propertiesRequests[0].opening, PropertiesOpening::ByProperties);
     EXPECT_EQ(d.MapName, "renamed");
-    EXPECT_EQ(editor.Title, "Tilemason - renamed");
+    EXPECT_EQ(editor.title, "Tilemason - renamed");
     EXPECT_EQ(d.Grid(3, 3).Tile, 9);
     editor.showProperties(); // Cancel changes nothing
     EXPECT_EQ(d.MapName, "renamed");

@@ -57,7 +57,7 @@ protected:
     // does, then zooms when a zoom is given.
     void sizeMap(int columns, int rows, int zoom = 0)
     {
-        editor.State.Grid.resize(columns, rows);
+        editor.state.Grid.resize(columns, rows);
         editor.ApplyMapLayout();
         if (zoom != 0)
             editor.setZoom(zoom);
@@ -67,7 +67,7 @@ protected:
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     Editor editor{dialogs};
-    MapDefines &d = editor.State;
+    MapDefines &d = editor.state;
 };
 
 } // namespace tilemason::testing

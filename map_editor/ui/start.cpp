@@ -172,7 +172,7 @@ void Start::buildClientArea()
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(MapView::ClientWidth, MapView::ClientHeight);
     setCentralWidget(client);
-    MapView &view = m_editor->View;
+    MapView &view = m_editor->view;
 
     m_view = new PictureBox(&view.Surface, QColor(MapView::Background), client);
     m_view->setObjectName(QStringLiteral("MapView"));
@@ -182,12 +182,12 @@ void Start::buildClientArea()
     m_view->outlines.push_back({QRect(), palette().color(QPalette::WindowText)}); // mapFrame
     m_view->outlines.push_back({QRect(), QColor(view.cellCursorColour)});         // cellCursor
     auto pointer = [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, double x, double y) {
-        guarded([&] { m_editor->View.pointer(buttons, x, y); });
+        guarded([&] { m_editor->view.pointer(buttons, x, y); });
     };
     m_view->onPress = pointer;
     m_view->onMove = pointer;
     m_view->onRelease = [this](Qt::MouseButtons button, Qt::KeyboardModifiers, double, double) {
-        guarded([&] { m_editor->View.pointerUp(button); });
+        guarded([&] { m_editor->view.pointerUp(button); });
     };
 
     m_hscroll = new QScrollBar(Qt::Horizontal, client);
@@ -200,7 +200,7 @@ void Start::buildClientArea()
         bar->setPageStep(4);
         connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
             if (!m_syncing)
-                guarded([&] { m_editor->View.scrollBarChanged(bar->orientation(), value); });
+                guarded([&] { m_editor->view.scrollBarChanged(bar->orientation(), value); });
         });
     }
     auto *corner = new QWidget(client);
@@ -220,9 +220,9 @@ void Start::RedrawMap()
 void Start::refresh()
 {
     m_syncing = true;
-    setWindowTitle(m_editor->Title);
-    const MapView &view = m_editor->View;
-    const MapDefines &d = m_editor->State;
+    setWindowTitle(m_editor->title);
+    const MapView &view = m_editor->view;
+    const MapDefines &d = m_editor->state;
     ShowScrollBar(m_hscroll, view.horizontalScroll, d.ScrollX);
     ShowScrollBar(m_vscroll, view.verticalScroll, d.ScrollY);
 
@@ -244,7 +244,7 @@ void Start::refresh()
     }
     if (!view.Dirty.isEmpty()) {
         m_view->update(view.Dirty);
-        m_editor->View.Dirty = QRect();
+        m_editor->view.Dirty = QRect();
     }
     m_syncing = false;
     if (m_tools)
