@@ -17,7 +17,7 @@ struct Scene {
     explicit Scene(int zoom)
     {
         editor.Start();
-        MapDefines &d = editor.State;
+        MapDefines &d = editor.state;
         QImage sheet(256, 256, QImage::Format_RGB32);
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x)
@@ -25,17 +25,17 @@ struct Scene {
         d.TileBitmap = sheet;
         d.SheetWidth = 256;
         d.SheetHeight = 256;
-        editor.Picker.ResetScrollRanges();
-        editor.PickAfterTileSetLoad();
+        editor.picker.resetScrollRanges();
+        editor.pickAfterTileSetLoad();
         d.Grid.resize(64, 64);
         // Every cell a different tile, as in a real map.
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
                 const int tile = (x * 7 + y * 13) % 1024;
-                d.Grid(x, y) = {TileSrcX(tile, 256), TileSrcY(tile, 256), static_cast<Integer>(tile)};
+                d.Grid(x, y) = {tileSrcX(tile, 256), tileSrcY(tile, 256), static_cast<Integer>(tile)};
             }
-        editor.SetZoom(zoom);
-        editor.Settle();
+        editor.setZoom(zoom);
+        editor.settle();
     }
 };
 
@@ -44,7 +44,7 @@ void BM_RedrawMap(benchmark::State &state)
     Scene scene(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         scene.editor.RedrawMap();
-        benchmark::DoNotOptimize(scene.editor.View.Surface.constBits());
+        benchmark::DoNotOptimize(scene.editor.view.Surface.constBits());
     }
 }
 BENCHMARK(BM_RedrawMap)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
@@ -53,8 +53,8 @@ void BM_RedrawPicker(benchmark::State &state)
 {
     Scene scene(1);
     for (auto _ : state) {
-        scene.editor.Picker.RedrawTile();
-        benchmark::DoNotOptimize(scene.editor.Picker.pickerImage.constBits());
+        scene.editor.picker.RedrawTile();
+        benchmark::DoNotOptimize(scene.editor.picker.pickerImage.constBits());
     }
 }
 BENCHMARK(BM_RedrawPicker)->Unit(benchmark::kMicrosecond);
@@ -65,7 +65,7 @@ void BM_PaintOneTileZoom4(benchmark::State &state)
     int step = 0;
     for (auto _ : state) {
         // A drag across the view: a new cell each time.
-        scene.editor.View.Pointer(Qt::LeftButton, (step * 32) % 608, ((step / 19) * 32) % 480);
+        scene.editor.view.pointer(Qt::LeftButton, (step * 32) % 608, ((step / 19) * 32) % 480);
         ++step;
     }
 }
@@ -74,14 +74,14 @@ BENCHMARK(BM_PaintOneTileZoom4)->Unit(benchmark::kMicrosecond);
 void BM_StampBlock16x16Zoom4(benchmark::State &state)
 {
     Scene scene(4);
-    MapDefines &d = scene.editor.State;
+    MapDefines &d = scene.editor.state;
     d.BlockMode = true;
     d.BlockTopLeft = 0;
     d.BlockLowRight = 15 * 32 + 15;
     d.BlockWidth = 16;
     d.BlockHeight = 16;
     for (auto _ : state)
-        scene.editor.View.Pointer(Qt::LeftButton, 64, 64);
+        scene.editor.view.pointer(Qt::LeftButton, 64, 64);
 }
 BENCHMARK(BM_StampBlock16x16Zoom4)->Unit(benchmark::kMicrosecond);
 
@@ -89,8 +89,8 @@ void BM_DrawMiniMap(benchmark::State &state)
 {
     Scene scene(1);
     for (auto _ : state) {
-        scene.editor.Mini.DrawMiniMap();
-        benchmark::DoNotOptimize(scene.editor.Mini.Image.constBits());
+        scene.editor.miniMap.DrawMiniMap();
+        benchmark::DoNotOptimize(scene.editor.miniMap.Image.constBits());
     }
 }
 BENCHMARK(BM_DrawMiniMap)->Unit(benchmark::kMicrosecond);

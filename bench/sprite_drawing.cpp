@@ -40,7 +40,7 @@ void BM_SelectViewFullRedraw(benchmark::State &state)
     Area a;
     a.area.setMode(AreaMode::Select);
     for (auto _ : state) {
-        a.area.Repaint();
+        a.area.repaint();
         benchmark::DoNotOptimize(a.area.screen().constBits());
     }
 }
@@ -53,7 +53,7 @@ void BM_CreateViewBackground(benchmark::State &state)
     a.project.setCreationDepth256(state.range(0) != 0);
     a.area.setMode(AreaMode::Create);
     for (auto _ : state) {
-        a.area.Redraw();
+        a.area.redraw();
         benchmark::DoNotOptimize(a.area.cache().constBits());
     }
 }
@@ -99,7 +99,7 @@ void BM_PaletteGridRedraw(benchmark::State &state)
     SpriteProject project;
     project.SelectColour(0x25);
     for (auto _ : state) {
-        QImage grid = PaletteGridImage(project, true);
+        QImage grid = paletteGridImage(project, true);
         benchmark::DoNotOptimize(grid.constBits());
     }
 }

@@ -35,7 +35,7 @@ void BM_ExportSourceText(benchmark::State &state)
     const SpriteProject project = fullProject();
     const bool comments = state.range(0) != 0;
     for (auto _ : state) {
-        QByteArray text = ExportSourceText(project, comments);
+        QByteArray text = exportSourceText(project, comments);
         benchmark::DoNotOptimize(text.data());
     }
 }
@@ -49,7 +49,7 @@ void BM_ExportFiles(benchmark::State &state)
     ExportSettings settings;
     settings.folder = dir.path();
     for (auto _ : state) {
-        if (!WriteExport(project, settings))
+        if (!writeExport(project, settings))
             state.SkipWithError("export failed");
     }
 }
@@ -59,13 +59,13 @@ void BM_LoadProjectFile(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("full.velk");
-    if (!SaveProjectFile(fullProject(), path)) {
+    if (!saveProjectFile(fullProject(), path)) {
         state.SkipWithError("save failed");
         return;
     }
     SpriteProject project;
     for (auto _ : state) {
-        if (!LoadProjectFile(project, path))
+        if (!loadProjectFile(project, path))
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(project.selectedSprite());
     }
@@ -78,7 +78,7 @@ void BM_SaveProjectFile(benchmark::State &state)
     const QString path = dir.filePath("full.velk");
     const SpriteProject project = fullProject();
     for (auto _ : state) {
-        if (!SaveProjectFile(project, path))
+        if (!saveProjectFile(project, path))
             state.SkipWithError("save failed");
     }
 }

@@ -61,19 +61,19 @@ const Area kAreas[] = {
     {"scattered N=40", scattered, 40},
 };
 
-ColourHistogram histogramOf(const Area &area)
+ColourHistogram areaHistogram(const Area &area)
 {
-    return HistogramOf(PlacePicture(area.make(64), {64, 64}, ImportSettings{}));
+    return histogramOf(placePicture(area.make(64), {64, 64}, ImportSettings{}));
 }
 
 template <bool literal> void BM_Reduction(benchmark::State &state)
 {
     const Area &area = kAreas[state.range(0)];
-    const ColourHistogram histogram = histogramOf(area);
+    const ColourHistogram histogram = areaHistogram(area);
     int radius = 0, distinct = 0;
     for (auto _ : state) {
         const ColourReduction reduction = literal ? testing::LiteralReduceColours(histogram, area.slotCount)
-                                                  : ReduceColours(histogram, area.slotCount);
+                                                  : reduceColours(histogram, area.slotCount);
         radius = reduction.radius;
         distinct = reduction.distinct;
         benchmark::DoNotOptimize(reduction.map.data());
@@ -85,13 +85,13 @@ template <bool literal> void BM_Reduction(benchmark::State &state)
 
 void BM_WholeImportLargestArea(benchmark::State &state)
 {
-    const QImage picture = PreparePicture(photoLike(256));
-    const auto request = MakeImportRequest(0, 1023, false);
+    const QImage picture = preparePicture(photoLike(256));
+    const auto request = makeImportRequest(0, 1023, false);
     ImportSettings settings;
     settings.colours = 15;
     SpriteProject project;
     for (auto _ : state) {
-        const auto outcome = ImportPicture(project, *request, picture, settings);
+        const auto outcome = importPicture(project, *request, picture, settings);
         benchmark::DoNotOptimize(outcome->written.entries.data());
     }
 }

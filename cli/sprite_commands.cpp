@@ -25,7 +25,7 @@ void addProjectArgument(CommandLine &commandLine, const char *name)
 bool loadProject(SpriteProject &project, const QString &path)
 {
     QString why;
-    if (LoadProjectFile(project, path, &why))
+    if (loadProjectFile(project, path, &why))
         return true;
     std::fprintf(stderr, "mason: cannot load sprite project %s: %s\n", qPrintable(path), qPrintable(why));
     return false;
@@ -45,12 +45,12 @@ int runSpriteNew(const QStringList &args)
     const SpriteProject project;
     if (path == u"-") {
         // Standard output is written directly; main checks that it took it.
-        const QByteArray bytes = EncodeProject(project);
+        const QByteArray bytes = encodeProject(project);
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
         return 0;
     }
     QString why;
-    if (!SaveProjectFile(project, path, &why)) {
+    if (!saveProjectFile(project, path, &why)) {
         std::fprintf(stderr, "mason: cannot write %s: %s\n", qPrintable(path), qPrintable(why));
         return 1;
     }
@@ -86,7 +86,7 @@ int runSpriteToC(const QStringList &args)
         return 1;
     ExportPaths paths;
     QString why;
-    if (!WriteExport(project, settings, &paths, &why, {projectPath})) {
+    if (!writeExport(project, settings, &paths, &why, {projectPath})) {
         std::fprintf(stderr, "mason: cannot export to %s and %s: %s\n", qPrintable(paths.header),
                      qPrintable(paths.source), qPrintable(why));
         return 1;
@@ -110,7 +110,7 @@ int runSpriteInfo(const QStringList &args)
         if (!entry.defined())
             continue;
         std::printf("sprite %d: size %s, depth %d, tile base %d, bank %d, blocks used %d\n", i,
-                    qPrintable(SizeName(entry.shape, entry.size)), entry.is256 ? 256 : 16, entry.tileBase,
+                    qPrintable(sizeName(entry.shape, entry.size)), entry.is256 ? 256 : 16, entry.tileBase,
                     entry.paletteBank, BlocksUsed(entry));
         any = true;
     }

@@ -172,16 +172,16 @@ std::optional<QString> readOptions(const QCommandLineParser &parser, const Optio
     settings.offsetX = x.value_or(0);
     settings.offsetY = y.value_or(0);
 
-    if (!MakeImportRequest(job.rectangle.start, job.rectangle.end, job.depth256))
-        return ImportRefusalText(ImportRefusal::NotARectangle, job);
-    const SpinRange starts = StartIndexRange(job.depth256);
+    if (!makeImportRequest(job.rectangle.start, job.rectangle.end, job.depth256))
+        return importRefusalText(ImportRefusal::NotARectangle, job);
+    const SpinRange starts = startIndexRange(job.depth256);
     if (start && *start != starts.clamp(*start))
         return QStringLiteral("--start takes %1..%2 with %3 colours")
             .arg(starts.minimum)
             .arg(starts.maximum)
-            .arg(PaletteReach(job.depth256));
+            .arg(paletteReach(job.depth256));
     settings.startIndex = start.value_or(1);
-    const SpinRange counts = ColourCountRange(job.depth256, settings.startIndex);
+    const SpinRange counts = colourCountRange(job.depth256, settings.startIndex);
     if (colours && *colours != counts.clamp(*colours))
         return QStringLiteral("--colours takes %1..%2 here").arg(counts.minimum).arg(counts.maximum);
     settings.colours = colours.value_or(counts.maximum);
@@ -242,28 +242,28 @@ int runSpriteImport(const QStringList &args)
 
     SpriteProject project;
     QString why;
-    if (!LoadProjectFile(project, job.projectName, &why))
+    if (!loadProjectFile(project, job.projectName, &why))
         return failure(QStringLiteral("cannot load sprite project %1: %2").arg(job.projectName, why));
-    const PictureRead read = ReadPicture(request.picture);
+    const PictureRead read = readPicture(request.picture);
     if (read.fault != PictureFault::None)
         return failure(QStringLiteral("cannot read picture %1: %2").arg(request.picture, read.reason));
     job.picture = read.picture;
 
-    const ImportJobResult result = RunImportJob(project, job);
+    const ImportJobResult result = runImportJob(project, job);
     if (!result.outcome)
-        return IsUsageRefusal(result.refusal) ? commandLine.usageError(result.text) : failure(result.text);
+        return isUsageRefusal(result.refusal) ? commandLine.usageError(result.text) : failure(result.text);
 
     // One set: no file takes its name before every one is written.
     QList<FileBytes> files;
     if (!request.preview.isEmpty())
         files.append({request.preview, encodePicture(result.outcome->rendering.preview, request.previewFormat)});
-    files.append({request.output, EncodeProject(project)});
+    files.append({request.output, encodeProject(project)});
     QString failed;
     if (!saveAllBytes(files, &why, &failed))
         return failure(QStringLiteral("cannot write %1: %2").arg(failed, why));
     // Standard output that carries a file carries nothing else.
     const bool fileOnStandardOutput = request.output == u"-" || request.preview == u"-";
-    std::fprintf(fileOnStandardOutput ? stderr : stdout, "%s\n", qPrintable(ImportSummary(*result.outcome)));
+    std::fprintf(fileOnStandardOutput ? stderr : stdout, "%s\n", qPrintable(importSummary(*result.outcome)));
     return 0;
 }
 

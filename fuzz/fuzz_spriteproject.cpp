@@ -18,15 +18,15 @@ using namespace spritemason;
 
 static void exercise(const QByteArray &bytes)
 {
-    const auto image = DecodeProject(bytes);
+    const auto image = decodeProject(bytes);
     if (!image)
         return;
     SpriteProject project;
-    project.ReplaceContents(image->tiles, image->palette, image->table);
+    project.replaceContents(image->tiles, image->palette, image->table);
     // Saving again gives the same bytes, apart from the four fixed bytes after
     // the header line (never compared on loading) and the palette's unused
     // bit 15 (cleared on loading).
-    QByteArray again = EncodeProject(project);
+    QByteArray again = encodeProject(project);
     again.replace(22, 4, bytes.mid(22, 4));
     for (qsizetype i = ProjectPaletteOffset + 1; i < ProjectTableOffset; i += 2)
         again[i] = static_cast<char>(again[i] | (bytes[i] & 0x80));
@@ -44,14 +44,14 @@ static void exercise(const QByteArray &bytes)
                     std::abort();
             }
         project.SelectSprite(sprite);
-        project.PaintSpritePixel(sprite, info.width - 1, info.height - 1, sprite % 3);
+        project.paintSpritePixel(sprite, info.width - 1, info.height - 1, sprite % 3);
     }
     for (int block = 0; block < BlockCount; ++block) {
         const int owner = project.ownerOfBlock(block);
         if (owner >= 0 && !project.GetSpriteInfo(owner).valid)
             std::abort();
     }
-    if (ExportSourceText(project, true).isEmpty())
+    if (exportSourceText(project, true).isEmpty())
         std::abort();
     project.SelectSprite(project.selectedSprite());
     while (project.selectedSprite() >= 0)
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     exercise(bytes);
 
-    static const QByteArray startUp = EncodeProject(SpriteProject());
+    static const QByteArray startUp = encodeProject(SpriteProject());
     QByteArray spliced = startUp;
     const qsizetype tail = ProjectFileSize - ProjectPaletteOffset;
     spliced.replace(ProjectPaletteOffset, std::min<qsizetype>(bytes.size(), tail), bytes.left(tail));

@@ -40,7 +40,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         project = dir.filePath("sample.velk");
-        ASSERT_TRUE(SaveProjectFile(sampleProject(), project));
+        ASSERT_TRUE(saveProjectFile(sampleProject(), project));
     }
     QTemporaryDir dir;
     QString project;
@@ -52,7 +52,7 @@ TEST_F(SpriteCommands, NewWritesTheStartUpProject)
 {
     const MasonRun run = runMason({"sprite-new", "fresh.velk"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
-    EXPECT_EQ(readAll(dir.filePath("fresh.velk")), EncodeProject(SpriteProject()));
+    EXPECT_EQ(readAll(dir.filePath("fresh.velk")), encodeProject(SpriteProject()));
 }
 
 TEST_F(SpriteCommands, ToCWritesExactlyWhatExportWrites)
@@ -70,8 +70,8 @@ TEST_F(SpriteCommands, ToCWritesExactlyWhatExportWrites)
     for (const Case &c : cases) {
         const MasonRun run = runMason(QStringList{"sprite-to-c", project} + c.options, dir.path());
         EXPECT_EQ(run.status, 0) << run.err.constData();
-        EXPECT_EQ(readAll(dir.filePath(c.base + ".c")), ExportSourceText(expected, c.comments));
-        EXPECT_EQ(readAll(dir.filePath(c.base + ".h")), ExportHeaderText(c.base));
+        EXPECT_EQ(readAll(dir.filePath(c.base + ".c")), exportSourceText(expected, c.comments));
+        EXPECT_EQ(readAll(dir.filePath(c.base + ".h")), exportHeaderText(c.base));
     }
 }
 
@@ -197,7 +197,7 @@ TEST_F(SpriteCommands, ExistingFilesWithTheLongestNamesAreReplaced)
         ASSERT_TRUE(writeAll(path, "previous"));
         const MasonRun run = runMason({"sprite-new", path}, dir.path());
         EXPECT_EQ(run.status, 0) << length << ": " << run.err.constData();
-        EXPECT_EQ(readAll(path), EncodeProject(SpriteProject())) << length;
+        EXPECT_EQ(readAll(path), encodeProject(SpriteProject())) << length;
     }
 }
 
@@ -212,5 +212,5 @@ TEST_F(SpriteCommands, AFailedWriteToStandardOutputExitsWithOne)
     }
     const MasonRun run = runMason({"sprite-new", "-"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
-    EXPECT_EQ(run.out, EncodeProject(SpriteProject()));
+    EXPECT_EQ(run.out, encodeProject(SpriteProject()));
 }

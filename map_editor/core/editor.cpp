@@ -5,21 +5,21 @@
 namespace tilemason {
 
 Editor::Editor(Dialogs &dialogs_)
-    : dialogs(dialogs_), Picker(State, dialogs_), View(State, Picker.previewImage), Mini(State, View)
+    : dialogs(dialogs_), picker(state, dialogs_), view(state, picker.previewImage), miniMap(state, view)
 {}
 
 void Editor::Start()
 {
-    State.CurrentTool = PaintTool::NormalPaint;
-    State.MapName = QStringLiteral("New");
-    Title = QStringLiteral("Tilemason - ") + State.MapName;
-    State.Grid.resize(32, 32);
-    State.TileSize = 8;
-    State.Zoom = 1;
-    Picker.Load();
+    state.CurrentTool = PaintTool::NormalPaint;
+    state.MapName = QStringLiteral("New");
+    title = QStringLiteral("Tilemason - ") + state.MapName;
+    state.Grid.resize(32, 32);
+    state.TileSize = 8;
+    state.Zoom = 1;
+    picker.load();
     ResetView();
-    View.SizeCursorAndBorder();
-    View.ScrollBarRule(true);
+    view.sizeCursorAndBorder();
+    view.scrollBarRule(true);
     if (hooks.arrangeWindows)
         hooks.arrangeWindows();
     RedrawMap();
@@ -29,69 +29,69 @@ void Editor::ResetView()
 {
     if (hooks.arrangeWindows)
         hooks.arrangeWindows();
-    Title = QStringLiteral("Tilemason - ") + State.MapName;
+    title = QStringLiteral("Tilemason - ") + state.MapName;
     // Nothing is sized to the map here (the tile bitmap is kept whole), so
     // only the pixel products are checked: an overflow is reported.
-    ScaleBy(State.MaxX(), 8.0 * State.Zoom);
-    ScaleBy(State.MaxY(), 8.0 * State.Zoom);
+    ScaleBy(state.MaxX(), 8.0 * state.Zoom);
+    ScaleBy(state.MaxY(), 8.0 * state.Zoom);
 }
 
-void Editor::ApplyLayout()
+void Editor::applyLayout()
 {
-    View.SizeCursorAndBorder();
-    View.ScrollBarRule();
+    view.sizeCursorAndBorder();
+    view.scrollBarRule();
 }
 
-void Editor::SetZoom(int zoom)
+void Editor::setZoom(int zoom)
 {
-    State.Zoom = static_cast<Integer>(zoom);
+    state.Zoom = static_cast<Integer>(zoom);
     ResetView();
-    View.SizeCursorAndBorder();
-    View.horizontalScroll.Enabled = true;
-    View.verticalScroll.Enabled = true;
+    view.sizeCursorAndBorder();
+    view.horizontalScroll.Enabled = true;
+    view.verticalScroll.Enabled = true;
     if (hooks.arrangeWindows)
         hooks.arrangeWindows();
     RedrawMap();
 }
 
-void Editor::SetTileSize(int size)
+void Editor::setTileSize(int size)
 {
-    State.TileSize = static_cast<Integer>(size);
-    ApplyLayout();
-    Picker.ResizeOutline();
+    state.TileSize = static_cast<Integer>(size);
+    applyLayout();
+    picker.resizeOutline();
 }
 
 void Editor::ApplyMapLayout()
 {
     ResetView();
-    ApplyLayout();
+    applyLayout();
     RedrawMap();
-    Picker.ResizeOutline();
+    picker.resizeOutline();
 }
 
-void Editor::ApplyProperties()
+void Editor::applyProperties()
 {
     ResetView();
-    ApplyLayout();
-    Picker.ResizeOutline();
+    applyLayout();
+    picker.resizeOutline();
 }
 
-bool Editor::LoadTileSet(const QString &path)
+bool Editor::loadTileSet(const QString &path)
 {
-    if (!LoadTileBitmap(State, path))
+    if (!loadTileBitmap(state, path))
         return false;
-    Picker.ResetScrollRanges();
+    picker.resetScrollRanges();
     return true;
 }
 
-void Editor::PickAfterTileSetLoad()
+void Editor::pickAfterTileSetLoad()
 {
-    Picker.ClampScrollRanges();
-    Picker.RedrawTile();
-    Picker.updateblit(Qt::LeftButton, Qt::NoModifier, 0, 0);
+    picker.clampScrollRanges();
+    picker.RedrawTile();
+    picker.updateblit(Qt::LeftButton, Qt::NoModifier, 0, 0);
 }
 
-void Editor::LoadTiles()
+void Editor::loadTiles()
 {
     // A cancelled dialog gets the same message as a file that cannot be read.
     bool loaded = false;
@@ -104,10 +104,10 @@ void Editor::LoadTiles()
         // The dialog takes any name; one that cannot be read is reported below.
         request.fileMustExist = false;
         const std::optional<QString> path = dialogs.openFile(request);
-        if (path && LoadTileSet(*path)) {
-            PickAfterTileSetLoad();
+        if (path && loadTileSet(*path)) {
+            pickAfterTileSetLoad();
             RedrawMap();
-            State.TileFile = *path;
+            state.TileFile = *path;
             loaded = true;
         }
     } catch (const std::exception &) {}
@@ -120,75 +120,75 @@ void Editor::NewMap()
 {
     // The map is cleared before the dialog, so even Cancel leaves it cleared
     // (at its old size); OK makes the grid anew at the size chosen.
-    State.PropertiesMode = PropertiesOpening::ByNew;
+    state.PropertiesMode = PropertiesOpening::ByNew;
     ClearMap();
     if (const std::optional<MapPropertiesAnswer> answer = dialogs.mapProperties(propertiesRequest())) {
-        State.MapName = answer->mapName;
-        State.Grid.resize(answer->maxX + 1, answer->maxY + 1);
+        state.MapName = answer->mapName;
+        state.Grid.resize(answer->maxX + 1, answer->maxY + 1);
     }
-    ApplyProperties();
+    applyProperties();
     RedrawMap();
 }
 
-void Editor::ShowProperties()
+void Editor::showProperties()
 {
     // Opened this way the dialog cannot change the size, so only the name is taken.
-    State.PropertiesMode = PropertiesOpening::ByProperties;
+    state.PropertiesMode = PropertiesOpening::ByProperties;
     const std::optional<MapPropertiesAnswer> answer = dialogs.mapProperties(propertiesRequest());
     if (answer)
-        State.MapName = answer->mapName;
-    ApplyProperties();
+        state.MapName = answer->mapName;
+    applyProperties();
 }
 
 MapPropertiesRequest Editor::propertiesRequest() const
 {
-    return {State.MapName, State.MaxX(), State.MaxY(), State.PropertiesMode};
+    return {state.MapName, state.MaxX(), state.MaxY(), state.PropertiesMode};
 }
 
 void Editor::GetInfo()
 {
-    if (State.MiniMapDirty)
-        Mini.DrawMiniMap();
-    if (Picker.BlockCornersChanged) {
-        Picker.topLeftText = QString::number(State.BlockTopLeft);
-        Picker.lowRightText = QString::number(State.BlockLowRight);
-        Picker.BlockCornersChanged = false;
+    if (state.MiniMapDirty)
+        miniMap.DrawMiniMap();
+    if (picker.BlockCornersChanged) {
+        picker.topLeftText = QString::number(state.BlockTopLeft);
+        picker.lowRightText = QString::number(state.BlockLowRight);
+        picker.BlockCornersChanged = false;
     }
     if (hooks.followWindowState)
         hooks.followWindowState();
-    if (State.SelectedTile != Picker.LastSelectedTile) {
-        if (State.BlockMode) {
-            const int difference = State.SelectedTile - Picker.LastSelectedTile;
-            State.BlockTopLeft = ScaleBy(State.BlockTopLeft + difference, 1);
-            State.BlockLowRight = ScaleBy(State.BlockLowRight + difference, 1);
-            Picker.BlockCornersChanged = true;
+    if (state.SelectedTile != picker.LastSelectedTile) {
+        if (state.BlockMode) {
+            const int difference = state.SelectedTile - picker.LastSelectedTile;
+            state.BlockTopLeft = ScaleBy(state.BlockTopLeft + difference, 1);
+            state.BlockLowRight = ScaleBy(state.BlockLowRight + difference, 1);
+            picker.BlockCornersChanged = true;
         }
-        Picker.LastSelectedTile = State.SelectedTile;
+        picker.LastSelectedTile = state.SelectedTile;
     }
     if (hooks.placeToolsWindow)
         hooks.placeToolsWindow();
     // The coordinates count 8 x 8 grid cells at both tile sizes, like ScrollX.
-    const int cell = 8 * State.Zoom;
-    Picker.pointerColumnText = QString::number(SnapDown(State.MouseX, cell) / cell + State.ScrollX);
-    Picker.pointerRowText = QString::number(SnapDown(State.MouseY, cell) / cell + State.ScrollY);
-    Mini.Upkeep();
-    Picker.toolText = ToolLabel(State.CurrentTool);
+    const int cell = 8 * state.Zoom;
+    picker.pointerColumnText = QString::number(SnapDown(state.MouseX, cell) / cell + state.ScrollX);
+    picker.pointerRowText = QString::number(SnapDown(state.MouseY, cell) / cell + state.ScrollY);
+    miniMap.upkeep();
+    picker.toolText = toolLabel(state.CurrentTool);
 }
 
-bool Editor::UpkeepPending() const
+bool Editor::upkeepPending() const
 {
-    return State.MiniMapDirty || Picker.BlockCornersChanged || State.ViewChanged || State.ToolsRefresh
-        || State.ScrollRequest || State.SelectedTile != Picker.LastSelectedTile;
+    return state.MiniMapDirty || picker.BlockCornersChanged || state.ViewChanged || state.ToolsRefresh
+        || state.ScrollRequest || state.SelectedTile != picker.LastSelectedTile;
 }
 
-void Editor::Settle()
+void Editor::settle()
 {
     // Each pass runs both windows' upkeep once; a few passes always drain the
     // flags (a pass can leave at most the corner boxes for the next one).
     for (int pass = 0; pass < 4; ++pass) {
         ChangeValue();
         GetInfo();
-        if (!UpkeepPending())
+        if (!upkeepPending())
             break;
     }
 }

@@ -21,12 +21,12 @@ public:
     Editor(const Editor &) = delete;
     Editor &operator=(const Editor &) = delete;
 
-    MapDefines State;
+    MapDefines state;
     Dialogs &dialogs;
-    TilePicker Picker;
-    MapView View;
-    MiniMap Mini;
-    QString Title;
+    TilePicker picker;
+    MapView view;
+    MiniMap miniMap;
+    QString title;
 
     // Window work the core cannot do itself; each may be left empty.
     struct Hooks {
@@ -41,37 +41,37 @@ public:
     // map's pixel extent at the zoom fits the 16-bit range.
     void ResetView();
     // cellCursor and mapFrame sizes, then the scroll-bar rule.
-    void ApplyLayout();
+    void applyLayout();
     // Zoom x1..x4.
-    void SetZoom(int zoom);
+    void setZoom(int zoom);
     // TileSize 8x8 / 16x16.
-    void SetTileSize(int size);
-    void RedrawMap() { View.RedrawMap(); }
-    void ClearMap() { View.ClearMap(); }
+    void setTileSize(int size);
+    void RedrawMap() { view.RedrawMap(); }
+    void ClearMap() { view.ClearMap(); }
     // The last step of loading a map.
     void ApplyMapLayout();
     // What New and Properties do once the properties dialog has closed:
     // view reset, cursor, frame, scroll-bar rule, and the picker outline.
-    void ApplyProperties();
+    void applyProperties();
     // "&New": clears the map, asks for the new map's name and size, and makes
     // the grid anew (at the old size when the dialog is cancelled).
     void NewMap();
     // "&Properties": asks for the map's name; the size stays.
-    void ShowProperties();
+    void showProperties();
     // The "&Normal Paint" command.
-    void NormalPaint() { State.CurrentTool = PaintTool::NormalPaint; }
+    void normalPaint() { state.CurrentTool = PaintTool::NormalPaint; }
 
     // Load Tiles: asks for a file and loads it, or says why not.
-    void LoadTiles();
+    void loadTiles();
     // Loads the tile bitmap at path into the state and resets the picker's
     // scroll ranges; false (state unchanged) when it cannot be read.
-    bool LoadTileSet(const QString &path);
+    bool loadTileSet(const QString &path);
     // After a tile set load: clamp the picker ranges, redraw the picker and
     // pick its top-left tile.
-    void PickAfterTileSetLoad();
+    void pickAfterTileSetLoad();
 
     // The main window's upkeep: scroll ranges and the mini map's scroll request.
-    bool ChangeValue() { return View.ChangeValue(); }
+    bool ChangeValue() { return view.ChangeValue(); }
     // The tool window's upkeep: redraws the mini map when the map was drawn
     // into, rewrites the block corner texts, follows the main window's state
     // and place, moves the block corners with a replayed pick, and updates the
@@ -79,9 +79,9 @@ public:
     void GetInfo();
     // Runs the upkeep of both windows until no flag asks for more; the windows
     // call it once after every event that may have set a flag.
-    void Settle();
+    void settle();
     // True while a flag asks for upkeep.
-    bool UpkeepPending() const;
+    bool upkeepPending() const;
 
 private:
     MapPropertiesRequest propertiesRequest() const;

@@ -27,7 +27,7 @@ FileRequest mapFileRequest()
 // Every command that needs tiles refuses while none is picked.
 bool tileSetLoaded(Editor &editor, const QString &refusal)
 {
-    if (editor.State.SelectedTile != -1)
+    if (editor.state.SelectedTile != -1)
         return true;
     editor.dialogs.inform(refusal, ProgramTitle, MessageIcon::None);
     return false;
@@ -36,9 +36,9 @@ bool tileSetLoaded(Editor &editor, const QString &refusal)
 // The last steps of a load that could read everything.
 void showLoadedMap(Editor &editor, const LoadedMap &map)
 {
-    applyLoadedMap(editor.State, map);
-    editor.Picker.ResetScrollRanges();
-    editor.PickAfterTileSetLoad();
+    applyLoadedMap(editor.state, map);
+    editor.picker.resetScrollRanges();
+    editor.pickAfterTileSetLoad();
     editor.ApplyMapLayout();
 }
 
@@ -55,7 +55,7 @@ void SaveMap(Editor &editor)
     };
     try {
         FileRequest request = mapFileRequest();
-        request.defaultName = editor.State.MapName;
+        request.defaultName = editor.state.MapName;
         const std::optional<QString> chosen = editor.dialogs.saveFile(request);
         if (!chosen) {
             notSaved();
@@ -66,11 +66,11 @@ void SaveMap(Editor &editor)
         // after the next view reset.
         // The tile sheet is the one file the editor keeps reading from: a map
         // saved over it would destroy it.
-        if (mason::findOutputClash({editor.State.TileFile}, {path}))
+        if (mason::findOutputClash({editor.state.TileFile}, {path}))
             throw std::runtime_error("the output is the tile sheet");
-        editor.State.MapName = fileNameOfPath(path);
+        editor.state.MapName = fileNameOfPath(path);
         QString error;
-        if (!saveMapFile(path, editor.State, editor.State.MapName, &error))
+        if (!saveMapFile(path, editor.state, editor.state.MapName, &error))
             throw std::runtime_error(error.toStdString());
         editor.dialogs.inform(path + QStringLiteral(" was succesfully saved"), ProgramTitle, MessageIcon::None);
     } catch (const std::exception &) {
@@ -91,7 +91,7 @@ void LoadMap(Editor &editor)
     showLoadedMap(editor, *map);
 }
 
-bool LoadMapFromPath(Editor &editor, const QString &path)
+bool loadMapFromPath(Editor &editor, const QString &path)
 {
     QString error;
     const std::optional<LoadedMap> map = loadMapFile(path, &error);
@@ -105,7 +105,7 @@ bool LoadMapFromPath(Editor &editor, const QString &path)
     return true;
 }
 
-void ExportC(Editor &editor)
+void exportC(Editor &editor)
 {
     if (!tileSetLoaded(editor, QStringLiteral("At Least Load a Tileset first!!")))
         return;
@@ -120,7 +120,7 @@ void ExportC(Editor &editor)
                            {QStringLiteral("All Files (*.*)"), {QStringLiteral("*.*")}}};
         request.defaultExtension = QStringLiteral("c");
         // The proposed name, like the bitmap's, never carries a directory.
-        const QString base = exportFileBaseName(editor.State.MapName);
+        const QString base = exportFileBaseName(editor.state.MapName);
         if (!base.isEmpty())
             request.defaultName = base + QStringLiteral(".c");
         const std::optional<QString> chosen = editor.dialogs.saveFile(request);
@@ -129,10 +129,10 @@ void ExportC(Editor &editor)
             return;
         }
         const QString &path = *chosen;
-        if (mason::findOutputClash({editor.State.TileFile}, {path}))
+        if (mason::findOutputClash({editor.state.TileFile}, {path}))
             throw std::runtime_error("the output is the tile sheet");
         QString error;
-        if (!saveCExport(path, editor.State, &error))
+        if (!saveCExport(path, editor.state, &error))
             throw std::runtime_error(error.toStdString());
         editor.dialogs.inform(path + QStringLiteral(" was successfuly exported"), ApplicationTitle, MessageIcon::None);
     } catch (const std::exception &) {
@@ -140,20 +140,20 @@ void ExportC(Editor &editor)
     }
 }
 
-void ExportBitmap(Editor &editor)
+void exportBitmap(Editor &editor)
 {
     if (!tileSetLoaded(editor, QStringLiteral("At Least Load a Tileset first!!")))
         return;
-    const QString path = bitmapExportPath(bitmapExportDirectory(), editor.State.MapName);
+    const QString path = bitmapExportPath(bitmapExportDirectory(), editor.state.MapName);
     QString error;
     if (path.isEmpty()) {
-        editor.dialogs.inform(QStringLiteral("The map name \"") + editor.State.MapName
+        editor.dialogs.inform(QStringLiteral("The map name \"") + editor.state.MapName
                                   + QStringLiteral("\" leaves no file name for the bitmap"),
                               ProgramTitle, MessageIcon::Critical);
-    } else if (const std::optional<QString> clash = mason::findOutputClash({editor.State.TileFile}, {path})) {
+    } else if (const std::optional<QString> clash = mason::findOutputClash({editor.state.TileFile}, {path})) {
         editor.dialogs.inform(path + QStringLiteral(" could not be written: ") + *clash, ProgramTitle,
                               MessageIcon::Critical);
-    } else if (!saveBitmapExport(path, editor.View.Surface, &error)) {
+    } else if (!saveBitmapExport(path, editor.view.Surface, &error)) {
         editor.dialogs.inform(path + QStringLiteral(" could not be written: ") + error, ProgramTitle,
                               MessageIcon::Critical);
     }

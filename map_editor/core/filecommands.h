@@ -23,14 +23,14 @@ void LoadMap(Editor &editor);
 // dialog, a map that cannot be read is reported ("... could not be loaded: ")
 // rather than passed over silently; the previous map stays and is redrawn.
 // Returns whether the map was loaded.
-bool LoadMapFromPath(Editor &editor, const QString &path);
+bool loadMapFromPath(Editor &editor, const QString &path);
 
 // "Export to C": asks for a .c file (preset with the array name) and writes
 // the map's tile numbers as one const u8 array.
-void ExportC(Editor &editor);
+void exportC(Editor &editor);
 
 // "Export to Bitmap": saves the view as drawn to <start directory>/<name>.bmp
 // without asking; says so when the file cannot be written.
-void ExportBitmap(Editor &editor);
+void exportBitmap(Editor &editor);
 
 } // namespace tilemason

@@ -17,7 +17,7 @@ Integer toInteger(double value)
 
 } // namespace
 
-QString ToolLabel(PaintTool tool)
+QString toolLabel(PaintTool tool)
 {
     switch (tool) {
     case PaintTool::NormalPaint: break;
@@ -35,22 +35,22 @@ Integer SnapDown(double value, double step)
     return toInteger(static_cast<double>(quotient) * divisor);
 }
 
-int TilesPerRow(int sheetWidth, int tileSize)
+int tilesPerRow(int sheetWidth, int tileSize)
 {
     return tileSize > 0 ? sheetWidth / tileSize : 0;
 }
 
-Integer TileSrcX(int tile, int sheetWidth)
+Integer tileSrcX(int tile, int sheetWidth)
 {
-    const int perRow = TilesPerRow(sheetWidth, 8);
+    const int perRow = tilesPerRow(sheetWidth, 8);
     if (perRow == 0)
         throw std::domain_error("Division by zero");
     return toInteger(static_cast<double>(tile % perRow) * 8);
 }
 
-Integer TileSrcY(int tile, int sheetWidth)
+Integer tileSrcY(int tile, int sheetWidth)
 {
-    const int perRow = TilesPerRow(sheetWidth, 8);
+    const int perRow = tilesPerRow(sheetWidth, 8);
     if (perRow == 0)
         throw std::domain_error("Division by zero");
     return toInteger(static_cast<double>(tile / perRow) * 8);

@@ -19,7 +19,7 @@ using Integer = std::int16_t;
 enum class PaintTool { NormalPaint };
 
 // The tool's name as the tool window shows it ("Normal Paint").
-QString ToolLabel(PaintTool tool);
+QString toolLabel(PaintTool tool);
 
 // The largest grid side, in cells, for which every pixel product of the view
 // ((MaxX + 1) x 8 x Zoom at Zoom 4) stays inside the signed 16-bit range.
@@ -123,12 +123,12 @@ struct MapDefines {
 
 // Tiles a row of the sheet holds at a tile size: SheetWidth \ size. A
 // partial column at the right edge gets no number.
-int TilesPerRow(int sheetWidth, int tileSize);
+int tilesPerRow(int sheetWidth, int tileSize);
 // Left and top pixel of 8x8 tile n in a sheet sheetWidth pixels wide
 // (row-major numbering, Mod and \ truncating toward zero). The sheet must
 // hold at least one 8x8 column; otherwise std::domain_error.
-Integer TileSrcX(int tile, int sheetWidth);
-Integer TileSrcY(int tile, int sheetWidth);
+Integer tileSrcX(int tile, int sheetWidth);
+Integer tileSrcY(int tile, int sheetWidth);
 
 // Nearest whole number (halves to even), divided by step truncating toward
 // zero, times step. Throws OverflowError outside -32768..32767.

@@ -249,7 +249,7 @@ std::optional<MapFileData> parseMapFile(const QByteArray &bytes, QString *error)
 
 std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QString *error)
 {
-    if (TilesPerRow(sheetWidth, 8) <= 0) {
+    if (tilesPerRow(sheetWidth, 8) <= 0) {
         fail(error, QStringLiteral("the tile bitmap is narrower than 8 pixels"));
         return std::nullopt;
     }
@@ -287,8 +287,8 @@ std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QStrin
             MapCell &cell = grid(x, y);
             cell.Tile = *tile;
             try {
-                cell.SrcX = TileSrcX(*tile, sheetWidth);
-                cell.SrcY = TileSrcY(*tile, sheetWidth);
+                cell.SrcX = tileSrcX(*tile, sheetWidth);
+                cell.SrcY = tileSrcY(*tile, sheetWidth);
             } catch (const OverflowError &) {
                 fail(error,
                      QStringLiteral("tile %1 of cell (%2, %3) lies beyond the 16-bit pixel range")
@@ -341,7 +341,7 @@ std::optional<LoadedMap> loadMapFile(const QString &path, QString *error)
     std::optional<MapFileData> data = loadMapFileData(path, error);
     if (!data)
         return std::nullopt;
-    std::optional<QImage> tiles = ReadTileBitmap(data->tileFile, error);
+    std::optional<QImage> tiles = readTileBitmap(data->tileFile, error);
     if (!tiles) {
         if (error)
             *error = QStringLiteral("the tile bitmap %1 could not be loaded: %2").arg(data->tileFile, *error);

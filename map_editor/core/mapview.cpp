@@ -26,7 +26,7 @@ MapView::MapView(MapDefines &state, const QImage &preview)
     verticalScroll.Max = 1;
 }
 
-int MapView::ScrollRangeMax(int lastIndex, int zoom, int clientSize)
+int MapView::scrollRangeMax(int lastIndex, int zoom, int clientSize)
 {
     const int cell = 8 * zoom;
     const int excess = std::max(0, (lastIndex + 1) * cell - clientSize);
@@ -61,7 +61,7 @@ void MapView::RedrawMap()
     m_state.ViewChanged = true;
 }
 
-void MapView::ScrollBarRule(bool disableOnly)
+void MapView::scrollBarRule(bool disableOnly)
 {
     const bool h = ScaleBy(m_state.MaxX(), 8.0 * m_state.Zoom) >= ClientWidth;
     const bool v = ScaleBy(m_state.MaxY(), 8.0 * m_state.Zoom) >= ClientHeight;
@@ -95,9 +95,9 @@ bool MapView::ChangeValue()
     if (!m_state.ScrollRequest && !m_state.ViewChanged)
         return false;
     const std::optional<QPoint> request = std::exchange(m_state.ScrollRequest, std::nullopt);
-    const bool movedX = settleAxis(horizontalScroll, ScrollRangeMax(m_state.MaxX(), m_state.Zoom, ClientWidth),
+    const bool movedX = settleAxis(horizontalScroll, scrollRangeMax(m_state.MaxX(), m_state.Zoom, ClientWidth),
                                    m_state.ScrollX, request ? std::optional<int>(request->x()) : std::nullopt);
-    const bool movedY = settleAxis(verticalScroll, ScrollRangeMax(m_state.MaxY(), m_state.Zoom, ClientHeight),
+    const bool movedY = settleAxis(verticalScroll, scrollRangeMax(m_state.MaxY(), m_state.Zoom, ClientHeight),
                                    m_state.ScrollY, request ? std::optional<int>(request->y()) : std::nullopt);
     if (movedX || movedY)
         RedrawMap();
@@ -106,7 +106,7 @@ bool MapView::ChangeValue()
     return true;
 }
 
-void MapView::ScrollBarChanged(Qt::Orientation orientation, int value)
+void MapView::scrollBarChanged(Qt::Orientation orientation, int value)
 {
     if (orientation == Qt::Horizontal)
         m_state.ScrollX = static_cast<Integer>(horizontalScroll.clamp(value));
@@ -115,14 +115,14 @@ void MapView::ScrollBarChanged(Qt::Orientation orientation, int value)
     RedrawMap();
 }
 
-void MapView::SizeCursorAndBorder()
+void MapView::sizeCursorAndBorder()
 {
     const int side = ScaleBy(m_state.Zoom, m_state.TileSize);
     cellCursor.setSize(QSize(side, side));
     mapFrame = QSize(ScaleBy(m_state.MaxX() + 1, 8.0 * m_state.Zoom), ScaleBy(m_state.MaxY() + 1, 8.0 * m_state.Zoom));
 }
 
-void MapView::Pointer(Qt::MouseButtons buttons, double x, double y)
+void MapView::pointer(Qt::MouseButtons buttons, double x, double y)
 {
     m_state.MouseX = static_cast<float>(x);
     m_state.MouseY = static_cast<float>(y);
@@ -149,7 +149,7 @@ void MapView::Pointer(Qt::MouseButtons buttons, double x, double y)
     }
 }
 
-void MapView::PointerUp(Qt::MouseButtons button)
+void MapView::pointerUp(Qt::MouseButtons button)
 {
     if (button == Qt::LeftButton)
         cellCursorColour = CursorBlue;
@@ -199,7 +199,7 @@ void MapView::PaintBlock(double px, double py)
 {
     const int tile = m_state.TileSize;
     const int z = ScaleBy(m_state.Zoom, tile);
-    const int perRow = TilesPerRow(m_state.SheetWidth, tile);
+    const int perRow = tilesPerRow(m_state.SheetWidth, tile);
     if (!(px >= 0 && px < ScaleBy(m_state.MaxX() + 1, z) && py >= 0 && py < ScaleBy(m_state.MaxY() + 1, z)
           && m_state.SelectedTile != -1)
         || perRow == 0) {

@@ -37,26 +37,26 @@ public:
 
     // The largest scroll value for a map whose last index is lastIndex: one
     // step more than the hidden part needs, at least 1.
-    static int ScrollRangeMax(int lastIndex, int zoom, int clientSize);
+    static int scrollRangeMax(int lastIndex, int zoom, int clientSize);
 
     // Full redraw of every cell from the tile bitmap at ScrollX/ScrollY.
     void RedrawMap();
     // horizontalScroll is enabled when MaxX x 8 x Zoom reaches the client width,
     // verticalScroll likewise; with disableOnly the rule never enables.
-    void ScrollBarRule(bool disableOnly = false);
+    void scrollBarRule(bool disableOnly = false);
     // The scroll-range upkeep: lays out the ranges after a full redraw and
     // applies the mini map's ScrollRequest; false when nothing asked for it.
     bool ChangeValue();
     // The user moved a scroll bar (or its value was set): take the value and redraw.
-    void ScrollBarChanged(Qt::Orientation orientation, int value);
+    void scrollBarChanged(Qt::Orientation orientation, int value);
     // cellCursor = Zoom x TileSize square; mapFrame = the map's extent at the zoom.
-    void SizeCursorAndBorder();
+    void sizeCursorAndBorder();
 
     // Pointer down and move over the view with the buttons held, in view
     // pixels. Only the left button alone paints.
-    void Pointer(Qt::MouseButtons buttons, double x, double y);
+    void pointer(Qt::MouseButtons buttons, double x, double y);
     // Pointer up with the released button.
-    void PointerUp(Qt::MouseButtons button);
+    void pointerUp(Qt::MouseButtons button);
     void PaintTile(double px, double py);
     void PaintBlock(double px, double py);
     // Every cell becomes tile 0 at (0, 0); then a full redraw.

@@ -33,7 +33,7 @@ void MiniMap::DrawMiniMap()
     ImageDirty = true;
 }
 
-void MiniMap::PlaceRectangle()
+void MiniMap::placeRectangle()
 {
     // The rectangle outlines the cells the main view shows: its view area is
     // the client area less the scroll bars, rounded up to whole cells.
@@ -47,10 +47,10 @@ void MiniMap::PlaceRectangle()
     ImageDirty = true;
 }
 
-void MiniMap::Upkeep()
+void MiniMap::upkeep()
 {
     if (m_state.ToolsRefresh) {
-        PlaceRectangle();
+        placeRectangle();
         m_state.ToolsRefresh = false;
     }
 }
@@ -62,19 +62,19 @@ void MiniMap::scrollTo(double px, double py)
     m_state.ScrollRequest = QPoint(SnapDown(px, 1) / 2, SnapDown(py, 1) / 2);
 }
 
-void MiniMap::MouseDown(Qt::MouseButtons button, double x, double y)
+void MiniMap::mouseDown(Qt::MouseButtons button, double x, double y)
 {
     if (button != Qt::LeftButton || m_state.SelectedTile == -1)
         return;
     scrollTo(x - viewRect.width() / 2, y - viewRect.height() / 2);
 }
 
-void MiniMap::MouseMove(Qt::MouseButtons buttons, double x, double y)
+void MiniMap::mouseMove(Qt::MouseButtons buttons, double x, double y)
 {
     if (buttons != Qt::LeftButton || m_state.SelectedTile == -1)
         return;
     scrollTo(x, y);
-    PlaceRectangle();
+    placeRectangle();
 }
 
 } // namespace tilemason

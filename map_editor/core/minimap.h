@@ -29,14 +29,14 @@ public:
     void DrawMiniMap();
     // Places the view rectangle at the view's position (or the position asked
     // for in ScrollRequest, not yet applied) and size.
-    void PlaceRectangle();
+    void placeRectangle();
     // Re-places the rectangle when ToolsRefresh asks for it: the view's
     // upkeep sets it whenever the view may have moved or been re-laid out.
-    void Upkeep();
+    void upkeep();
     // Left button only, and only once a tile is picked.
-    void MouseDown(Qt::MouseButtons button, double x, double y);
+    void mouseDown(Qt::MouseButtons button, double x, double y);
     // Only the left button alone drags.
-    void MouseMove(Qt::MouseButtons buttons, double x, double y);
+    void mouseMove(Qt::MouseButtons buttons, double x, double y);
 
 private:
     void scrollTo(double px, double py);

@@ -32,12 +32,12 @@ TilePicker::TilePicker(MapDefines &state, Dialogs &dialogs)
     Outline = QRect(0, 0, m_state.TileSize, m_state.TileSize);
 }
 
-void TilePicker::Load()
+void TilePicker::load()
 {
     m_state.SelectedTile = -1;
     LastSelectedTile = 1000;
     m_state.CurrentTile = 0;
-    BlockSwitch(false);
+    blockSwitch(false);
     RedrawTile();
 }
 
@@ -73,7 +73,7 @@ void TilePicker::updateblit(Qt::MouseButtons button, Qt::KeyboardModifiers, doub
     m_state.SelSrcY = checked(double(offY()) + sy);
     Outline.moveTo(sx, sy);
     m_state.CurrentTile
-        = checked(double(m_state.SelSrcY / 8) * TilesPerRow(m_state.SheetWidth, 8) + m_state.SelSrcX / 8);
+        = checked(double(m_state.SelSrcY / 8) * tilesPerRow(m_state.SheetWidth, 8) + m_state.SelSrcX / 8);
     pickedTileText = QString::number(m_state.CurrentTile);
     m_state.SelectedTile = m_state.CurrentTile;
     LastPickX = static_cast<float>(x);
@@ -81,7 +81,7 @@ void TilePicker::updateblit(Qt::MouseButtons button, Qt::KeyboardModifiers, doub
     PickerDirty = true;
 }
 
-void TilePicker::MouseDown(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y)
+void TilePicker::mouseDown(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y)
 {
     if (m_state.SheetWidth == 0) {
         m_dialogs.inform(QStringLiteral("Load a Tile Bitmap First"), QStringLiteral("Tilemason"), MessageIcon::None);
@@ -108,14 +108,14 @@ TilePicker::Stretch TilePicker::stretchBlock(double x, double y)
     const int top = SnapDown(y0, size), bottom = SnapDown(y1, size);
     Outline = QRect(left - offX(), top - offY(), right + size - left, bottom + size - top);
     const Stretch s{divide(x0, size), divide(x1, size), divide(y0, size), divide(y1, size)};
-    const int perRow = TilesPerRow(m_state.SheetWidth, size);
+    const int perRow = tilesPerRow(m_state.SheetWidth, size);
     m_state.BlockTopLeft = checked(s.x0 + double(s.y0) * perRow);
     m_state.BlockLowRight = checked(s.x1 + double(s.y1) * perRow);
     BlockCornersChanged = true;
     return s;
 }
 
-void TilePicker::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y)
+void TilePicker::mouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y)
 {
     if (m_state.SheetWidth == 0)
         return;
@@ -125,7 +125,7 @@ void TilePicker::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift
         stretchBlock(x, y);
 }
 
-void TilePicker::MouseUp(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y)
+void TilePicker::mouseUp(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y)
 {
     if (m_state.SheetWidth == 0)
         return;
@@ -139,7 +139,7 @@ void TilePicker::MouseUp(Qt::MouseButtons button, Qt::KeyboardModifiers shift, d
     }
 }
 
-void TilePicker::BlockSwitch(bool on)
+void TilePicker::blockSwitch(bool on)
 {
     if (m_state.SelectedTile == -1)
         on = false;
@@ -157,18 +157,18 @@ void TilePicker::BlockSwitch(bool on)
     }
 }
 
-void TilePicker::CornerTextEdited()
+void TilePicker::cornerTextEdited()
 {
     topLeftText = QString::number(m_state.BlockTopLeft);
     lowRightText = QString::number(m_state.BlockLowRight);
 }
 
-void TilePicker::ResizeOutline()
+void TilePicker::resizeOutline()
 {
     Outline.setSize(QSize(m_state.TileSize, m_state.TileSize));
 }
 
-void TilePicker::ResetScrollRanges()
+void TilePicker::resetScrollRanges()
 {
     const double step = double(m_state.Zoom) * m_state.TileSize;
     horizontalScroll.Value = 0;
@@ -177,13 +177,13 @@ void TilePicker::ResetScrollRanges()
     verticalScroll.Max = int(std::floor(m_state.TileBitmap.height() / step)) - 15;
 }
 
-void TilePicker::ClampScrollRanges()
+void TilePicker::clampScrollRanges()
 {
     horizontalScroll.Max = std::max(horizontalScroll.Max, 0);
     verticalScroll.Max = std::max(verticalScroll.Max, 0);
 }
 
-void TilePicker::ScrollBarChanged(Qt::Orientation orientation, int value)
+void TilePicker::scrollBarChanged(Qt::Orientation orientation, int value)
 {
     (orientation == Qt::Horizontal ? horizontalScroll : verticalScroll).setValue(value);
     RedrawTile();

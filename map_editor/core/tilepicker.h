@@ -44,27 +44,27 @@ public:
     int offY() const { return verticalScroll.Value * m_state.TileSize; }
 
     // The window's load: nothing picked, block select Off, picker drawn.
-    void Load();
+    void load();
     // Redraws the picker at its scroll position and replays the last pick.
     void RedrawTile();
     // The pick.
     void updateblit(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y);
-    void MouseDown(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y);
-    void MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y);
-    void MouseUp(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y);
+    void mouseDown(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y);
+    void mouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y);
+    void mouseUp(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y);
     // A click on the block option "On" (true) or "Off" (false).
-    void BlockSwitch(bool on);
+    void blockSwitch(bool on);
     // Typing into a corner box is undone at once.
-    void CornerTextEdited();
+    void cornerTextEdited();
     // Outline becomes one tile at the current tile size (position kept).
-    void ResizeOutline();
+    void resizeOutline();
     // Picker scroll maxima for a freshly loaded sheet, values at 0.
-    void ResetScrollRanges();
+    void resetScrollRanges();
     // Clamps the maxima at 0 (a sheet smaller than the picker).
-    void ClampScrollRanges();
+    void clampScrollRanges();
     // The user moved a picker scroll bar: take the value, redraw the picker
     // and replay the last pick at the same spot.
-    void ScrollBarChanged(Qt::Orientation orientation, int value);
+    void scrollBarChanged(Qt::Orientation orientation, int value);
 
 private:
     struct Stretch {

@@ -4,7 +4,7 @@
 
 namespace tilemason {
 
-std::optional<QImage> ReadTileBitmap(const QString &path, QString *error)
+std::optional<QImage> readTileBitmap(const QString &path, QString *error)
 {
     auto fail = [error](const QString &reason) -> std::optional<QImage> {
         if (error)
@@ -25,9 +25,9 @@ std::optional<QImage> ReadTileBitmap(const QString &path, QString *error)
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-bool LoadTileBitmap(MapDefines &state, const QString &path, QString *error)
+bool loadTileBitmap(MapDefines &state, const QString &path, QString *error)
 {
-    std::optional<QImage> image = ReadTileBitmap(path, error);
+    std::optional<QImage> image = readTileBitmap(path, error);
     if (!image)
         return false;
     state.TileBitmap = std::move(*image);

@@ -33,8 +33,8 @@ protected:
     void loadTiles(const QString &path)
     {
         dialogs.chooseFile(path);
-        editor.LoadTiles();
-        ASSERT_NE(editor.State.SelectedTile, -1);
+        editor.loadTiles();
+        ASSERT_NE(editor.state.SelectedTile, -1);
         dialogs.messages.clear();
         dialogs.fileRequests.clear();
     }
@@ -42,7 +42,7 @@ protected:
     // Some tiles in the grid, an empty cell among them.
     void paintSome()
     {
-        MapGrid &grid = editor.State.Grid;
+        MapGrid &grid = editor.state.Grid;
         for (int x = 0; x < grid.columns(); ++x)
             for (int y = 0; y < grid.rows(); ++y)
                 grid(x, y).Tile = static_cast<Integer>((x + 3 * y) % 100);
@@ -72,8 +72,8 @@ TEST_F(FileCommands, EveryCommandThatNeedsTilesRefusesWithoutThem)
     };
     const Case cases[] = {
         {SaveMap, "Load a TileSet First"},
-        {ExportC, "At Least Load a Tileset first!!"},
-        {ExportBitmap, "At Least Load a Tileset first!!"},
+        {exportC, "At Least Load a Tileset first!!"},
+        {exportBitmap, "At Least Load a Tileset first!!"},
     };
     setBitmapExportDirectory(dir.path());
     for (const Case &c : cases) {
@@ -109,9 +109,9 @@ TEST_F(FileCommands, SaveAsksWithTheMapNameAndWritesTheFile)
     const QString path = dir.filePath("castle.map");
     EXPECT_EQ(onlyMessage().text, path + " was succesfully saved");
     EXPECT_EQ(onlyMessage().title, "Tilemason");
-    EXPECT_EQ(editor.State.MapName, "castle.map");
-    EXPECT_EQ(editor.Title, "Tilemason - New"); // until the next view reset
-    EXPECT_EQ(readAll(path), formatMapFile(editor.State, "castle.map"));
+    EXPECT_EQ(editor.state.MapName, "castle.map");
+    EXPECT_EQ(editor.title, "Tilemason - New"); // until the next view reset
+    EXPECT_EQ(readAll(path), formatMapFile(editor.state, "castle.map"));
     EXPECT_TRUE(readAll(path).startsWith(sheet.toUtf8() + "\r\n 31 \r\n 31 \r\n0,3,6,"));
 }
 
@@ -126,7 +126,7 @@ TEST_F(FileCommands, FailedSaveSaysSoAndKeepsThePreviousFile)
     EXPECT_EQ(onlyMessage().text, " Map was not saved");
     EXPECT_EQ(onlyMessage().icon, MessageIcon::Critical);
     EXPECT_EQ(onlyMessage().title, "Tilemason");
-    EXPECT_EQ(editor.State.MapName, "New"); // the cancelled dialog assigned nothing
+    EXPECT_EQ(editor.state.MapName, "New"); // the cancelled dialog assigned nothing
 
     dialogs.messages.clear();
     QDir(dir.path()).mkdir("old.map.d");
@@ -140,15 +140,15 @@ TEST_F(FileCommands, SaveThenLoadGivesTheMapBack)
 {
     loadTiles(sheet);
     paintSome();
-    const std::vector<int> painted = tilesColumnMajor(editor.State.Grid);
+    const std::vector<int> painted = tilesColumnMajor(editor.state.Grid);
     const QString path = dir.filePath("castle.map");
     dialogs.chooseFile(path);
     SaveMap(editor);
 
     // Replace everything: another sheet, another size, another name.
     loadTiles(tilemason::testing::WriteSheet(dir, 64, 64, "other.bmp"));
-    editor.State.Grid.resize(10, 5);
-    editor.State.MapName = "other";
+    editor.state.Grid.resize(10, 5);
+    editor.state.MapName = "other";
     dialogs.messages.clear();
 
     dialogs.chooseFile(path);
@@ -159,7 +159,7 @@ TEST_F(FileCommands, SaveThenLoadGivesTheMapBack)
     EXPECT_TRUE(dialogs.fileRequests[0].request.fileMustExist);
     EXPECT_EQ(dialogs.fileRequests[0].request.title, "Open Map");
 
-    const MapDefines &d = editor.State;
+    const MapDefines &d = editor.state;
     EXPECT_EQ(d.MaxX(), 31);
     EXPECT_EQ(d.MaxY(), 31);
     EXPECT_EQ(d.Grid.columns(), 32);
@@ -167,22 +167,22 @@ TEST_F(FileCommands, SaveThenLoadGivesTheMapBack)
     EXPECT_EQ(d.Grid(5, 2).SrcX, (11 % 16) * 8); // tile 11 in a sheet of 16 tiles a row
     EXPECT_EQ(d.Grid(5, 2).SrcY, 0);
     EXPECT_EQ(d.MapName, "castle.map");
-    EXPECT_EQ(editor.Title, "Tilemason - castle.map");
+    EXPECT_EQ(editor.title, "Tilemason - castle.map");
     EXPECT_EQ(d.TileFile, sheet);
     EXPECT_EQ(d.SheetWidth, 128);
     EXPECT_EQ(d.TileBitmap.size(), QSize(128, 64));
     EXPECT_EQ(d.SelectedTile, 0); // the sheet's top-left tile is picked
     // The view shows the loaded map: cell (1, 0) holds tile 1 of the sheet.
     const QImage tileImage = d.TileBitmap.copy(8, 0, 8, 8);
-    EXPECT_EQ(editor.View.Surface.copy(8, 0, 8, 8), tileImage);
+    EXPECT_EQ(editor.view.Surface.copy(8, 0, 8, 8), tileImage);
 }
 
 TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
 {
     loadTiles(sheet);
     paintSome();
-    editor.State.MapName = "kept.map";
-    const std::vector<int> before = tilesColumnMajor(editor.State.Grid);
+    editor.state.MapName = "kept.map";
+    const std::vector<int> before = tilesColumnMajor(editor.state.Grid);
     const QString textSheet = dir.filePath("notes.bmp");
     ASSERT_TRUE(writeAll(textSheet, "not a picture"));
 
@@ -208,7 +208,7 @@ TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
         ASSERT_TRUE(writeAll(path, c.bytes));
         dialogs.chooseFile(path);
         LoadMap(editor);
-        const MapDefines &d = editor.State;
+        const MapDefines &d = editor.state;
         EXPECT_TRUE(dialogs.messages.empty()) << c.what;
         EXPECT_EQ(d.MaxX(), 31) << c.what;
         EXPECT_EQ(d.MaxY(), 31) << c.what;
@@ -220,7 +220,7 @@ TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
     }
     dialogs.cancelFile();
     LoadMap(editor);
-    EXPECT_EQ(editor.State.MapName, "kept.map");
+    EXPECT_EQ(editor.state.MapName, "kept.map");
     EXPECT_TRUE(dialogs.messages.empty());
 }
 
@@ -228,9 +228,9 @@ TEST_F(FileCommands, ExportCWritesTheArrayAndReports)
 {
     loadTiles(sheet);
     paintSome();
-    editor.State.MapName = "CASTLE.MAP";
+    editor.state.MapName = "CASTLE.MAP";
     dialogs.chooseFile(dir.filePath("level1"));
-    ExportC(editor);
+    exportC(editor);
 
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     const FileRequest &request = dialogs.fileRequests[0].request;
@@ -245,7 +245,7 @@ TEST_F(FileCommands, ExportCWritesTheArrayAndReports)
     EXPECT_EQ(onlyMessage().text, path + " was successfuly exported");
     EXPECT_EQ(onlyMessage().title, "tilemason"); // the application's own title
     const QByteArray text = readAll(path);
-    EXPECT_EQ(text, formatCExport(editor.State));
+    EXPECT_EQ(text, formatCExport(editor.state));
     EXPECT_TRUE(text.startsWith("const u8 CASTLE[ 32 * 32 ] = {\r\n0x00,0x01,0x02,"));
 }
 
@@ -256,7 +256,7 @@ TEST_F(FileCommands, FailedExportCSaysSo)
     dialogs.chooseFile(dir.filePath("missing/dir/x.c"));
     for (int i = 0; i < 2; ++i) {
         dialogs.messages.clear();
-        ExportC(editor);
+        exportC(editor);
         EXPECT_EQ(onlyMessage().text, "Map was not exported");
         EXPECT_EQ(onlyMessage().title, "Tilemason");
         EXPECT_EQ(onlyMessage().icon, MessageIcon::Critical);
@@ -270,20 +270,20 @@ TEST_F(FileCommands, ExportBitmapSavesTheViewInTheStartDirectory)
     editor.RedrawMap();
     const QString before = bitmapExportDirectory();
     setBitmapExportDirectory(dir.path());
-    ExportBitmap(editor);
+    exportBitmap(editor);
     const QString path = dir.filePath("New.bmp");
     QImage saved(path);
     ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), editor.View.Surface.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), editor.view.Surface.convertToFormat(QImage::Format_RGB32));
 
-    editor.SetZoom(2); // another picture, same file
-    ExportBitmap(editor);
+    editor.setZoom(2); // another picture, same file
+    exportBitmap(editor);
     saved = QImage(path);
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), editor.View.Surface.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), editor.view.Surface.convertToFormat(QImage::Format_RGB32));
     EXPECT_TRUE(dialogs.messages.empty());
 
     setBitmapExportDirectory(dir.filePath("not/there"));
-    ExportBitmap(editor);
+    exportBitmap(editor);
     EXPECT_TRUE(onlyMessage().text.startsWith(dir.filePath("not/there/New.bmp") + " could not be written"));
     EXPECT_EQ(onlyMessage().title, "Tilemason");
     setBitmapExportDirectory(before);
@@ -302,19 +302,19 @@ TEST_F(FileCommands, NoCommandWritesOverTheTileSheet)
         dialogs.chooseFile(chosen);
         SaveMap(editor);
         EXPECT_EQ(onlyMessage().text, " Map was not saved");
-        EXPECT_EQ(editor.State.MapName, "New");
+        EXPECT_EQ(editor.state.MapName, "New");
 
         dialogs.messages.clear();
         dialogs.chooseFile(chosen);
-        ExportC(editor);
+        exportC(editor);
         EXPECT_EQ(onlyMessage().text, "Map was not exported");
     }
 
     dialogs.messages.clear();
-    editor.State.MapName = "tiles";
+    editor.state.MapName = "tiles";
     const QString startDirectory = bitmapExportDirectory();
     setBitmapExportDirectory(dir.path());
-    ExportBitmap(editor);
+    exportBitmap(editor);
     setBitmapExportDirectory(startDirectory);
     EXPECT_TRUE(onlyMessage().text.contains("tiles.bmp is also an input")) << qPrintable(onlyMessage().text);
 

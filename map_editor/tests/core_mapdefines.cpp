@@ -46,20 +46,20 @@ TEST(ScaleBy, RoundsHalvesToEvenInSixteenBits)
 
 TEST(TileNumbering, RowMajorWithWholeSquaresPerRow)
 {
-    EXPECT_EQ(TileSrcX(33, 256), 8);
-    EXPECT_EQ(TileSrcY(33, 256), 8);
-    EXPECT_EQ(TileSrcX(31, 256), 248);
-    EXPECT_EQ(TileSrcY(31, 256), 0);
+    EXPECT_EQ(tileSrcX(33, 256), 8);
+    EXPECT_EQ(tileSrcY(33, 256), 8);
+    EXPECT_EQ(tileSrcX(31, 256), 248);
+    EXPECT_EQ(tileSrcY(31, 256), 0);
     // 100 pixels hold 12 whole squares; the partial column gets no number.
-    EXPECT_EQ(TilesPerRow(100, 8), 12);
-    EXPECT_EQ(TilesPerRow(100, 16), 6);
-    EXPECT_EQ(TileSrcX(12, 100), 0);
-    EXPECT_EQ(TileSrcY(12, 100), 8);
-    EXPECT_EQ(TileSrcX(11, 100), 88);
+    EXPECT_EQ(tilesPerRow(100, 8), 12);
+    EXPECT_EQ(tilesPerRow(100, 16), 6);
+    EXPECT_EQ(tileSrcX(12, 100), 0);
+    EXPECT_EQ(tileSrcY(12, 100), 8);
+    EXPECT_EQ(tileSrcX(11, 100), 88);
     // An empty cell's position comes out as the editor always had it.
-    EXPECT_EQ(TileSrcX(-1, 256), -8);
-    EXPECT_EQ(TileSrcY(-1, 256), 0);
-    EXPECT_THROW(TileSrcX(0, 7), std::domain_error);
+    EXPECT_EQ(tileSrcX(-1, 256), -8);
+    EXPECT_EQ(tileSrcY(-1, 256), 0);
+    EXPECT_THROW(tileSrcX(0, 7), std::domain_error);
 }
 
 TEST(MapDefines, StartValues)
@@ -69,7 +69,7 @@ TEST(MapDefines, StartValues)
     EXPECT_EQ(d.Grid.rows(), 32);
     EXPECT_EQ(d.MapName, "New");
     EXPECT_EQ(d.CurrentTool, PaintTool::NormalPaint);
-    EXPECT_EQ(ToolLabel(d.CurrentTool), "Normal Paint");
+    EXPECT_EQ(toolLabel(d.CurrentTool), "Normal Paint");
     EXPECT_EQ(d.SelectedTile, -1);
     EXPECT_EQ(d.TileSize, 8);
     EXPECT_EQ(d.Zoom, 1);
@@ -120,7 +120,7 @@ TEST(TileBitmap, LoadsBmpAndRefusesWhatIsNotAPicture)
     const QString bmp = dir.filePath("sheet.bmp");
     ASSERT_TRUE(sheet.save(bmp, "BMP"));
     MapDefines d;
-    ASSERT_TRUE(LoadTileBitmap(d, bmp));
+    ASSERT_TRUE(loadTileBitmap(d, bmp));
     EXPECT_EQ(d.SheetWidth, 24);
     EXPECT_EQ(d.SheetHeight, 16);
     EXPECT_EQ(d.TileBitmap.pixel(5, 5), qRgb(1, 2, 3));
@@ -131,10 +131,10 @@ TEST(TileBitmap, LoadsBmpAndRefusesWhatIsNotAPicture)
     junk.write("BM this is no bitmap");
     junk.close();
     QString error;
-    EXPECT_FALSE(LoadTileBitmap(d, junk.fileName(), &error));
+    EXPECT_FALSE(loadTileBitmap(d, junk.fileName(), &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(LoadTileBitmap(d, dir.filePath("missing.bmp")));
-    EXPECT_FALSE(LoadTileBitmap(d, QString()));
+    EXPECT_FALSE(loadTileBitmap(d, dir.filePath("missing.bmp")));
+    EXPECT_FALSE(loadTileBitmap(d, QString()));
     EXPECT_EQ(d.SheetWidth, 24); // failures change nothing
 }
 
@@ -163,6 +163,6 @@ TEST(TileBitmap, RefusesAHeaderClaimingAHugePicture)
     file.close();
     MapDefines d;
     QString error;
-    EXPECT_FALSE(LoadTileBitmap(d, file.fileName(), &error));
+    EXPECT_FALSE(loadTileBitmap(d, file.fileName(), &error));
     EXPECT_EQ(d.SheetWidth, 0);
 }

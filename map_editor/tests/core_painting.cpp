@@ -8,9 +8,9 @@ protected:
     // Picks the 8 x 8 square at column c, row r of the (unscrolled) picker.
     void pick(int c, int r)
     {
-        editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, c * 8 + 1, r * 8 + 1);
-        editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, c * 8 + 1, r * 8 + 1);
-        editor.Settle();
+        editor.picker.mouseDown(Qt::LeftButton, Qt::NoModifier, c * 8 + 1, r * 8 + 1);
+        editor.picker.mouseUp(Qt::LeftButton, Qt::NoModifier, c * 8 + 1, r * 8 + 1);
+        editor.settle();
     }
     // Everything but rect is as in before.
     static bool sameOutside(const QImage &before, const QImage &after, const QRect &rect)
@@ -27,34 +27,34 @@ TEST_F(PaintingTest, ZoomTwoPressPaintsTheSnappedCellAndOnlyThatTile)
 {
     loadSheet(128, 128);
     pick(3, 2); // tile 35
-    editor.SetZoom(2);
-    editor.Settle();
-    const QImage before = editor.View.Surface.copy();
-    editor.View.Dirty = QRect();
-    editor.View.Pointer(Qt::LeftButton, 37, 20);
+    editor.setZoom(2);
+    editor.settle();
+    const QImage before = editor.view.Surface.copy();
+    editor.view.Dirty = QRect();
+    editor.view.pointer(Qt::LeftButton, 37, 20);
     EXPECT_EQ(d.MouseX, 32);
     EXPECT_EQ(d.MouseY, 16);
-    EXPECT_EQ(editor.View.cellCursor, QRect(32, 16, 16, 16));
-    EXPECT_EQ(editor.View.cellCursorColour, MapView::CursorWhite);
+    EXPECT_EQ(editor.view.cellCursor, QRect(32, 16, 16, 16));
+    EXPECT_EQ(editor.view.cellCursorColour, MapView::CursorWhite);
     const MapCell &cell = d.Grid(2, 1);
     EXPECT_EQ(cell.Tile, 35);
     EXPECT_EQ(cell.SrcX, 24);
     EXPECT_EQ(cell.SrcY, 16);
     EXPECT_EQ(d.CurrentTile, 35);
     EXPECT_TRUE(d.MiniMapDirty);
-    EXPECT_EQ(editor.View.Dirty, QRect(32, 16, 16, 16));
-    EXPECT_EQ(editor.View.Surface.pixel(40, 24), SquareColour(24, 16));
-    EXPECT_TRUE(sameOutside(before, editor.View.Surface, QRect(32, 16, 16, 16)));
+    EXPECT_EQ(editor.view.Dirty, QRect(32, 16, 16, 16));
+    EXPECT_EQ(editor.view.Surface.pixel(40, 24), SquareColour(24, 16));
+    EXPECT_TRUE(sameOutside(before, editor.view.Surface, QRect(32, 16, 16, 16)));
     EXPECT_FALSE(d.ViewChanged); // no full redraw
-    editor.View.PointerUp(Qt::LeftButton);
-    EXPECT_EQ(editor.View.cellCursorColour, MapView::CursorBlue);
+    editor.view.pointerUp(Qt::LeftButton);
+    EXPECT_EQ(editor.view.cellCursorColour, MapView::CursorBlue);
 }
 
 TEST_F(PaintingTest, APressRightOfTheMapPaintsTheLastColumn)
 {
     loadSheet(128, 128);
     pick(1, 0);
-    editor.View.Pointer(Qt::LeftButton, 600, 10);
+    editor.view.pointer(Qt::LeftButton, 600, 10);
     EXPECT_EQ(d.MouseX, 248);
     EXPECT_EQ(d.Grid(31, 1).Tile, 1);
     EXPECT_EQ(d.Grid(30, 1).Tile, 0);
@@ -65,7 +65,7 @@ TEST_F(PaintingTest, DraggingPaintsEveryCellItPasses)
     loadSheet(128, 128);
     pick(2, 0);
     for (int x = 0; x < 40; x += 4)
-        editor.View.Pointer(Qt::LeftButton, x, 3);
+        editor.view.pointer(Qt::LeftButton, x, 3);
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(d.Grid(c, 0).Tile, 2) << c;
     EXPECT_EQ(d.Grid(5, 0).Tile, 0);
@@ -78,16 +78,16 @@ TEST_F(PaintingTest, OnlyTheLeftButtonAlonePaints)
     const Qt::MouseButtons others[] = {Qt::NoButton, Qt::RightButton, Qt::MiddleButton,
                                        Qt::LeftButton | Qt::RightButton, Qt::LeftButton | Qt::MiddleButton};
     for (Qt::MouseButtons buttons : others) {
-        editor.View.Pointer(buttons, 37, 20);
+        editor.view.pointer(buttons, 37, 20);
         EXPECT_EQ(d.Grid(4, 2).Tile, 0) << buttons.toInt();
     }
-    EXPECT_EQ(editor.View.cellCursor.topLeft(), QPoint(32, 16)); // the cursor moved all the same
-    EXPECT_EQ(editor.View.cellCursorColour, MapView::CursorBlue);
+    EXPECT_EQ(editor.view.cellCursor.topLeft(), QPoint(32, 16)); // the cursor moved all the same
+    EXPECT_EQ(editor.view.cellCursorColour, MapView::CursorBlue);
 }
 
 TEST_F(PaintingTest, NothingIsPaintedWithoutASelectedTile)
 {
-    editor.View.Pointer(Qt::LeftButton, 20, 20);
+    editor.view.pointer(Qt::LeftButton, 20, 20);
     EXPECT_EQ(d.Grid(2, 2).Tile, 0);
     EXPECT_FALSE(d.MiniMapDirty);
     EXPECT_TRUE(dialogs.messages.empty());
@@ -103,49 +103,49 @@ TEST_F(PaintingTest, SixteenBySixteenTilesNumberTheLowerCellsRoundingHalvesToEve
     };
     for (const Case &c : cases) {
         loadSheet(c.sheetWidth, 64);
-        editor.SetTileSize(16);
+        editor.setTileSize(16);
         d.SelectedTile = 5;
         d.SelSrcX = 40;
         d.SelSrcY = 0;
-        editor.View.PaintTile(0, 0);
+        editor.view.PaintTile(0, 0);
         EXPECT_EQ(d.Grid(0, 0).Tile, c.tiles[0]);
         EXPECT_EQ(d.Grid(1, 0).Tile, c.tiles[1]);
         EXPECT_EQ(d.Grid(0, 1).Tile, c.tiles[2]);
         EXPECT_EQ(d.Grid(1, 1).Tile, c.tiles[3]);
         EXPECT_EQ(d.Grid(1, 1).SrcX, 48);
         EXPECT_EQ(d.Grid(1, 1).SrcY, 8);
-        editor.SetTileSize(8);
+        editor.setTileSize(8);
     }
 }
 
 TEST_F(PaintingTest, SixteenBySixteenAtTheMapEdgeSkipsCellsOutsideTheGrid)
 {
     loadSheet(128, 128);
-    editor.SetTileSize(16);
+    editor.setTileSize(16);
     pick(2, 2); // 16 x 16 pick: the square (2, 2), tile 34
-    editor.View.Pointer(Qt::LeftButton, 255, 255);
+    editor.view.pointer(Qt::LeftButton, 255, 255);
     EXPECT_EQ(d.Grid(30, 30).Tile, 34);
     EXPECT_EQ(d.Grid(31, 30).Tile, 35);
     EXPECT_EQ(d.Grid(30, 31).Tile, 50);
     EXPECT_EQ(d.Grid(31, 31).Tile, 51);
     sizeMap(31, 31); // an odd size: the group's right and lower cells fall outside
-    editor.View.Pointer(Qt::LeftButton, 245, 245);
+    editor.view.pointer(Qt::LeftButton, 245, 245);
     EXPECT_EQ(d.Grid(30, 30).Tile, 34);
     // The preview is what a 16 x 16 tile paints with.
-    EXPECT_EQ(editor.View.Surface.pixel(240 + 12, 240 + 12), SquareColour(24, 24));
+    EXPECT_EQ(editor.view.Surface.pixel(240 + 12, 240 + 12), SquareColour(24, 24));
 }
 
 TEST_F(PaintingTest, AThreeByTwoBlockStampsPickerNumbers)
 {
     loadSheet(128, 128);
-    editor.Picker.BlockSwitch(true);
-    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 9, 9); // tile 17
-    editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, 25, 17); // to tile 35
-    editor.Settle();
+    editor.picker.blockSwitch(true);
+    editor.picker.mouseDown(Qt::LeftButton, Qt::NoModifier, 9, 9); // tile 17
+    editor.picker.mouseUp(Qt::LeftButton, Qt::NoModifier, 25, 17); // to tile 35
+    editor.settle();
     ASSERT_EQ(d.BlockTopLeft, 17);
     ASSERT_EQ(d.BlockWidth, 3);
     ASSERT_EQ(d.BlockHeight, 2);
-    editor.View.Pointer(Qt::LeftButton, 43, 20); // cell (5, 2)
+    editor.view.pointer(Qt::LeftButton, 43, 20); // cell (5, 2)
     const Integer expected[2][3] = {{17, 18, 19}, {33, 34, 35}};
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 3; ++j) {
@@ -156,19 +156,19 @@ TEST_F(PaintingTest, AThreeByTwoBlockStampsPickerNumbers)
         }
     EXPECT_EQ(d.Grid(8, 2).Tile, 0);
     EXPECT_TRUE(d.ViewChanged); // a block ends with a full redraw
-    EXPECT_EQ(editor.View.Surface.pixel(5 * 8 + 17, 2 * 8 + 9), SquareColour(24, 16));
+    EXPECT_EQ(editor.view.Surface.pixel(5 * 8 + 17, 2 * 8 + 9), SquareColour(24, 16));
 }
 
 TEST_F(PaintingTest, ABlockAtTheMapEdgeWritesOnlyCellsInsideTheGrid)
 {
     loadSheet(128, 128);
-    editor.Picker.BlockSwitch(true);
-    editor.Picker.MouseDown(Qt::LeftButton, Qt::NoModifier, 1, 1);
-    editor.Picker.MouseUp(Qt::LeftButton, Qt::NoModifier, 33, 25); // 5 x 4 tiles
-    editor.Settle();
-    editor.View.Pointer(Qt::LeftButton, 250, 250); // cell (31, 31)
+    editor.picker.blockSwitch(true);
+    editor.picker.mouseDown(Qt::LeftButton, Qt::NoModifier, 1, 1);
+    editor.picker.mouseUp(Qt::LeftButton, Qt::NoModifier, 33, 25); // 5 x 4 tiles
+    editor.settle();
+    editor.view.pointer(Qt::LeftButton, 250, 250); // cell (31, 31)
     EXPECT_EQ(d.Grid(31, 31).Tile, 0);
-    editor.View.Pointer(Qt::LeftButton, 8 * 29, 8 * 30); // cell (29, 30)
+    editor.view.pointer(Qt::LeftButton, 8 * 29, 8 * 30); // cell (29, 30)
     EXPECT_EQ(d.Grid(29, 30).Tile, 0);
     EXPECT_EQ(d.Grid(31, 30).Tile, 2);
     EXPECT_EQ(d.Grid(31, 31).Tile, 18);
@@ -185,7 +185,7 @@ TEST_F(PaintingTest, ClearScreenTurnsEveryCellIntoTileZero)
             const MapCell &cell = d.Grid(x, y);
             ASSERT_TRUE(cell.Tile == 0 && cell.SrcX == 0 && cell.SrcY == 0) << x << "," << y;
         }
-    EXPECT_EQ(editor.View.Surface.pixel(3 * 8 + 1, 3 * 8 + 1), SquareColour(0, 0));
+    EXPECT_EQ(editor.view.Surface.pixel(3 * 8 + 1, 3 * 8 + 1), SquareColour(0, 0));
 }
 
 TEST_F(PaintingTest, PaintingAfterScrollingWritesTheScrolledCell)
@@ -193,9 +193,9 @@ TEST_F(PaintingTest, PaintingAfterScrollingWritesTheScrolledCell)
     loadSheet(128, 128);
     sizeMap(64, 64, 2);
     pick(6, 0);
-    editor.View.ScrollBarChanged(Qt::Horizontal, 10);
-    editor.View.ScrollBarChanged(Qt::Vertical, 4);
-    editor.View.Pointer(Qt::LeftButton, 17, 33);
+    editor.view.scrollBarChanged(Qt::Horizontal, 10);
+    editor.view.scrollBarChanged(Qt::Vertical, 4);
+    editor.view.pointer(Qt::LeftButton, 17, 33);
     EXPECT_EQ(d.Grid(11, 6).Tile, 6);
-    EXPECT_EQ(editor.View.Surface.pixel(17, 33), SquareColour(48, 0));
+    EXPECT_EQ(editor.view.Surface.pixel(17, 33), SquareColour(48, 0));
 }

@@ -111,7 +111,7 @@ TEST_F(PropertiesCommands, NewTakesTheAnsweredSizeAndNameAndMakesTheGridAnew)
     EXPECT_EQ(d.Grid.rows(), 25);
     EXPECT_EQ(d.Grid(3, 3).Tile, 0);
     EXPECT_EQ(d.MapName, "field");
-    EXPECT_EQ(editor.Title, "Tilemason - field");
+    EXPECT_EQ(editor.title, "Tilemason - field");
 }
 
 TEST_F(PropertiesCommands, CancelledNewClearsTheMapAndKeepsSizeAndName)
@@ -129,12 +129,12 @@ TEST_F(PropertiesCommands, PropertiesTakesOnlyTheName)
 {
     d.Grid(3, 3).Tile = 9;
     dialogs.propertiesAnswers.push_back(MapPropertiesAnswer{"renamed", 31, 31});
-    editor.ShowProperties();
+    editor.showProperties();
     ASSERT_EQ(dialogs.propertiesRequests.size(), 1u);
     EXPECT_EQ(dialogs.propertiesRequests[0].opening, PropertiesOpening::ByProperties);
     EXPECT_EQ(d.MapName, "renamed");
-    EXPECT_EQ(editor.Title, "Tilemason - renamed");
+    EXPECT_EQ(editor.title, "Tilemason - renamed");
     EXPECT_EQ(d.Grid(3, 3).Tile, 9);
-    editor.ShowProperties(); // Cancel changes nothing
+    editor.showProperties(); // Cancel changes nothing
     EXPECT_EQ(d.MapName, "renamed");
 }

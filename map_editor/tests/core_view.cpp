@@ -14,65 +14,65 @@ TEST(ScrollRange, OneStepMoreThanTheHiddenPart)
         {63, 2, 528, 32}, {63, 4, 640, 45},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(MapView::ScrollRangeMax(c.lastIndex, c.zoom, c.client), c.max) << c.lastIndex << " at x" << c.zoom;
+        EXPECT_EQ(MapView::scrollRangeMax(c.lastIndex, c.zoom, c.client), c.max) << c.lastIndex << " at x" << c.zoom;
 }
 
 using ViewTest = EditorTest;
 
 TEST_F(ViewTest, StartUpState)
 {
-    EXPECT_EQ(editor.Title, "Tilemason - New");
+    EXPECT_EQ(editor.title, "Tilemason - New");
     EXPECT_EQ(d.Grid.columns(), 32);
     EXPECT_EQ(d.Grid.rows(), 32);
-    EXPECT_EQ(editor.View.Surface.size(), QSize(640, 528));
-    EXPECT_EQ(editor.View.cellCursor.size(), QSize(8, 8));
-    EXPECT_EQ(editor.View.mapFrame, QSize(256, 256));
+    EXPECT_EQ(editor.view.Surface.size(), QSize(640, 528));
+    EXPECT_EQ(editor.view.cellCursor.size(), QSize(8, 8));
+    EXPECT_EQ(editor.view.mapFrame, QSize(256, 256));
     // 31 x 8 is below the client size: the rule disables both bars.
-    EXPECT_FALSE(editor.View.horizontalScroll.Enabled);
-    EXPECT_FALSE(editor.View.verticalScroll.Enabled);
+    EXPECT_FALSE(editor.view.horizontalScroll.Enabled);
+    EXPECT_FALSE(editor.view.verticalScroll.Enabled);
     // The first upkeep laid out the ranges and handed over to the mini map.
     EXPECT_FALSE(d.ViewChanged);
     EXPECT_FALSE(d.ToolsRefresh);
-    EXPECT_EQ(editor.View.horizontalScroll.Max, 1);
+    EXPECT_EQ(editor.view.horizontalScroll.Max, 1);
     EXPECT_FALSE(d.MiniMapDirty);
     EXPECT_EQ(d.SelectedTile, -1);
-    EXPECT_EQ(editor.Picker.LastSelectedTile, -1);
+    EXPECT_EQ(editor.picker.LastSelectedTile, -1);
 }
 
 TEST_F(ViewTest, ZoomEnablesBothBarsAndTheRuleDisablesThemAgain)
 {
-    editor.SetZoom(2);
-    EXPECT_TRUE(editor.View.horizontalScroll.Enabled);
-    EXPECT_TRUE(editor.View.verticalScroll.Enabled);
-    EXPECT_EQ(editor.View.cellCursor.size(), QSize(16, 16));
-    EXPECT_EQ(editor.View.mapFrame, QSize(512, 512));
-    editor.ApplyLayout(); // 31 x 16 = 496: below 640 and 528
-    EXPECT_FALSE(editor.View.horizontalScroll.Enabled);
-    EXPECT_FALSE(editor.View.verticalScroll.Enabled);
+    editor.setZoom(2);
+    EXPECT_TRUE(editor.view.horizontalScroll.Enabled);
+    EXPECT_TRUE(editor.view.verticalScroll.Enabled);
+    EXPECT_EQ(editor.view.cellCursor.size(), QSize(16, 16));
+    EXPECT_EQ(editor.view.mapFrame, QSize(512, 512));
+    editor.applyLayout(); // 31 x 16 = 496: below 640 and 528
+    EXPECT_FALSE(editor.view.horizontalScroll.Enabled);
+    EXPECT_FALSE(editor.view.verticalScroll.Enabled);
     sizeMap(64, 64); // 63 x 16 = 1008
-    EXPECT_TRUE(editor.View.horizontalScroll.Enabled);
-    EXPECT_TRUE(editor.View.verticalScroll.Enabled);
-    EXPECT_EQ(editor.View.horizontalScroll.Max, 25);
-    EXPECT_EQ(editor.View.verticalScroll.Max, 32);
+    EXPECT_TRUE(editor.view.horizontalScroll.Enabled);
+    EXPECT_TRUE(editor.view.verticalScroll.Enabled);
+    EXPECT_EQ(editor.view.horizontalScroll.Max, 25);
+    EXPECT_EQ(editor.view.verticalScroll.Max, 32);
 }
 
 TEST_F(ViewTest, TileSizeSwitchResizesCursorAndKeepsMapAndSelection)
 {
     loadSheet(128, 64);
     d.Grid(3, 4) = {16, 8, 18};
-    editor.SetTileSize(16);
-    EXPECT_EQ(editor.View.cellCursor.size(), QSize(16, 16));
-    EXPECT_EQ(editor.Picker.Outline.size(), QSize(16, 16));
+    editor.setTileSize(16);
+    EXPECT_EQ(editor.view.cellCursor.size(), QSize(16, 16));
+    EXPECT_EQ(editor.picker.Outline.size(), QSize(16, 16));
     EXPECT_EQ(d.Grid(3, 4).Tile, 18);
     EXPECT_EQ(d.SelectedTile, 0);
-    editor.SetTileSize(8);
-    EXPECT_EQ(editor.View.cellCursor.size(), QSize(8, 8));
+    editor.setTileSize(8);
+    EXPECT_EQ(editor.view.cellCursor.size(), QSize(8, 8));
 }
 
 TEST_F(ViewTest, UpkeepDoesNothingWhenNothingChanged)
 {
     EXPECT_FALSE(editor.ChangeValue());
-    EXPECT_FALSE(editor.UpkeepPending());
+    EXPECT_FALSE(editor.upkeepPending());
 }
 
 TEST_F(ViewTest, AScrollPositionBeyondTheRangeIsDropped)
@@ -94,9 +94,9 @@ TEST_F(ViewTest, RedrawDrawsEveryCellAtTheScrollPosition)
     sizeMap(64, 64, 2);
     d.Grid(10, 3) = {16, 24, 26};
     d.Grid(11, 3) = {0, 0, -1}; // empty: never drawn
-    editor.View.ScrollBarChanged(Qt::Horizontal, 8);
+    editor.view.scrollBarChanged(Qt::Horizontal, 8);
     EXPECT_EQ(d.ScrollX, 8);
-    const QImage &s = editor.View.Surface;
+    const QImage &s = editor.view.Surface;
     EXPECT_EQ(s.pixel((10 - 8) * 16 + 3, 3 * 16 + 3), SquareColour(16, 24));
     EXPECT_EQ(s.pixel((11 - 8) * 16 + 3, 3 * 16 + 3), MapView::Background);
     EXPECT_EQ(s.pixel(3, 3), SquareColour(0, 0));
@@ -109,17 +109,17 @@ TEST_F(ViewTest, ZoomRedrawsCellsLarger)
 {
     loadSheet(64, 64);
     d.Grid(1, 1) = {8, 16, 17};
-    editor.SetZoom(3);
-    EXPECT_EQ(editor.View.Surface.pixel(24, 24), SquareColour(8, 16));
-    EXPECT_EQ(editor.View.Surface.pixel(47, 47), SquareColour(8, 16));
-    EXPECT_EQ(editor.View.Surface.pixel(48, 48), SquareColour(0, 0));
+    editor.setZoom(3);
+    EXPECT_EQ(editor.view.Surface.pixel(24, 24), SquareColour(8, 16));
+    EXPECT_EQ(editor.view.Surface.pixel(47, 47), SquareColour(8, 16));
+    EXPECT_EQ(editor.view.Surface.pixel(48, 48), SquareColour(0, 0));
 }
 
 TEST_F(ViewTest, LoadTilesDrawsEveryCellWithTileZero)
 {
     loadSheet(256, 256);
-    EXPECT_EQ(editor.View.Surface.pixel(255, 255), SquareColour(0, 0));
-    EXPECT_EQ(editor.View.Surface.pixel(256, 10), MapView::Background);
+    EXPECT_EQ(editor.view.Surface.pixel(255, 255), SquareColour(0, 0));
+    EXPECT_EQ(editor.view.Surface.pixel(256, 10), MapView::Background);
     EXPECT_EQ(d.TileFile, dir.filePath("tiles.bmp"));
     EXPECT_EQ(d.SheetWidth, 256);
     EXPECT_EQ(d.SelectedTile, 0);
@@ -137,9 +137,9 @@ TEST_F(ViewTest, LoadTilesFailureOrCancelShowsTheMessageAndKeepsTheSheet)
 {
     loadSheet(64, 64);
     dialogs.chooseFile(dir.filePath("missing.bmp"));
-    editor.LoadTiles();
+    editor.loadTiles();
     dialogs.cancelFile();
-    editor.LoadTiles();
+    editor.loadTiles();
     ASSERT_EQ(dialogs.messages.size(), 2u);
     for (const auto &m : dialogs.messages) {
         EXPECT_EQ(m.text, "Tiles were not found or could not be properly loaded");

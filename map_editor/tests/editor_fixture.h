@@ -43,31 +43,31 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         editor.Start();
-        editor.Settle();
+        editor.settle();
     }
     // Load Tiles with a sheet of the given size chosen in the file dialog.
     void loadSheet(int width, int height)
     {
         dialogs.chooseFile(WriteSheet(dir, width, height));
-        editor.LoadTiles();
-        editor.Settle();
+        editor.loadTiles();
+        editor.settle();
         ASSERT_TRUE(dialogs.messages.empty()) << dialogs.messageTexts().join('|').toStdString();
     }
     // Makes the map (columns x rows) and lays the view out as a map load
     // does, then zooms when a zoom is given.
     void sizeMap(int columns, int rows, int zoom = 0)
     {
-        editor.State.Grid.resize(columns, rows);
+        editor.state.Grid.resize(columns, rows);
         editor.ApplyMapLayout();
         if (zoom != 0)
-            editor.SetZoom(zoom);
-        editor.Settle();
+            editor.setZoom(zoom);
+        editor.settle();
     }
 
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     Editor editor{dialogs};
-    MapDefines &d = editor.State;
+    MapDefines &d = editor.state;
 };
 
 } // namespace tilemason::testing

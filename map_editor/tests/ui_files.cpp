@@ -83,7 +83,7 @@ TEST_F(FileMenu, SaveLoadAndExportThroughTheMenus)
     dialogs.messages.clear();
     start.state().SelectedTile = start.state().CurrentTile = 3;
     start.state().SelSrcX = 24;
-    start.editor().Picker.updateblit(Qt::LeftButton, Qt::NoModifier, 24, 0);
+    start.editor().picker.updateblit(Qt::LeftButton, Qt::NoModifier, 24, 0);
     click(start.mapView(), QPoint(2 * 8 + 3, 8 + 5));
     QCoreApplication::processEvents();
     ASSERT_EQ(start.state().Grid(2, 1).Tile, 3);

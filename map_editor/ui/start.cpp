@@ -112,11 +112,11 @@ void Start::buildMenus()
             &Start::LoadMap);
     QMenu *fileTools = submenu(file, "IDC_TOOLS", QStringLiteral("Tools"));
     connect(item(fileTools, "IDC_EXPORT_BITMAP", QStringLiteral("Export to Bitmap")), &QAction::triggered, this,
-            &Start::ExportBitmap);
+            &Start::exportBitmap);
     connect(item(fileTools, "export", QStringLiteral("Export to C"), QKeySequence(Qt::CTRL | Qt::Key_E)),
-            &QAction::triggered, this, &Start::ExportC);
+            &QAction::triggered, this, &Start::exportC);
     connect(item(file, "properties", QStringLiteral("&Properties"), QKeySequence(Qt::CTRL | Qt::Key_P)),
-            &QAction::triggered, this, &Start::ShowProperties);
+            &QAction::triggered, this, &Start::showProperties);
     file->addSeparator()->setObjectName(QStringLiteral("mline1"));
     connect(item(file, "mexit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X)), &QAction::triggered, this,
             &Start::QuitProgram);
@@ -142,8 +142,8 @@ void Start::buildMenus()
     size8->setCheckable(true);
     size16->setCheckable(true);
     size8->setChecked(true);
-    connect(size8, &QAction::triggered, this, [this] { SetTileSize(8); });
-    connect(size16, &QAction::triggered, this, [this] { SetTileSize(16); });
+    connect(size8, &QAction::triggered, this, [this] { setTileSize(8); });
+    connect(size16, &QAction::triggered, this, [this] { setTileSize(16); });
 
     QMenu *windows = menuBar()->addMenu(QStringLiteral("&Windows"));
     windows->setObjectName(QStringLiteral("mwindows"));
@@ -154,7 +154,7 @@ void Start::buildMenus()
         const QByteArray name = "Zoomer" + QByteArray::number(i);
         QAction *zoomer = item(zoom, name.constData(), QStringLiteral("x%1").arg(i));
         zoomer->setProperty("index", i);
-        connect(zoomer, &QAction::triggered, this, [this, i] { SetZoom(i); });
+        connect(zoomer, &QAction::triggered, this, [this, i] { setZoom(i); });
     }
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -172,7 +172,7 @@ void Start::buildClientArea()
     client->setObjectName(QStringLiteral("client"));
     client->setFixedSize(MapView::ClientWidth, MapView::ClientHeight);
     setCentralWidget(client);
-    MapView &view = m_editor->View;
+    MapView &view = m_editor->view;
 
     m_view = new PictureBox(&view.Surface, QColor(MapView::Background), client);
     m_view->setObjectName(QStringLiteral("MapView"));
@@ -182,12 +182,12 @@ void Start::buildClientArea()
     m_view->outlines.push_back({QRect(), palette().color(QPalette::WindowText)}); // mapFrame
     m_view->outlines.push_back({QRect(), QColor(view.cellCursorColour)});         // cellCursor
     auto pointer = [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, double x, double y) {
-        guarded([&] { m_editor->View.Pointer(buttons, x, y); });
+        guarded([&] { m_editor->view.pointer(buttons, x, y); });
     };
     m_view->onPress = pointer;
     m_view->onMove = pointer;
     m_view->onRelease = [this](Qt::MouseButtons button, Qt::KeyboardModifiers, double, double) {
-        guarded([&] { m_editor->View.PointerUp(button); });
+        guarded([&] { m_editor->view.pointerUp(button); });
     };
 
     m_hscroll = new QScrollBar(Qt::Horizontal, client);
@@ -200,7 +200,7 @@ void Start::buildClientArea()
         bar->setPageStep(4);
         connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
             if (!m_syncing)
-                guarded([&] { m_editor->View.ScrollBarChanged(bar->orientation(), value); });
+                guarded([&] { m_editor->view.scrollBarChanged(bar->orientation(), value); });
         });
     }
     auto *corner = new QWidget(client);
@@ -220,9 +220,9 @@ void Start::RedrawMap()
 void Start::refresh()
 {
     m_syncing = true;
-    setWindowTitle(m_editor->Title);
-    const MapView &view = m_editor->View;
-    const MapDefines &d = m_editor->State;
+    setWindowTitle(m_editor->title);
+    const MapView &view = m_editor->view;
+    const MapDefines &d = m_editor->state;
     ShowScrollBar(m_hscroll, view.horizontalScroll, d.ScrollX);
     ShowScrollBar(m_vscroll, view.verticalScroll, d.ScrollY);
 
@@ -244,7 +244,7 @@ void Start::refresh()
     }
     if (!view.Dirty.isEmpty()) {
         m_view->update(view.Dirty);
-        m_editor->View.Dirty = QRect();
+        m_editor->view.Dirty = QRect();
     }
     m_syncing = false;
     if (m_tools)
@@ -262,7 +262,7 @@ void Start::scheduleUpkeep()
 void Start::settle()
 {
     m_upkeepQueued = false;
-    RunGuarded(m_editor->dialogs, [&] { m_editor->Settle(); });
+    RunGuarded(m_editor->dialogs, [&] { m_editor->settle(); });
     refresh();
 }
 
@@ -294,14 +294,14 @@ void Start::placeToolsWindow()
         m_tools->move(target);
 }
 
-void Start::SetZoom(int zoom)
+void Start::setZoom(int zoom)
 {
-    guarded([&] { m_editor->SetZoom(zoom); });
+    guarded([&] { m_editor->setZoom(zoom); });
 }
 
-void Start::SetTileSize(int size)
+void Start::setTileSize(int size)
 {
-    guarded([&] { m_editor->SetTileSize(size); });
+    guarded([&] { m_editor->setTileSize(size); });
 }
 
 void Start::ClearScreen()
@@ -311,7 +311,7 @@ void Start::ClearScreen()
 
 void Start::NormalPaint()
 {
-    guarded([&] { m_editor->NormalPaint(); });
+    guarded([&] { m_editor->normalPaint(); });
     menuItem(QStringLiteral("paintbuck"))->setChecked(false);
     m_view->setCursor(penCursor());
 }

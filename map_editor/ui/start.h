@@ -25,11 +25,11 @@ public:
     ~Start() override;
 
     Editor &editor() { return *m_editor; }
-    MapDefines &state() { return m_editor->State; }
+    MapDefines &state() { return m_editor->state; }
     Dialogs &dialogs() { return m_editor->dialogs; }
     Tools *tools() const { return m_tools; }
     // The view's persistent drawing (the client area's back image).
-    const QImage &viewImage() const { return m_editor->View.Surface; }
+    const QImage &viewImage() const { return m_editor->view.Surface; }
     PictureBox *mapView() const { return m_view; }
     // A menu item by its name ("new", "Zoomer2", "IDC_16x16", ...).
     QAction *menuItem(const QString &name) const;
@@ -52,14 +52,14 @@ public slots:
     void NewMap();
     void SaveMap();
     void LoadMap();
-    void ExportC();
-    void ExportBitmap();
-    void ShowProperties();
+    void exportC();
+    void exportBitmap();
+    void showProperties();
     void ShowAbout();
 
     void ArrangeWindows();
-    void SetZoom(int zoom);
-    void SetTileSize(int size);
+    void setZoom(int zoom);
+    void setTileSize(int size);
     void ClearScreen();
     void NormalPaint();
     void QuitProgram();

@@ -12,9 +12,9 @@ void Start::NewMap()
     guarded([&] { editor().NewMap(); });
 }
 
-void Start::ShowProperties()
+void Start::showProperties()
 {
-    guarded([&] { editor().ShowProperties(); });
+    guarded([&] { editor().showProperties(); });
 }
 
 void Start::SaveMap()
@@ -29,17 +29,17 @@ void Start::LoadMap()
 
 void Start::openMapFile(const QString &path)
 {
-    guarded([&] { LoadMapFromPath(editor(), path); });
+    guarded([&] { loadMapFromPath(editor(), path); });
 }
 
-void Start::ExportC()
+void Start::exportC()
 {
-    guarded([&] { tilemason::ExportC(editor()); });
+    guarded([&] { tilemason::exportC(editor()); });
 }
 
-void Start::ExportBitmap()
+void Start::exportBitmap()
 {
-    guarded([&] { tilemason::ExportBitmap(editor()); });
+    guarded([&] { tilemason::exportBitmap(editor()); });
 }
 
 void Start::ShowAbout()

@@ -63,7 +63,7 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
     QMenu *tiles = menuBar()->addMenu(QStringLiteral("&Tiles"));
     tiles->setObjectName(QStringLiteral("IDC_TILES"));
     connect(item(tiles, "IDC_LOADTILES", QStringLiteral("Load Tiles"), true), &QAction::triggered, this,
-            &Tools::LoadTiles);
+            &Tools::loadTiles);
     item(tiles, "IDC_EDITTILES", QStringLiteral("Edit Tiles"), false);
     item(tiles, "IDC_SAVETILES", QStringLiteral("Save Tiles"), false);
     QMenu *toolsMenu = menuBar()->addMenu(QStringLiteral("&Tools"));
@@ -85,7 +85,7 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
-    TilePicker &picker = m_editor.Picker;
+    TilePicker &picker = m_editor.picker;
 
     QGroupBox *pickerFrame = frame("Frame1", QStringLiteral("Choose Tile"), client, 0, 0, 145, 129);
     m_hscroll = new QScrollBar(Qt::Horizontal, pickerFrame);
@@ -98,7 +98,7 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
         bar->setPageStep(4);
         connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
             if (!m_syncing)
-                guarded([&] { m_editor.Picker.ScrollBarChanged(bar->orientation(), value); });
+                guarded([&] { m_editor.picker.scrollBarChanged(bar->orientation(), value); });
         });
     }
     m_pickerBox = new PictureBox(&picker.pickerImage, QColor(192, 192, 192), client);
@@ -106,13 +106,13 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
     m_pickerBox->setGeometry(8, 16, TilePicker::Width, TilePicker::Height);
     m_pickerBox->outlines.push_back({picker.Outline, QColor(255, 0, 0)});
     m_pickerBox->onPress = [this](Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y) {
-        guarded([&] { m_editor.Picker.MouseDown(button, shift, x, y); });
+        guarded([&] { m_editor.picker.mouseDown(button, shift, x, y); });
     };
     m_pickerBox->onMove = [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, double x, double y) {
-        guarded([&] { m_editor.Picker.MouseMove(buttons, shift, x, y); });
+        guarded([&] { m_editor.picker.mouseMove(buttons, shift, x, y); });
     };
     m_pickerBox->onRelease = [this](Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y) {
-        guarded([&] { m_editor.Picker.MouseUp(button, shift, x, y); });
+        guarded([&] { m_editor.picker.mouseUp(button, shift, x, y); });
     };
 
     QGroupBox *previewFrame = frame("Frame2", QStringLiteral("Selected Tile"), client, 16, 136, 113, 57);
@@ -132,15 +132,15 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
     m_pointerRow = label("Label2", QString(), rowFrame, 8, 16, 33, 17);
 
     QGroupBox *miniMapFrame = frame("Frame6", QStringLiteral("MiniMap"), client, 8, 304, 126, 89);
-    m_miniMap = new PictureBox(&m_editor.Mini.Image, Qt::black, miniMapFrame);
+    m_miniMap = new PictureBox(&m_editor.miniMap.Image, Qt::black, miniMapFrame);
     m_miniMap->setObjectName(QStringLiteral("MiniMap"));
     m_miniMap->setGeometry(16, 16, MiniMap::Width, MiniMap::Height);
-    m_miniMap->outlines.push_back({m_editor.Mini.viewRect, QColor(255, 255, 0)});
+    m_miniMap->outlines.push_back({m_editor.miniMap.viewRect, QColor(255, 255, 0)});
     m_miniMap->onPress = [this](Qt::MouseButtons button, Qt::KeyboardModifiers, double x, double y) {
-        guarded([&] { m_editor.Mini.MouseDown(button, x, y); });
+        guarded([&] { m_editor.miniMap.mouseDown(button, x, y); });
     };
     m_miniMap->onMove = [this](Qt::MouseButtons buttons, Qt::KeyboardModifiers, double x, double y) {
-        guarded([&] { m_editor.Mini.MouseMove(buttons, x, y); });
+        guarded([&] { m_editor.miniMap.mouseMove(buttons, x, y); });
     };
 
     QGroupBox *blockFrame = frame("Frame7", QStringLiteral("Block Select"), client, 8, 400, 129, 105);
@@ -158,8 +158,8 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
     auto *group = new QButtonGroup(this);
     group->addButton(m_blockOn);
     group->addButton(m_blockOff);
-    connect(m_blockOn, &QRadioButton::clicked, this, [this] { guarded([&] { m_editor.Picker.BlockSwitch(true); }); });
-    connect(m_blockOff, &QRadioButton::clicked, this, [this] { guarded([&] { m_editor.Picker.BlockSwitch(false); }); });
+    connect(m_blockOn, &QRadioButton::clicked, this, [this] { guarded([&] { m_editor.picker.blockSwitch(true); }); });
+    connect(m_blockOff, &QRadioButton::clicked, this, [this] { guarded([&] { m_editor.picker.blockSwitch(false); }); });
     QGroupBox *topLeftFrame = frame("Frame8", QStringLiteral("TopLeft"), client, 16, 448, 57, 49);
     m_topLeftBox = new QLineEdit(topLeftFrame);
     m_topLeftBox->setObjectName(QStringLiteral("Text1"));
@@ -168,7 +168,7 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
         connect(box, &QLineEdit::textChanged, this, [this] {
             if (m_syncing)
                 return;
-            m_editor.Picker.CornerTextEdited();
+            m_editor.picker.cornerTextEdited();
             refresh();
         });
     }
@@ -190,22 +190,22 @@ void Tools::matchHeight(int height)
     setFixedSize(InnerWidth, height);
 }
 
-void Tools::LoadTiles()
+void Tools::loadTiles()
 {
-    guarded([&] { m_editor.LoadTiles(); });
+    guarded([&] { m_editor.loadTiles(); });
 }
 
 void Tools::refresh()
 {
     m_syncing = true;
-    const TilePicker &picker = m_editor.Picker;
+    const TilePicker &picker = m_editor.picker;
     ShowScrollBar(m_hscroll, picker.horizontalScroll, picker.horizontalScroll.Value);
     ShowScrollBar(m_vscroll, picker.verticalScroll, picker.verticalScroll.Value);
     m_pointerColumn->setText(picker.pointerColumnText);
     m_pointerRow->setText(picker.pointerRowText);
     m_pickedTile->setText(picker.pickedTileText);
     m_tool->setText(picker.toolText);
-    (m_editor.State.BlockMode ? m_blockOn : m_blockOff)->setChecked(true);
+    (m_editor.state.BlockMode ? m_blockOn : m_blockOff)->setChecked(true);
     if (m_topLeftBox->text() != picker.topLeftText)
         m_topLeftBox->setText(picker.topLeftText);
     if (m_lowRightBox->text() != picker.lowRightText)
@@ -214,12 +214,12 @@ void Tools::refresh()
         m_pickerBox->outlines[0].rect = picker.Outline;
         m_pickerBox->update();
         m_previewBox->update();
-        m_editor.Picker.PickerDirty = false;
+        m_editor.picker.PickerDirty = false;
     }
-    if (m_editor.Mini.ImageDirty) {
-        m_miniMap->outlines[0].rect = m_editor.Mini.viewRect;
+    if (m_editor.miniMap.ImageDirty) {
+        m_miniMap->outlines[0].rect = m_editor.miniMap.viewRect;
         m_miniMap->update();
-        m_editor.Mini.ImageDirty = false;
+        m_editor.miniMap.ImageDirty = false;
     }
     m_syncing = false;
 }

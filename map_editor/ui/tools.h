@@ -37,7 +37,7 @@ public:
     PictureBox *miniMap() const { return m_miniMap; }
 
 public slots:
-    void LoadTiles();
+    void loadTiles();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

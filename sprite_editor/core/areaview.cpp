@@ -28,8 +28,8 @@ constexpr QRgb NotImplementedGrid = qRgb(0x00, 0x80, 0x00);
 void drawGrid(QImage &image, QRgb colour)
 {
     for (int k = 0; k <= GridSide; ++k) {
-        HorizontalLine(image, 0, AreaView::Side, Cell * k, colour);
-        VerticalLine(image, Cell * k, 0, AreaView::Side, colour);
+        horizontalLine(image, 0, AreaView::Side, Cell * k, colour);
+        verticalLine(image, Cell * k, 0, AreaView::Side, colour);
     }
 }
 
@@ -75,7 +75,7 @@ void AreaView::setMode(AreaMode mode)
         m_rectangle = {};
         m_validity = RectangleFit::Refused;
     }
-    Repaint();
+    repaint();
 }
 
 void AreaView::requestMode(AreaMode mode)
@@ -92,13 +92,13 @@ void AreaView::changed(const QRect &rect)
         callbacks.screenChanged(rect);
 }
 
-void AreaView::Redraw()
+void AreaView::redraw()
 {
     m_cacheValid = false;
-    Repaint();
+    repaint();
 }
 
-void AreaView::Repaint()
+void AreaView::repaint()
 {
     switch (m_mode) {
     case AreaMode::Select: drawSelectView(); break;
@@ -122,19 +122,19 @@ void AreaView::drawSelectView()
 {
     m_screen.fill(Black);
     drawGrid(m_screen, SelectGrid);
-    const DisplayPalette colours = DisplayColours(m_project.palette());
+    const DisplayPalette colours = displayColours(m_project.palette());
     for (int sprite = 0; sprite < SpriteCount; ++sprite) {
         const SpriteEntry &entry = m_project.entry(sprite);
-        const auto footprint = EntryFootprint(entry);
-        if (!footprint || !FootprintInGrid(*footprint))
+        const auto footprint = entryFootprint(entry);
+        if (!footprint || !footprintInGrid(*footprint))
             continue;
         outline(m_screen, footprintOutline(*footprint), SelectOutline);
-        DrawSprite(m_screen, m_project, colours, sprite, spriteCorner(*footprint, EntryInfo(entry)));
+        drawSprite(m_screen, m_project, colours, sprite, spriteCorner(*footprint, entryInfo(entry)));
     }
     const int selected = m_project.selectedSprite();
     if (selected >= 0) {
-        const auto footprint = EntryFootprint(m_project.entry(selected));
-        if (footprint && FootprintInGrid(*footprint))
+        const auto footprint = entryFootprint(m_project.entry(selected));
+        if (footprint && footprintInGrid(*footprint))
             outline(m_screen, footprintOutline(*footprint), White);
     }
 }
@@ -167,17 +167,17 @@ void AreaView::drawEditView()
                  qRgb(0xC0, 0x80, 0x40));
         return;
     }
-    const EditZoom zoom = EditZoomFor(info.width, info.height);
+    const EditZoom zoom = editZoomFor(info.width, info.height);
     const int e = zoom.cell;
     for (int k = 0; k <= info.height; ++k)
-        HorizontalLine(m_screen, zoom.x0, zoom.x0 + info.width * e, zoom.y0 + k * e, EditGrid);
+        horizontalLine(m_screen, zoom.x0, zoom.x0 + info.width * e, zoom.y0 + k * e, EditGrid);
     for (int k = 0; k <= info.width; ++k)
-        VerticalLine(m_screen, zoom.x0 + k * e, zoom.y0, zoom.y0 + info.height * e, EditGrid);
+        verticalLine(m_screen, zoom.x0 + k * e, zoom.y0, zoom.y0 + info.height * e, EditGrid);
     for (int j = 0; j < info.height; ++j) {
         for (int i = 0; i < info.width; ++i) {
             const int colour = m_project.GetSpritePixel(selected, i, j);
-            FillRect(m_screen, zoom.x0 + 1 + i * e, zoom.y0 + 1 + j * e, e - 1, e - 1,
-                     DisplayColour(static_cast<std::uint16_t>(colour < 0 ? 0 : colour)));
+            fillRect(m_screen, zoom.x0 + 1 + i * e, zoom.y0 + 1 + j * e, e - 1, e - 1,
+                     displayColour(static_cast<std::uint16_t>(colour < 0 ? 0 : colour)));
         }
     }
 }
@@ -188,29 +188,29 @@ void AreaView::drawAreaBackground()
     m_cacheDepth256 = wide;
     if (wide && m_rectangle.set() && m_rectangle.start % 2 != 0) {
         // A 256-colour rectangle starts on an even column, one block pair wide.
-        m_rectangle = StartCorner(m_rectangle.start, true);
+        m_rectangle = startCorner(m_rectangle.start, true);
         m_validity = rectangleCheck();
     }
     m_cache.fill(Black);
-    const DisplayPalette colours = DisplayColours(m_project.palette());
+    const DisplayPalette colours = displayColours(m_project.palette());
     const int bank = m_project.selectedColour() / 16;
     for (int r = 0; r < GridSide; ++r) {
         if (wide) {
             for (int p = 0; p < GridSide / 2; ++p) {
                 const int block = r * GridSide + 2 * p;
                 const bool owned = m_project.ownerOfBlock(block) >= 0 || m_project.ownerOfBlock(block + 1) >= 0;
-                FillRect(m_cache, 2 * Cell * p + 1, Cell * r + 1, 2 * Cell - 1, 8, owned ? OwnedBlock : Black);
+                fillRect(m_cache, 2 * Cell * p + 1, Cell * r + 1, 2 * Cell - 1, 8, owned ? OwnedBlock : Black);
                 if (!owned)
-                    DrawTile256(m_cache, m_project, colours, block, {2 * Cell * p + 1, Cell * r + 1});
+                    drawTile256(m_cache, m_project, colours, block, {2 * Cell * p + 1, Cell * r + 1});
             }
         } else {
             for (int c = 0; c < GridSide; ++c) {
                 const int block = r * GridSide + c;
                 const QPoint at(Cell * c + 1, Cell * r + 1);
                 if (m_project.ownerOfBlock(block) >= 0)
-                    FillRect(m_cache, at.x(), at.y(), 8, 8, OwnedBlock);
+                    fillRect(m_cache, at.x(), at.y(), 8, 8, OwnedBlock);
                 else
-                    DrawTile16(m_cache, m_project, colours, block, bank, at);
+                    drawTile16(m_cache, m_project, colours, block, bank, at);
             }
         }
     }
@@ -218,13 +218,13 @@ void AreaView::drawAreaBackground()
     if (m_mode == AreaMode::SpriteImport) {
         for (int sprite = 0; sprite < SpriteCount; ++sprite) {
             const SpriteEntry &entry = m_project.entry(sprite);
-            const auto footprint = EntryFootprint(entry);
-            if (!footprint || !FootprintInGrid(*footprint))
+            const auto footprint = entryFootprint(entry);
+            if (!footprint || !footprintInGrid(*footprint))
                 continue;
             const bool sameDepth = (entry.is256 != 0) == wide;
             outline(m_cache, footprintOutline(*footprint), sameDepth ? SameDepth : OtherDepth);
             if (sameDepth)
-                DrawSprite(m_cache, m_project, colours, sprite, spriteCorner(*footprint, EntryInfo(entry)));
+                drawSprite(m_cache, m_project, colours, sprite, spriteCorner(*footprint, entryInfo(entry)));
         }
     }
     m_cacheValid = true;
@@ -281,22 +281,22 @@ void AreaView::showStatus()
 {
     if (!callbacks.setStatusText)
         return;
-    callbacks.setStatusText(m_mode == AreaMode::Create ? CreateStatusText(m_rectangle, depth256())
-                                                       : ImportStatusText(m_rectangle, depth256()));
+    callbacks.setStatusText(m_mode == AreaMode::Create ? createStatusText(m_rectangle, depth256())
+                                                       : importStatusText(m_rectangle, depth256()));
 }
 
 RectangleFit AreaView::rectangleCheck() const
 {
     if (m_mode == AreaMode::SpriteImport)
-        return ImportRectangleCheck(m_project, m_rectangle, depth256());
-    return CreateRectangleCheck(m_project, m_rectangle);
+        return importRectangleCheck(m_project, m_rectangle, depth256());
+    return createRectangleCheck(m_project, m_rectangle);
 }
 
 void AreaView::setStartCorner(QPoint at)
 {
-    m_rectangle = StartCorner(BlockAtPoint(at.x(), at.y()), depth256());
+    m_rectangle = startCorner(blockAtPoint(at.x(), at.y()), depth256());
     m_validity = rectangleCheck();
-    Repaint();
+    repaint();
 }
 
 void AreaView::stretch(QPoint at)
@@ -307,14 +307,14 @@ void AreaView::stretch(QPoint at)
     const int dy = at.y() - Cell * (m_rectangle.start / GridSide) - 1;
     if (dx < 0 || dy < 0)
         return;
-    const int end = m_mode == AreaMode::Create ? CreateCandidateEnd(m_rectangle.start, dx, dy, depth256())
-                                               : ImportCandidateEnd(m_rectangle.start, dx, dy, depth256());
+    const int end = m_mode == AreaMode::Create ? createCandidateEnd(m_rectangle.start, dx, dy, depth256())
+                                               : importCandidateEnd(m_rectangle.start, dx, dy, depth256());
     if (end < 0)
         return;
     if (!m_cacheValid || m_cacheDepth256 != depth256()) {
         m_rectangle.end = end;
         m_validity = rectangleCheck();
-        Repaint();
+        repaint();
         return;
     }
     const QRect old = outlineRect();
@@ -330,19 +330,19 @@ void AreaView::paint(MouseButton button, QPoint at)
 {
     const int sprite = m_project.selectedSprite();
     const SpriteInfo info = m_project.GetSpriteInfo(sprite);
-    const auto pixel = EditPixelAt(info, at);
+    const auto pixel = editPixelAt(info, at);
     if (!pixel)
         return;
-    m_project.PaintSpritePixel(sprite, pixel->x(), pixel->y(), static_cast<int>(button));
+    m_project.paintSpritePixel(sprite, pixel->x(), pixel->y(), static_cast<int>(button));
     if (m_mode != AreaMode::Edit || m_project.selectedSprite() != sprite)
         return;
     // Only the touched cell is drawn anew.
-    const EditZoom zoom = EditZoomFor(info.width, info.height);
+    const EditZoom zoom = editZoomFor(info.width, info.height);
     const QRect cell(zoom.x0 + 1 + pixel->x() * zoom.cell, zoom.y0 + 1 + pixel->y() * zoom.cell, zoom.cell - 1,
                      zoom.cell - 1);
     const int colour = m_project.GetSpritePixel(sprite, pixel->x(), pixel->y());
-    FillRect(m_screen, cell.x(), cell.y(), cell.width(), cell.height(),
-             DisplayColour(static_cast<std::uint16_t>(colour < 0 ? 0 : colour)));
+    fillRect(m_screen, cell.x(), cell.y(), cell.width(), cell.height(),
+             displayColour(static_cast<std::uint16_t>(colour < 0 ? 0 : colour)));
     changed(cell);
 }
 
@@ -352,7 +352,7 @@ void AreaView::confirmCreation()
         switch (m_project.CreateSprite(m_rectangle.start, m_rectangle.end)) {
         case SpriteProject::CreateResult::Created: requestMode(AreaMode::Edit); break;
         case SpriteProject::CreateResult::TableFull: requestMode(AreaMode::Select); break;
-        case SpriteProject::CreateResult::Invalid: Repaint(); break;
+        case SpriteProject::CreateResult::Invalid: repaint(); break;
         }
         return;
     }
@@ -403,9 +403,9 @@ void AreaView::buttonDown(MouseButton button, QPoint at)
     switch (m_mode) {
     case AreaMode::Select:
         if (button == MouseButton::Left) {
-            m_rectangle.start = BlockAtPoint(at.x(), at.y());
+            m_rectangle.start = blockAtPoint(at.x(), at.y());
             m_project.SelectSprite(m_project.ownerOfBlock(m_rectangle.start));
-            Repaint();
+            repaint();
         }
         break;
     case AreaMode::Edit: paint(button, at); break;
@@ -433,7 +433,7 @@ void AreaView::leftDoubleClick(QPoint at)
 {
     switch (m_mode) {
     case AreaMode::Select:
-        m_project.SelectSprite(m_project.ownerOfBlock(BlockAtPoint(at.x(), at.y())));
+        m_project.SelectSprite(m_project.ownerOfBlock(blockAtPoint(at.x(), at.y())));
         requestMode(AreaMode::Edit);
         break;
     case AreaMode::Edit:

@@ -54,8 +54,8 @@ public:
     void setMode(AreaMode mode);
 
     const AreaRectangle &rectangle() const { return m_rectangle; }
-    // The rectangle check of the current mode (CreateRectangleCheck or
-    // ImportRectangleCheck); Refused while a corner is unset.
+    // The rectangle check of the current mode (createRectangleCheck or
+    // importRectangleCheck); Refused while a corner is unset.
     RectangleFit validity() const { return m_validity; }
 
     // The picture as the control shows it.
@@ -65,10 +65,10 @@ public:
     bool cacheValid() const { return m_cacheValid; }
 
     // Draws the whole picture of the current mode now.
-    void Repaint();
+    void repaint();
     // Discards the drawing cache (block map, pixels, palette or depth
     // changed) and repaints.
-    void Redraw();
+    void redraw();
 
     void buttonDown(MouseButton button, QPoint at);
     void buttonUp(MouseButton button, QPoint at);

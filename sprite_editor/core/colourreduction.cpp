@@ -62,7 +62,7 @@ void assignInDescendingOrder(const ColourHistogram &histogram, int slotCount, Co
 
 } // namespace
 
-ColourReduction ReduceColours(const ColourHistogram &histogram, int slotCount)
+ColourReduction reduceColours(const ColourHistogram &histogram, int slotCount)
 {
     slotCount = std::clamp(slotCount, 1, 255);
     ColourReduction result;

@@ -43,6 +43,6 @@ struct ColourReduction {
 // which costs up to 30 x slots x 32768 steps; this one sorts the colours
 // present by count once, walks that order once per pass, clears each box a
 // row of 32 reds at a time, and fills the map only in the pass that counts.
-ColourReduction ReduceColours(const ColourHistogram &histogram, int slotCount);
+ColourReduction reduceColours(const ColourHistogram &histogram, int slotCount);
 
 } // namespace spritemason

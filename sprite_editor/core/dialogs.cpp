@@ -2,7 +2,7 @@
 
 namespace spritemason {
 
-Message FileErrorMessage(const QString &text)
+Message fileErrorMessage(const QString &text)
 {
     Message message;
     message.text = text;

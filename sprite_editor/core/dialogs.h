@@ -28,7 +28,7 @@ struct ExportSettings {
 
 // The system-modal warning box titled "File Error" that reports a failed
 // file operation.
-Message FileErrorMessage(const QString &text);
+Message fileErrorMessage(const QString &text);
 
 class Dialogs : public virtual mason::Dialogs {
 public:

@@ -10,38 +10,38 @@ constexpr int BankCount = PaletteSize / 16;
 
 std::optional<ImportRequest> requestOf(const AreaRectangle &rectangle, bool depth256)
 {
-    return MakeImportRequest(rectangle.start, rectangle.end, depth256);
+    return makeImportRequest(rectangle.start, rectangle.end, depth256);
 }
 
 bool offsetsFit(const ImportJob &job, const ImportRequest &request)
 {
     if (job.settings.mode != PlacementMode::Crop)
         return true;
-    const SpinRange xs = OffsetRange(job.picture.width(), request.width());
-    const SpinRange ys = OffsetRange(job.picture.height(), request.height());
+    const SpinRange xs = offsetRange(job.picture.width(), request.width());
+    const SpinRange ys = offsetRange(job.picture.height(), request.height());
     return job.settings.offsetX == xs.clamp(job.settings.offsetX)
         && job.settings.offsetY == ys.clamp(job.settings.offsetY);
 }
 
 ImportJobResult refused(ImportRefusal refusal, const ImportJob &job)
 {
-    return {refusal, ImportRefusalText(refusal, job), std::nullopt};
+    return {refusal, importRefusalText(refusal, job), std::nullopt};
 }
 
 } // namespace
 
-bool IsUsageRefusal(ImportRefusal refusal)
+bool isUsageRefusal(ImportRefusal refusal)
 {
     return refusal == ImportRefusal::NotARectangle || refusal == ImportRefusal::BankOutside
         || refusal == ImportRefusal::OffsetOutside;
 }
 
-ImportRefusal CheckImportRectangle(const SpriteProject &project, const AreaRectangle &rectangle, bool depth256,
+ImportRefusal checkImportRectangle(const SpriteProject &project, const AreaRectangle &rectangle, bool depth256,
                                    bool overwrite)
 {
     if (!requestOf(rectangle, depth256))
         return ImportRefusal::NotARectangle;
-    switch (ImportRectangleCheck(project, rectangle, depth256)) {
+    switch (importRectangleCheck(project, rectangle, depth256)) {
     case RectangleFit::Refused: return ImportRefusal::OtherDepth;
     case RectangleFit::OverSprites: return overwrite ? ImportRefusal::None : ImportRefusal::OverSprites;
     case RectangleFit::Free: break;
@@ -49,7 +49,7 @@ ImportRefusal CheckImportRectangle(const SpriteProject &project, const AreaRecta
     return ImportRefusal::None;
 }
 
-ImportJobResult RunImportJob(SpriteProject &project, const ImportJob &job)
+ImportJobResult runImportJob(SpriteProject &project, const ImportJob &job)
 {
     const auto request = requestOf(job.rectangle, job.depth256);
     if (!request)
@@ -60,7 +60,7 @@ ImportJobResult RunImportJob(SpriteProject &project, const ImportJob &job)
         return refused(ImportRefusal::NotRun, job);
     if (!offsetsFit(job, *request))
         return refused(ImportRefusal::OffsetOutside, job);
-    const ImportRefusal fit = CheckImportRectangle(project, job.rectangle, job.depth256, job.overwrite);
+    const ImportRefusal fit = checkImportRectangle(project, job.rectangle, job.depth256, job.overwrite);
     if (fit != ImportRefusal::None)
         return refused(fit, job);
 
@@ -71,13 +71,13 @@ ImportJobResult RunImportJob(SpriteProject &project, const ImportJob &job)
     if (job.bank)
         project.SelectColour(*job.bank * 16 + 7);
     ImportJobResult result;
-    result.outcome = ImportPicture(project, *request, job.picture, job.settings);
+    result.outcome = importPicture(project, *request, job.picture, job.settings);
     if (!result.outcome)
         return refused(ImportRefusal::NotRun, job);
     return result;
 }
 
-QString ImportRefusalText(ImportRefusal refusal, const ImportJob &job)
+QString importRefusalText(ImportRefusal refusal, const ImportJob &job)
 {
     const AreaRectangle &area = job.rectangle;
     switch (refusal) {
@@ -98,8 +98,8 @@ QString ImportRefusalText(ImportRefusal refusal, const ImportJob &job)
             .arg(height)
             .arg(request.width())
             .arg(request.height())
-            .arg(OffsetRange(width, request.width()).maximum)
-            .arg(OffsetRange(height, request.height()).maximum);
+            .arg(offsetRange(width, request.width()).maximum)
+            .arg(offsetRange(height, request.height()).maximum);
     }
     case ImportRefusal::OtherDepth:
         return QStringLiteral("%1: the area %2:%3 overlaps a sprite of the other colour depth")

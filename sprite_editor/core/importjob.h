@@ -15,7 +15,7 @@ class SpriteProject;
 
 // A picture import without a window: everything the window's import command
 // gathers with its dialogs, and mason sprite-import with its options. Both
-// run it with RunImportJob, so the checks and the writing are the same.
+// run it with runImportJob, so the checks and the writing are the same.
 struct ImportJob {
     AreaRectangle rectangle; // top-left and bottom-right block
     bool depth256 = false;   // the import's depth, which becomes the project's creation depth
@@ -23,12 +23,12 @@ struct ImportJob {
     // bank would); nothing keeps the selected colour, as the window does.
     std::optional<int> bank;
     ImportSettings settings;
-    QImage picture;         // decoded (ReadPicture)
+    QImage picture;         // decoded (readPicture)
     bool overwrite = false; // import over blocks of sprites of the same depth
     QString projectName;    // how the texts name the project
 };
 
-// Why a job was refused; each has its text (ImportRefusalText).
+// Why a job was refused; each has its text (importRefusalText).
 enum class ImportRefusal {
     None,
     NotARectangle, // the corners are not top-left and bottom-right blocks of the grid
@@ -42,12 +42,12 @@ enum class ImportRefusal {
 
 // The refusals that come from the job's own values rather than from the
 // project: the command line reports them as usage errors.
-bool IsUsageRefusal(ImportRefusal refusal);
+bool isUsageRefusal(ImportRefusal refusal);
 
 // The rectangle check of an import into the project: NotARectangle,
 // OtherDepth, OverSprites (unless overwriting) or None. The window asks it
-// before its dialogs, RunImportJob again before writing.
-ImportRefusal CheckImportRectangle(const SpriteProject &project, const AreaRectangle &rectangle, bool depth256,
+// before its dialogs, runImportJob again before writing.
+ImportRefusal checkImportRectangle(const SpriteProject &project, const AreaRectangle &rectangle, bool depth256,
                                    bool overwrite);
 
 struct ImportJobResult {
@@ -58,12 +58,12 @@ struct ImportJobResult {
 
 // Checks the rectangle's shape, the bank, the crop offsets (crop mode only)
 // and the rectangle against the project's sprites, in that order; then sets
-// the creation depth, selects the bank and imports as ImportPicture does. The
+// the creation depth, selects the bank and imports as importPicture does. The
 // project changes only when the result holds an outcome.
-ImportJobResult RunImportJob(SpriteProject &project, const ImportJob &job);
+ImportJobResult runImportJob(SpriteProject &project, const ImportJob &job);
 
 // The sentence for a refused job ("P: the area 0:0 overlaps defined sprites
 // (--overwrite imports over them)"); empty for None.
-QString ImportRefusalText(ImportRefusal refusal, const ImportJob &job);
+QString importRefusalText(ImportRefusal refusal, const ImportJob &job);
 
 } // namespace spritemason

@@ -6,7 +6,7 @@ namespace spritemason {
 
 ImportSettingsState::ImportSettingsState(bool depth256, QSize area) : m_depth256(depth256), m_area(area)
 {
-    const int largest = PaletteReach(depth256) - 1;
+    const int largest = paletteReach(depth256) - 1;
     m_colours = m_previewColours = largest;
     m_coloursRange = {1, largest};
 }
@@ -62,7 +62,7 @@ bool ImportSettingsState::setCount(int count)
 void ImportSettingsState::applyStart(int start)
 {
     m_start = start;
-    m_coloursRange = ColourCountRange(m_depth256, start);
+    m_coloursRange = colourCountRange(m_depth256, start);
 }
 
 bool ImportSettingsState::startEdited(std::optional<int> value)
@@ -76,7 +76,7 @@ bool ImportSettingsState::startEdited(std::optional<int> value)
 
 bool ImportSettingsState::startSpun(int value)
 {
-    if (value >= PaletteReach(m_depth256))
+    if (value >= paletteReach(m_depth256))
         return false;
     return startEdited(value);
 }
@@ -96,8 +96,8 @@ void ImportSettingsState::rendered(const ImportRendering &rendering)
 {
     m_pictureSize = rendering.picture;
     m_distinct = rendering.reduction.distinct;
-    m_xRange = OffsetRange(rendering.picture.width(), m_area.width());
-    m_yRange = OffsetRange(rendering.picture.height(), m_area.height());
+    m_xRange = offsetRange(rendering.picture.width(), m_area.width());
+    m_yRange = offsetRange(rendering.picture.height(), m_area.height());
     m_x = m_xRange.clamp(m_x);
     m_y = m_yRange.clamp(m_y);
 }
@@ -130,13 +130,13 @@ int originAxis(int rendering, int control, int pan)
 
 } // namespace
 
-QPoint ClampPreviewPan(QSize rendering, QSize control, QPoint pan)
+QPoint clampPreviewPan(QSize rendering, QSize control, QPoint pan)
 {
     return {clampPanAxis(rendering.width(), control.width(), pan.x()),
             clampPanAxis(rendering.height(), control.height(), pan.y())};
 }
 
-QPoint PreviewOrigin(QSize rendering, QSize control, QPoint pan)
+QPoint previewOrigin(QSize rendering, QSize control, QPoint pan)
 {
     return {originAxis(rendering.width(), control.width(), pan.x()),
             originAxis(rendering.height(), control.height(), pan.y())};

@@ -14,7 +14,7 @@ namespace spritemason {
 // ranges of its spin/edit pairs, which controls are enabled, and when the
 // preview must render again. The dialog shows these values and forwards each
 // event to the matching handler; a handler returning true asks for a new
-// rendering (RenderImport with settings() and previewColours()).
+// rendering (renderImport with settings() and previewColours()).
 //
 // Typed texts arrive as numbers, or nothing when the text is not a number.
 class ImportSettingsState {
@@ -32,7 +32,7 @@ public:
 
     // Spin values and their ranges.
     int startIndex() const { return m_start; }
-    SpinRange startRange() const { return StartIndexRange(m_depth256); }
+    SpinRange startRange() const { return startIndexRange(m_depth256); }
     int colours() const { return m_colours; }
     SpinRange coloursRange() const { return m_coloursRange; }
     int offsetX() const { return m_x; }
@@ -45,9 +45,9 @@ public:
 
     // Labels: "Import Area Size: %dx%d", "Image Size: ..." and
     // "Image colours: ..." ("unknown" until the first rendering).
-    QString areaLabel() const { return ImportAreaSizeLabel(m_area); }
-    QString imageSizeLabel() const { return ImageSizeLabel(m_pictureSize); }
-    QString imageColoursLabel() const { return ImageColoursLabel(m_distinct); }
+    QString areaLabel() const { return importAreaSizeLabel(m_area); }
+    QString imageSizeLabel() const { return imageSizeText(m_pictureSize); }
+    QString imageColoursLabel() const { return imageColoursText(m_distinct); }
 
     // Handlers; true means render again.
     bool crop();
@@ -66,7 +66,7 @@ public:
     // picture (offsets already set are clamped into the new ranges).
     void rendered(const ImportRendering &rendering);
 
-    // What Import hands to ImportPicture.
+    // What Import hands to importPicture.
     ImportSettings settings() const;
 
 private:
@@ -94,8 +94,8 @@ private:
 // visible part starts at the pan offset, which a drag moves and which stays
 // within 0..(rendering side - control side) so that every pixel can be
 // brought into view.
-QPoint ClampPreviewPan(QSize rendering, QSize control, QPoint pan);
+QPoint clampPreviewPan(QSize rendering, QSize control, QPoint pan);
 // Where the rendering's top-left corner goes in the control.
-QPoint PreviewOrigin(QSize rendering, QSize control, QPoint pan);
+QPoint previewOrigin(QSize rendering, QSize control, QPoint pan);
 
 } // namespace spritemason

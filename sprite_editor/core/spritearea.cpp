@@ -47,14 +47,14 @@ constexpr SnapRow kSnap256[] = {
 
 } // namespace
 
-int BlockAtPoint(int x, int y)
+int blockAtPoint(int x, int y)
 {
     const int column = std::clamp(x / AreaCellPixels, 0, GridSide - 1);
     const int row = std::clamp(y / AreaCellPixels, 0, GridSide - 1);
     return column + GridSide * row;
 }
 
-AreaRectangle StartCorner(int block, bool depth256)
+AreaRectangle startCorner(int block, bool depth256)
 {
     if (block < 0 || block >= BlockCount)
         return {};
@@ -64,7 +64,7 @@ AreaRectangle StartCorner(int block, bool depth256)
     return {even, even + 1};
 }
 
-RectangleFit CreateRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle)
+RectangleFit createRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle)
 {
     if (!validRectangle(rectangle))
         return RectangleFit::Refused;
@@ -77,7 +77,7 @@ RectangleFit CreateRectangleCheck(const SpriteProject &project, const AreaRectan
     return result;
 }
 
-RectangleFit ImportRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle, bool depth256)
+RectangleFit importRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle, bool depth256)
 {
     if (!validRectangle(rectangle))
         return RectangleFit::Refused;
@@ -96,7 +96,7 @@ RectangleFit ImportRectangleCheck(const SpriteProject &project, const AreaRectan
     return result;
 }
 
-int CreateCandidateEnd(int start, int dx, int dy, bool depth256)
+int createCandidateEnd(int start, int dx, int dy, bool depth256)
 {
     if (start < 0 || start >= BlockCount || dx < 0 || dy < 0)
         return -1;
@@ -108,7 +108,7 @@ int CreateCandidateEnd(int start, int dx, int dy, bool depth256)
     return -1;
 }
 
-int ImportCandidateEnd(int start, int dx, int dy, bool depth256)
+int importCandidateEnd(int start, int dx, int dy, bool depth256)
 {
     if (start < 0 || start >= BlockCount || dx < 0 || dy < 0)
         return -1;
@@ -119,7 +119,7 @@ int ImportCandidateEnd(int start, int dx, int dy, bool depth256)
     return start + down + std::min(dx / AreaCellPixels, GridSide - 1 - column);
 }
 
-AreaSize ImportAreaSize(const AreaRectangle &rectangle, bool depth256)
+AreaSize importAreaSize(const AreaRectangle &rectangle, bool depth256)
 {
     int columns = 1, rows = 1;
     if (validRectangle(rectangle)) {
@@ -129,15 +129,15 @@ AreaSize ImportAreaSize(const AreaRectangle &rectangle, bool depth256)
     return {columns * (depth256 ? 4 : 8), rows * 8};
 }
 
-QString CreateStatusText(const AreaRectangle &rectangle, bool depth256)
+QString createStatusText(const AreaRectangle &rectangle, bool depth256)
 {
-    return QStringLiteral("current sprite ") + FootprintName(rectangle.start, rectangle.end, depth256)
+    return QStringLiteral("current sprite ") + footprintName(rectangle.start, rectangle.end, depth256)
         + QStringLiteral(" (right click to confirm)");
 }
 
-QString ImportStatusText(const AreaRectangle &rectangle, bool depth256)
+QString importStatusText(const AreaRectangle &rectangle, bool depth256)
 {
-    const AreaSize size = ImportAreaSize(rectangle, depth256);
+    const AreaSize size = importAreaSize(rectangle, depth256);
     return QStringLiteral("current area (%1, %2) (right click to import)").arg(size.width).arg(size.height);
 }
 

@@ -26,7 +26,7 @@ constexpr int AreaCellPixels = 9;
 
 // The block under a point of the area: min(x / 9, 31) + 32 x min(y / 9, 31);
 // negative coordinates count as column or row 0.
-int BlockAtPoint(int x, int y);
+int blockAtPoint(int x, int y);
 
 // The rectangle of create and import mode, as block indices (-1: unset).
 struct AreaRectangle {
@@ -37,7 +37,7 @@ struct AreaRectangle {
 
 // A click's start corner: one block (16 colours) or the even-column block
 // pair that holds it (256 colours).
-AreaRectangle StartCorner(int block, bool depth256);
+AreaRectangle startCorner(int block, bool depth256);
 
 // What a create or import rectangle may become; the area outlines it in red,
 // blue or green.
@@ -49,19 +49,19 @@ enum class RectangleFit {
 
 // Create mode: Free when every block of the rectangle is free, else Refused
 // (also when a corner is unset).
-RectangleFit CreateRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle);
+RectangleFit createRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle);
 // Import mode, scanning rows then columns: Refused as soon as a block of a
 // sprite of the other depth is met; OverSprites when blocks of sprites of the
 // import's depth are met; Free when all are free; Refused when a corner is
 // unset.
-RectangleFit ImportRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle, bool depth256);
+RectangleFit importRectangleCheck(const SpriteProject &project, const AreaRectangle &rectangle, bool depth256);
 
 // The end block while stretching, from the pointer's offset (dx, dy) to the
 // start block's top-left grid corner plus one pixel; -1 when nothing changes.
 // Create mode snaps to the twelve legal sizes that fit in the grid.
-int CreateCandidateEnd(int start, int dx, int dy, bool depth256);
+int createCandidateEnd(int start, int dx, int dy, bool depth256);
 // Import mode takes any rectangle, clipped to the grid.
-int ImportCandidateEnd(int start, int dx, int dy, bool depth256);
+int importCandidateEnd(int start, int dx, int dy, bool depth256);
 
 // Width and height in pixels of the import rectangle (one block when no
 // corner is set).
@@ -69,11 +69,11 @@ struct AreaSize {
     int width = 0;
     int height = 0;
 };
-AreaSize ImportAreaSize(const AreaRectangle &rectangle, bool depth256);
+AreaSize importAreaSize(const AreaRectangle &rectangle, bool depth256);
 
 // "current sprite 32x32 16 colour (right click to confirm)".
-QString CreateStatusText(const AreaRectangle &rectangle, bool depth256);
+QString createStatusText(const AreaRectangle &rectangle, bool depth256);
 // "current area (32, 16) (right click to import)".
-QString ImportStatusText(const AreaRectangle &rectangle, bool depth256);
+QString importStatusText(const AreaRectangle &rectangle, bool depth256);
 
 } // namespace spritemason

@@ -38,7 +38,7 @@ void formatLine(QByteArray &out, const char *format, ...)
 
 QByteArray toolLine()
 {
-    return "/* produced by Nocta Spritemason (" + MakerWebAddress().toUtf8() + ") */";
+    return "/* produced by Nocta Spritemason (" + makerWebAddress().toUtf8() + ") */";
 }
 
 // Sixteen halfwords on one line, the last character a comma or, on the
@@ -54,17 +54,17 @@ void sixteenValues(QByteArray &out, const std::uint16_t *values, bool last)
 
 } // namespace
 
-QString MakerWebAddress()
+QString makerWebAddress()
 {
     return QStringLiteral(SPRITEMASON_WEB_ADDRESS);
 }
 
-QString ExportFolderTitle()
+QString exportFolderTitle()
 {
     return QStringLiteral("Select Folder for export");
 }
 
-QString ExportBaseName(const QString &exportName)
+QString exportBaseName(const QString &exportName)
 {
     QString name = exportName;
     for (QChar &c : name) {
@@ -74,13 +74,13 @@ QString ExportBaseName(const QString &exportName)
     return name;
 }
 
-ExportPaths ExportPathsFor(const QString &folder, const QString &baseName)
+ExportPaths exportPathsFor(const QString &folder, const QString &baseName)
 {
     const QString stem = folder + u'/' + baseName;
     return {stem + QStringLiteral(".c"), stem + QStringLiteral(".h")};
 }
 
-QByteArray ExportHeaderText(const QString &baseName)
+QByteArray exportHeaderText(const QString &baseName)
 {
     const QByteArray name = baseName.toUtf8();
     QByteArray out;
@@ -99,7 +99,7 @@ QByteArray ExportHeaderText(const QString &baseName)
     return out;
 }
 
-QByteArray ExportSourceText(const SpriteProject &project, bool comments)
+QByteArray exportSourceText(const SpriteProject &project, bool comments)
 {
     QByteArray out;
     out.reserve(comments ? 140000 : 120000);
@@ -160,18 +160,18 @@ QByteArray ExportSourceText(const SpriteProject &project, bool comments)
     return out;
 }
 
-bool WriteExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths, QString *why,
+bool writeExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths, QString *why,
                  const QStringList &inputs)
 {
-    const QString baseName = ExportBaseName(settings.name);
-    const ExportPaths where = ExportPathsFor(settings.folder, baseName);
+    const QString baseName = exportBaseName(settings.name);
+    const ExportPaths where = exportPathsFor(settings.folder, baseName);
     if (paths)
         *paths = where;
     // Both files are written to temporary files first, and both must be
     // complete on disk before either replaces its final name, so a failure
     // leaves nothing half-written under the final names.
     const QList<mason::FileBytes> files
-        = {{where.header, ExportHeaderText(baseName)}, {where.source, ExportSourceText(project, settings.comments)}};
+        = {{where.header, exportHeaderText(baseName)}, {where.source, exportSourceText(project, settings.comments)}};
     if (const std::optional<QString> clash = mason::findOutputClash(inputs, {where.header, where.source})) {
         if (why)
             *why = *clash;
@@ -186,7 +186,7 @@ bool WriteExport(const SpriteProject &project, const ExportSettings &settings, E
     return true;
 }
 
-void ExportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimensional, const QString &startFolder)
+void exportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimensional, const QString &startFolder)
 {
     if (!twoDimensional) {
         Message refusal;
@@ -203,8 +203,8 @@ void ExportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimen
     if (!settings)
         return;
     ExportPaths paths;
-    if (!WriteExport(project, *settings, &paths)) {
-        dialogs.message(FileErrorMessage(QStringLiteral("Unable to export to\r\n\"H\" file path:") + paths.header
+    if (!writeExport(project, *settings, &paths)) {
+        dialogs.message(fileErrorMessage(QStringLiteral("Unable to export to\r\n\"H\" file path:") + paths.header
                                          + QStringLiteral("\r\n\"C\" file path:") + paths.source));
         return;
     }

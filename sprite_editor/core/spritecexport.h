@@ -13,35 +13,35 @@ struct ExportSettings;
 
 // The web address named in the tool line of exported files and in the about
 // box; set at build time (CMake cache variable SPRITEMASON_WEB_ADDRESS).
-QString MakerWebAddress();
+QString makerWebAddress();
 
 // The export name with every space, + - ( ) ? and ! replaced by '_'.
-QString ExportBaseName(const QString &exportName);
+QString exportBaseName(const QString &exportName);
 
 struct ExportPaths {
     QString source; // folder/NAME.c
     QString header; // folder/NAME.h
 };
 // The separator is always added, also after a folder that ends with one.
-ExportPaths ExportPathsFor(const QString &folder, const QString &baseName);
+ExportPaths exportPathsFor(const QString &folder, const QString &baseName);
 
 // The two files, every line ended by CR LF.
-QByteArray ExportHeaderText(const QString &baseName);
-QByteArray ExportSourceText(const SpriteProject &project, bool comments);
+QByteArray exportHeaderText(const QString &baseName);
+QByteArray exportSourceText(const SpriteProject &project, bool comments);
 
 // Writes NAME.h and NAME.c into the folder. Each file appears under its final
 // name only when complete; on failure *why holds the file layer's reason and
 // neither final name has been touched unless the header was already
 // committed. Neither file may be one of `inputs` (the project file read):
 // such an export is refused before anything is written.
-bool WriteExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths = nullptr,
+bool writeExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths = nullptr,
                  QString *why = nullptr, const QStringList &inputs = {});
 
 // The Export button. `twoDimensional` is the state of the 2D radio button;
 // `startFolder` is the folder the export dialog starts with.
-void ExportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimensional, const QString &startFolder);
+void exportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimensional, const QString &startFolder);
 
 // Title of the export dialog's folder browser.
-QString ExportFolderTitle();
+QString exportFolderTitle();
 
 } // namespace spritemason

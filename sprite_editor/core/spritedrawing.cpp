@@ -23,15 +23,15 @@ QRgb *row(QImage &image, int y)
 
 } // namespace
 
-DisplayPalette DisplayColours(const SpriteProject::Palette &palette)
+DisplayPalette displayColours(const SpriteProject::Palette &palette)
 {
     DisplayPalette colours{};
     for (std::size_t i = 0; i < colours.size(); ++i)
-        colours[i] = DisplayColour(palette[i]);
+        colours[i] = displayColour(palette[i]);
     return colours;
 }
 
-void FillRect(QImage &image, int x, int y, int width, int height, QRgb colour)
+void fillRect(QImage &image, int x, int y, int width, int height, QRgb colour)
 {
     const int left = std::max(x, 0), top = std::max(y, 0);
     const int right = std::min(x + width, image.width()), bottom = std::min(y + height, image.height());
@@ -39,29 +39,29 @@ void FillRect(QImage &image, int x, int y, int width, int height, QRgb colour)
         std::fill(row(image, j) + left, row(image, j) + std::max(left, right), colour);
 }
 
-void HorizontalLine(QImage &image, int x0, int x1, int y, QRgb colour)
+void horizontalLine(QImage &image, int x0, int x1, int y, QRgb colour)
 {
     // The end point is left out whichever way the line runs.
     if (x1 >= x0)
-        FillRect(image, x0, y, x1 - x0, 1, colour);
+        fillRect(image, x0, y, x1 - x0, 1, colour);
     else
-        FillRect(image, x1 + 1, y, x0 - x1, 1, colour);
+        fillRect(image, x1 + 1, y, x0 - x1, 1, colour);
 }
 
-void VerticalLine(QImage &image, int x, int y0, int y1, QRgb colour)
+void verticalLine(QImage &image, int x, int y0, int y1, QRgb colour)
 {
     if (y1 >= y0)
-        FillRect(image, x, y0, 1, y1 - y0, colour);
+        fillRect(image, x, y0, 1, y1 - y0, colour);
     else
-        FillRect(image, x, y1 + 1, 1, y0 - y1, colour);
+        fillRect(image, x, y1 + 1, 1, y0 - y1, colour);
 }
 
 void Outline(QImage &image, int left, int top, int right, int bottom, QRgb colour)
 {
-    VerticalLine(image, left, top, bottom, colour);
-    HorizontalLine(image, left, right, bottom, colour);
-    VerticalLine(image, right, bottom, top, colour);
-    HorizontalLine(image, right, left, top, colour);
+    verticalLine(image, left, top, bottom, colour);
+    horizontalLine(image, left, right, bottom, colour);
+    verticalLine(image, right, bottom, top, colour);
+    horizontalLine(image, right, left, top, colour);
 }
 
 // Writes an 8 x 8 tile at `at` whose pixel (x, y) shows palette entry
@@ -81,7 +81,7 @@ template <typename EntryAt> void drawTile(QImage &image, QPoint at, const Displa
     }
 }
 
-void DrawTile16(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int block, int bank,
+void drawTile16(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int block, int bank,
                 QPoint at)
 {
     if (block < 0 || block >= BlockCount)
@@ -96,7 +96,7 @@ void DrawTile16(QImage &image, const SpriteProject &project, const DisplayPalett
     });
 }
 
-void DrawTile256(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int block, QPoint at)
+void drawTile256(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int block, QPoint at)
 {
     if (block < 0 || block + 1 >= BlockCount)
         return;
@@ -104,39 +104,39 @@ void DrawTile256(QImage &image, const SpriteProject &project, const DisplayPalet
     drawTile(image, at, colours, [bytes](int x, int y) { return bytes[y * 8 + x]; });
 }
 
-void DrawSprite(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int sprite, QPoint at)
+void drawSprite(QImage &image, const SpriteProject &project, const DisplayPalette &colours, int sprite, QPoint at)
 {
     if (sprite < 0 || sprite >= SpriteCount)
         return;
     const SpriteEntry &entry = project.entry(sprite);
-    const auto footprint = EntryFootprint(entry);
-    if (!footprint || !FootprintInGrid(*footprint))
+    const auto footprint = entryFootprint(entry);
+    if (!footprint || !footprintInGrid(*footprint))
         return;
-    const SpriteInfo info = EntryInfo(entry);
+    const SpriteInfo info = entryInfo(entry);
     for (int u = 0; u < info.height / 8; ++u) {
         for (int t = 0; t < info.width / 8; ++t) {
             const QPoint corner = at + QPoint(8 * t, 8 * u);
             if (info.is256)
-                DrawTile256(image, project, colours, info.tileBase + 2 * t + GridSide * u, corner);
+                drawTile256(image, project, colours, info.tileBase + 2 * t + GridSide * u, corner);
             else
-                DrawTile16(image, project, colours, info.tileBase + t + GridSide * u, info.paletteBank, corner);
+                drawTile16(image, project, colours, info.tileBase + t + GridSide * u, info.paletteBank, corner);
         }
     }
 }
 
-QImage CurrentSpriteImage(const SpriteProject &project)
+QImage currentSpriteImage(const SpriteProject &project)
 {
     QImage image(CurrentSpriteSide, CurrentSpriteSide, QImage::Format_RGB32);
     image.fill(Black);
     const SpriteInfo info = project.GetSpriteInfo(project.selectedSprite());
     if (info.valid) {
         const QPoint at((CurrentSpriteSide - info.width) / 2, (CurrentSpriteSide - info.height) / 2);
-        DrawSprite(image, project, DisplayColours(project.palette()), project.selectedSprite(), at);
+        drawSprite(image, project, displayColours(project.palette()), project.selectedSprite(), at);
     }
     return image;
 }
 
-EditZoom EditZoomFor(int width, int height)
+EditZoom editZoomFor(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return {};
@@ -147,11 +147,11 @@ EditZoom EditZoomFor(int width, int height)
     return zoom;
 }
 
-std::optional<QPoint> EditPixelAt(const SpriteInfo &info, QPoint point)
+std::optional<QPoint> editPixelAt(const SpriteInfo &info, QPoint point)
 {
     if (!info.valid)
         return std::nullopt;
-    const EditZoom zoom = EditZoomFor(info.width, info.height);
+    const EditZoom zoom = editZoomFor(info.width, info.height);
     if (zoom.cell <= 0)
         return std::nullopt;
     const int column = floorDivide(point.x() - zoom.x0, zoom.cell);
@@ -161,7 +161,7 @@ std::optional<QPoint> EditPixelAt(const SpriteInfo &info, QPoint point)
     return QPoint(column, line);
 }
 
-int PaletteEntryAt(int x, int y)
+int paletteEntryAt(int x, int y)
 {
     // Negative coordinates lie beyond the last cell.
     const int column = x < 0 ? 15 : std::min(x / 7, 15);
@@ -169,54 +169,54 @@ int PaletteEntryAt(int x, int y)
     return column + 16 * line;
 }
 
-QImage PaletteGridImage(const SpriteProject &project, bool active)
+QImage paletteGridImage(const SpriteProject &project, bool active)
 {
     QImage image(PaletteGridWidth, PaletteGridHeight, QImage::Format_RGB32);
     const auto cellX = [](int entry) { return 7 * (entry % 16); };
     const auto cellY = [](int entry) { return 4 * (entry / 16); };
     if (active) {
         image.fill(ButtonMarkColours[0]);
-        FillRect(image, 1, 1, 113, 65, Black);
+        fillRect(image, 1, 1, 113, 65, Black);
         // The marks lie under the cells; only their rims stay visible.
         for (int button = 2; button >= 0; --button) {
             const int entry = project.buttonColour(button);
-            FillRect(image, cellX(entry) + 1, cellY(entry) + 1, 8, 5,
+            fillRect(image, cellX(entry) + 1, cellY(entry) + 1, 8, 5,
                      ButtonMarkColours[static_cast<std::size_t>(button)]);
         }
         const int selected = project.selectedColour();
-        FillRect(image, cellX(selected) + 1, cellY(selected) + 1, 8, 5, White);
+        fillRect(image, cellX(selected) + 1, cellY(selected) + 1, 8, 5, White);
         const int right = project.buttonColour(2), middle = project.buttonColour(1), left = project.buttonColour(0);
-        FillRect(image, cellX(right) + 2, cellY(right) + 1, 5, 5, ButtonMarkColours[2]);
-        FillRect(image, cellX(middle) + 1, cellY(middle) + 2, 8, 3, ButtonMarkColours[1]);
-        FillRect(image, cellX(left) + 3, cellY(left) + 1, 3, 5, ButtonMarkColours[0]);
-        FillRect(image, cellX(left) + 1, cellY(left) + 3, 8, 1, ButtonMarkColours[0]);
+        fillRect(image, cellX(right) + 2, cellY(right) + 1, 5, 5, ButtonMarkColours[2]);
+        fillRect(image, cellX(middle) + 1, cellY(middle) + 2, 8, 3, ButtonMarkColours[1]);
+        fillRect(image, cellX(left) + 3, cellY(left) + 1, 3, 5, ButtonMarkColours[0]);
+        fillRect(image, cellX(left) + 1, cellY(left) + 3, 8, 1, ButtonMarkColours[0]);
     } else {
         image.fill(Black);
     }
     const auto &palette = active ? project.palette() : project.startupPalette();
     for (int entry = 0; entry < PaletteSize; ++entry)
-        FillRect(image, 2 + cellX(entry), 2 + cellY(entry), 6, 3,
-                 DisplayColour(palette[static_cast<std::size_t>(entry)]));
+        fillRect(image, 2 + cellX(entry), 2 + cellY(entry), 6, 3,
+                 displayColour(palette[static_cast<std::size_t>(entry)]));
     return image;
 }
 
-SwatchLook SwatchLookFor(const SpriteProject &project, int button)
+SwatchLook swatchLookFor(const SpriteProject &project, int button)
 {
     SwatchLook look;
     if (button < 0 || button > 2)
         return look;
     look.border = button == project.activeButton() ? White : ButtonMarkColours[static_cast<std::size_t>(button)];
-    look.fill = DisplayColour(project.buttonColourValue(button));
+    look.fill = displayColour(project.buttonColourValue(button));
     return look;
 }
 
-void DrawSwatch(QImage &image, const SwatchLook &look)
+void drawSwatch(QImage &image, const SwatchLook &look)
 {
     image.fill(look.border);
-    FillRect(image, 1, 1, image.width() - 2, image.height() - 2, look.fill);
+    fillRect(image, 1, 1, image.width() - 2, image.height() - 2, look.fill);
 }
 
-bool TrackbarsEnabled(const SpriteProject &project)
+bool trackbarsEnabled(const SpriteProject &project)
 {
     return project.creationDepth256() || project.selectedColour() % 16 != 0;
 }

@@ -63,7 +63,7 @@ PictureRead fault(PictureFault kind, const QString &reason)
 
 } // namespace
 
-std::optional<ImportRequest> MakeImportRequest(int first, int last, bool depth256)
+std::optional<ImportRequest> makeImportRequest(int first, int last, bool depth256)
 {
     if (first < 0 || first >= BlockCount || last < 0 || last >= BlockCount)
         return std::nullopt;
@@ -75,60 +75,60 @@ std::optional<ImportRequest> MakeImportRequest(int first, int last, bool depth25
     return request;
 }
 
-int PaletteReach(bool depth256)
+int paletteReach(bool depth256)
 {
     return depth256 ? 256 : 16;
 }
 
-SpinRange StartIndexRange(bool depth256)
+SpinRange startIndexRange(bool depth256)
 {
-    return {1, PaletteReach(depth256) - 1};
+    return {1, paletteReach(depth256) - 1};
 }
 
-SpinRange ColourCountRange(bool depth256, int start)
+SpinRange colourCountRange(bool depth256, int start)
 {
-    return {1, PaletteReach(depth256) - StartIndexRange(depth256).clamp(start)};
+    return {1, paletteReach(depth256) - startIndexRange(depth256).clamp(start)};
 }
 
-SpinRange OffsetRange(int pictureSide, int areaSide)
+SpinRange offsetRange(int pictureSide, int areaSide)
 {
     return {0, std::max(0, pictureSide - areaSide)};
 }
 
-PaletteUse ClampPaletteUse(bool depth256, int start, int colours)
+PaletteUse clampPaletteUse(bool depth256, int start, int colours)
 {
     PaletteUse use;
-    use.start = StartIndexRange(depth256).clamp(start);
-    use.count = ColourCountRange(depth256, use.start).clamp(colours);
+    use.start = startIndexRange(depth256).clamp(start);
+    use.count = colourCountRange(depth256, use.start).clamp(colours);
     return use;
 }
 
-QImage PreparePicture(const QImage &picture)
+QImage preparePicture(const QImage &picture)
 {
     if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied)
         return picture;
     return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage PlacePicture(const QImage &picture, QSize area, const ImportSettings &settings)
+QImage placePicture(const QImage &picture, QSize area, const ImportSettings &settings)
 {
     QImage surface(area, QImage::Format_RGB32);
     surface.fill(QColor(0, 0, 0));
     if (picture.isNull() || area.isEmpty())
         return surface;
-    const QImage source = PreparePicture(picture);
+    const QImage source = preparePicture(picture);
     const int pictureWidth = source.width(), pictureHeight = source.height();
     const int width = area.width(), height = area.height();
 
     if (settings.mode == PlacementMode::Crop) {
         QRect from(0, 0, pictureWidth, pictureHeight);
         if (pictureWidth >= width) {
-            from.setX(OffsetRange(pictureWidth, width).clamp(settings.offsetX));
+            from.setX(offsetRange(pictureWidth, width).clamp(settings.offsetX));
             from.setWidth(width);
         }
         if (pictureHeight >= height) {
             // Y counts upwards from the bottom edge.
-            from.setY(pictureHeight - OffsetRange(pictureHeight, height).clamp(settings.offsetY) - height);
+            from.setY(pictureHeight - offsetRange(pictureHeight, height).clamp(settings.offsetY) - height);
             from.setHeight(height);
         }
         drawStretched(source, from, surface, surface.rect());
@@ -148,7 +148,7 @@ QImage PlacePicture(const QImage &picture, QSize area, const ImportSettings &set
     return surface;
 }
 
-ColourHistogram HistogramOf(const QImage &placed)
+ColourHistogram histogramOf(const QImage &placed)
 {
     ColourHistogram histogram{};
     const QImage surface
@@ -163,13 +163,13 @@ ColourHistogram HistogramOf(const QImage &placed)
     return histogram;
 }
 
-ImportRendering RenderImport(const QImage &picture, QSize area, const ImportSettings &settings, int colours)
+ImportRendering renderImport(const QImage &picture, QSize area, const ImportSettings &settings, int colours)
 {
     ImportRendering rendering;
     rendering.area = area;
     rendering.picture = picture.size();
-    rendering.preview = PlacePicture(picture, area, settings);
-    rendering.reduction = ReduceColours(HistogramOf(rendering.preview), colours);
+    rendering.preview = placePicture(picture, area, settings);
+    rendering.reduction = reduceColours(histogramOf(rendering.preview), colours);
 
     const ColourReduction &reduction = rendering.reduction;
     rendering.pixels.assign(
@@ -184,20 +184,20 @@ ImportRendering RenderImport(const QImage &picture, QSize area, const ImportSett
             // map entry names a filled slot.
             const std::uint8_t slot = reduction.map[static_cast<std::size_t>(colour15(row[x]))];
             rendering.pixels[at] = slot;
-            row[x] = DisplayColour(reduction.colours[slot]);
+            row[x] = displayColour(reduction.colours[slot]);
         }
     }
     return rendering;
 }
 
-std::optional<ImportWritten> WriteImport(SpriteProject &project, const ImportRequest &request,
+std::optional<ImportWritten> writeImport(SpriteProject &project, const ImportRequest &request,
                                          const ImportRendering &rendering, PaletteUse use)
 {
     const bool depth256 = request.depth256;
     if (depth256 != project.creationDepth256() || rendering.area != request.size()
         || rendering.pixels.size() != static_cast<std::size_t>(request.width() * request.height()))
         return std::nullopt;
-    use = ClampPaletteUse(depth256, use.start, use.count);
+    use = clampPaletteUse(depth256, use.start, use.count);
     const std::vector<std::uint16_t> &colours = rendering.reduction.colours;
     if (static_cast<int>(colours.size()) > use.count)
         return std::nullopt;
@@ -240,22 +240,22 @@ std::optional<ImportWritten> WriteImport(SpriteProject &project, const ImportReq
     return written;
 }
 
-std::optional<ImportOutcome> ImportPicture(SpriteProject &project, const ImportRequest &request, const QImage &picture,
+std::optional<ImportOutcome> importPicture(SpriteProject &project, const ImportRequest &request, const QImage &picture,
                                            const ImportSettings &settings)
 {
     if (request.depth256 != project.creationDepth256() || picture.isNull())
         return std::nullopt;
-    const PaletteUse use = ClampPaletteUse(request.depth256, settings.startIndex, settings.colours);
+    const PaletteUse use = clampPaletteUse(request.depth256, settings.startIndex, settings.colours);
     ImportOutcome outcome;
-    outcome.rendering = RenderImport(picture, request.size(), settings, use.count);
-    auto written = WriteImport(project, request, outcome.rendering, use);
+    outcome.rendering = renderImport(picture, request.size(), settings, use.count);
+    auto written = writeImport(project, request, outcome.rendering, use);
     if (!written)
         return std::nullopt;
     outcome.written = std::move(*written);
     return outcome;
 }
 
-QString ImportSummary(const ImportOutcome &outcome)
+QString importSummary(const ImportOutcome &outcome)
 {
     const ImportRendering &r = outcome.rendering;
     const std::vector<int> &entries = outcome.written.entries;
@@ -273,7 +273,7 @@ QString ImportSummary(const ImportOutcome &outcome)
         .arg(written);
 }
 
-PictureRead ReadPicture(const QString &path)
+PictureRead readPicture(const QString &path)
 {
     mason::PictureLimits limits;
     limits.maxSide = MaxPictureSide;
@@ -285,19 +285,19 @@ PictureRead ReadPicture(const QString &path)
         return fault(decoded.fault == mason::PictureFault::File ? PictureFault::File : PictureFault::Format,
                      decoded.error);
     PictureRead read;
-    read.picture = PreparePicture(decoded.image);
+    read.picture = preparePicture(decoded.image);
     return read;
 }
 
-Message PictureFaultMessage(PictureFault kind, const QString &path)
+Message pictureFaultMessage(PictureFault kind, const QString &path)
 {
-    Message message = FileErrorMessage(QStringLiteral("Unable to Import from\r\nfile path:") + path);
+    Message message = fileErrorMessage(QStringLiteral("Unable to Import from\r\nfile path:") + path);
     if (kind == PictureFault::Format)
         message.title = QStringLiteral("File Format Error");
     return message;
 }
 
-FileRequest PictureFileRequest()
+FileRequest pictureFileRequest()
 {
     FileRequest request;
     request.defaultExtension = QStringLiteral("bmp");
@@ -311,7 +311,7 @@ FileRequest PictureFileRequest()
     return request;
 }
 
-std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Dialogs &dialogs, const AreaRectangle &rectangle,
+std::optional<ImportOutcome> importCommand(SpriteProject &project, Dialogs &dialogs, const AreaRectangle &rectangle,
                                            bool depth256)
 {
     // The rectangle was judged when it was drawn; a depth switched since then
@@ -320,18 +320,18 @@ std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Dialogs &dial
     // Blocks of sprites of the same depth were accepted by the area's
     // question; the job overwrites them.
     if (depth256 != project.creationDepth256()
-        || CheckImportRectangle(project, rectangle, depth256, true) != ImportRefusal::None)
+        || checkImportRectangle(project, rectangle, depth256, true) != ImportRefusal::None)
         return std::nullopt;
-    const AreaSize area = ImportAreaSize(rectangle, depth256);
+    const AreaSize area = importAreaSize(rectangle, depth256);
 
-    FileRequest files = PictureFileRequest();
+    FileRequest files = pictureFileRequest();
     files.startDirectory = QDir::homePath();
     const auto path = dialogs.openFile(files);
     if (!path)
         return std::nullopt;
-    const PictureRead read = ReadPicture(*path);
+    const PictureRead read = readPicture(*path);
     if (read.fault != PictureFault::None) {
-        dialogs.message(PictureFaultMessage(read.fault, *path));
+        dialogs.message(pictureFaultMessage(read.fault, *path));
         return std::nullopt;
     }
     const auto settings = dialogs.importSettings({read.picture, QSize(area.width, area.height), depth256});
@@ -343,22 +343,22 @@ std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Dialogs &dial
     job.settings = *settings;
     job.picture = read.picture;
     job.overwrite = true;
-    return RunImportJob(project, job).outcome;
+    return runImportJob(project, job).outcome;
 }
 
-QString ImportAreaSizeLabel(QSize area)
+QString importAreaSizeLabel(QSize area)
 {
     return QStringLiteral("Import Area Size: %1x%2").arg(area.width()).arg(area.height());
 }
 
-QString ImageSizeLabel(std::optional<QSize> picture)
+QString imageSizeText(std::optional<QSize> picture)
 {
     if (!picture)
         return QStringLiteral("Image Size: unknown");
     return QStringLiteral("Image Size: %1x%2").arg(picture->width()).arg(picture->height());
 }
 
-QString ImageColoursLabel(std::optional<int> distinct)
+QString imageColoursText(std::optional<int> distinct)
 {
     if (!distinct)
         return QStringLiteral("Image colours: unknown");

@@ -18,10 +18,10 @@ class SpriteProject;
 
 // Picture import into a rectangle of blocks: the picture is cut or scaled to
 // the rectangle's pixel size, reduced to a chosen number of colours with
-// ReduceColours, and written into the blocks and into the palette from a
+// reduceColours, and written into the blocks and into the palette from a
 // start index on. The window's import command and mason sprite-import both
-// run an ImportJob (importjob.h), which ends in ImportPicture; the settings
-// dialog shows RenderImport's preview.
+// run an ImportJob (importjob.h), which ends in importPicture; the settings
+// dialog shows renderImport's preview.
 
 // Result value of a pure black (transparent) pixel; a slot is 0..254.
 constexpr std::uint8_t TransparentSlot = 255;
@@ -44,7 +44,7 @@ struct ImportRequest {
 
 // Nothing unless both are blocks of the grid, last lies at or right of and
 // below first, and (256 colours) first's column is even and last's odd.
-std::optional<ImportRequest> MakeImportRequest(int first, int last, bool depth256);
+std::optional<ImportRequest> makeImportRequest(int first, int last, bool depth256);
 
 // An inclusive range of a spin control.
 struct SpinRange {
@@ -55,13 +55,13 @@ struct SpinRange {
 };
 
 // 16 or 256: the palette entries one import can reach.
-int PaletteReach(bool depth256);
+int paletteReach(bool depth256);
 // 1..15 or 1..255.
-SpinRange StartIndexRange(bool depth256);
+SpinRange startIndexRange(bool depth256);
 // 1..(16 - start) or 1..(256 - start), the start first clamped into its range.
-SpinRange ColourCountRange(bool depth256, int start);
+SpinRange colourCountRange(bool depth256, int start);
 // 0..max(0, picture side - area side): where a crop window can start.
-SpinRange OffsetRange(int pictureSide, int areaSide);
+SpinRange offsetRange(int pictureSide, int areaSide);
 
 // The start index and colour count an import uses: each clamped into its
 // range, so no slot reaches past the palette or the selected bank.
@@ -69,11 +69,11 @@ struct PaletteUse {
     int start = 1;
     int count = 1;
 };
-PaletteUse ClampPaletteUse(bool depth256, int start, int colours);
+PaletteUse clampPaletteUse(bool depth256, int start, int colours);
 
 // Converts a decoded picture to the one form placement reads (32-bit,
 // premultiplied, so transparent parts show the black they are drawn on).
-QImage PreparePicture(const QImage &picture);
+QImage preparePicture(const QImage &picture);
 
 // The picture drawn into a black width x height 32-bit surface. Each axis on
 // its own in crop mode: a picture side longer than the area is cut 1:1 at the
@@ -83,11 +83,11 @@ QImage PreparePicture(const QImage &picture);
 // keepAspect into floor(PW x H / PH) x H (or W x floor(PH x W / PW) when
 // that is too wide), leaving the rest black. Stretching takes the nearest
 // pixel: an integer factor f gives each picture pixel an f x f block.
-QImage PlacePicture(const QImage &picture, QSize area, const ImportSettings &settings);
+QImage placePicture(const QImage &picture, QSize area, const ImportSettings &settings);
 
 // Counts the 15-bit colour (the top five bits of each component) of every
 // pixel that is not pure black (0, 0, 0).
-ColourHistogram HistogramOf(const QImage &placed);
+ColourHistogram histogramOf(const QImage &placed);
 
 // One rendering of the preview: what Import writes.
 struct ImportRendering {
@@ -102,7 +102,7 @@ struct ImportRendering {
 
 // Places the picture, counts its colours and reduces them to `colours`
 // slots (clamped into 1..255).
-ImportRendering RenderImport(const QImage &picture, QSize area, const ImportSettings &settings, int colours);
+ImportRendering renderImport(const QImage &picture, QSize area, const ImportSettings &settings, int colours);
 
 // What the write changed.
 struct ImportWritten {
@@ -121,7 +121,7 @@ struct ImportWritten {
 // display follow. Nothing when the request's depth is not the project's
 // creation depth, the rendering is not of the request's size, or it holds
 // more slots than `use.count`.
-std::optional<ImportWritten> WriteImport(SpriteProject &project, const ImportRequest &request,
+std::optional<ImportWritten> writeImport(SpriteProject &project, const ImportRequest &request,
                                          const ImportRendering &rendering, PaletteUse use);
 
 struct ImportOutcome {
@@ -133,11 +133,11 @@ struct ImportOutcome {
 // closed with Import: clamps the start index and the count, renders with
 // that count and writes. Nothing (and no change) when the request's depth is
 // not the project's creation depth or there is no picture.
-std::optional<ImportOutcome> ImportPicture(SpriteProject &project, const ImportRequest &request, const QImage &picture,
+std::optional<ImportOutcome> importPicture(SpriteProject &project, const ImportRequest &request, const QImage &picture,
                                            const ImportSettings &settings);
 
 // "area 64x32, picture 100x50, 20 colours, palette entries 81-95".
-QString ImportSummary(const ImportOutcome &outcome);
+QString importSummary(const ImportOutcome &outcome);
 
 // Reading the picture file.
 enum class PictureFault {
@@ -147,7 +147,7 @@ enum class PictureFault {
 };
 
 struct PictureRead {
-    QImage picture; // prepared (PreparePicture) when fault is None
+    QImage picture; // prepared (preparePicture) when fault is None
     PictureFault fault = PictureFault::None;
     QString reason; // why, for command-line use
 };
@@ -158,15 +158,15 @@ constexpr int MaxPictureSide = 16384;
 constexpr qint64 MaxPicturePixels = qint64(1) << 25;
 
 // Reads and decodes a BMP, JPEG, GIF or PNG file.
-PictureRead ReadPicture(const QString &path);
+PictureRead readPicture(const QString &path);
 
 // "Unable to Import from\r\nfile path:" + path, system-modal with the warning
 // icon, titled "File Error" or "File Format Error".
-Message PictureFaultMessage(PictureFault fault, const QString &path);
+Message pictureFaultMessage(PictureFault fault, const QString &path);
 
 // The file dialog of the import: ".bmp" by default, the picture types and
 // all files.
-FileRequest PictureFileRequest();
+FileRequest pictureFileRequest();
 
 struct AreaRectangle;
 
@@ -177,13 +177,13 @@ struct AreaRectangle;
 // (importjob.h) that overwrites sprites of the same depth, which the area's
 // question accepted. Nothing is written when a dialog is cancelled, the
 // picture cannot be read, or the rectangle is not one an import of this
-// depth may fill (CheckImportRectangle, asked before any dialog).
-std::optional<ImportOutcome> ImportCommand(SpriteProject &project, Dialogs &dialogs, const AreaRectangle &rectangle,
+// depth may fill (checkImportRectangle, asked before any dialog).
+std::optional<ImportOutcome> importCommand(SpriteProject &project, Dialogs &dialogs, const AreaRectangle &rectangle,
                                            bool depth256);
 
 // The dialog's labels.
-QString ImportAreaSizeLabel(QSize area);                // "Import Area Size: %dx%d"
-QString ImageSizeLabel(std::optional<QSize> picture);   // "Image Size: %dx%d" or "... unknown"
-QString ImageColoursLabel(std::optional<int> distinct); // "Image colours: %d" or "... unknown"
+QString importAreaSizeLabel(QSize area);               // "Import Area Size: %dx%d"
+QString imageSizeText(std::optional<QSize> picture);   // "Image Size: %dx%d" or "... unknown"
+QString imageColoursText(std::optional<int> distinct); // "Image colours: %d" or "... unknown"
 
 } // namespace spritemason

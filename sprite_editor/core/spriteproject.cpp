@@ -37,7 +37,7 @@ int positiveModulo(int value, int modulus)
 
 } // namespace
 
-std::optional<std::pair<int, int>> SpriteDimensions(int shape, int size)
+std::optional<std::pair<int, int>> spriteDimensions(int shape, int size)
 {
     if (shape < 0 || shape > 2 || size < 0 || size > 3)
         return std::nullopt;
@@ -45,9 +45,9 @@ std::optional<std::pair<int, int>> SpriteDimensions(int shape, int size)
     return std::make_pair(d.width, d.height);
 }
 
-QString SizeName(int shape, int size)
+QString sizeName(int shape, int size)
 {
-    const auto dimensions = SpriteDimensions(shape, size);
+    const auto dimensions = spriteDimensions(shape, size);
     if (!dimensions)
         return {};
     return QStringLiteral("%1x%2").arg(dimensions->first).arg(dimensions->second);
@@ -62,21 +62,21 @@ std::optional<ShapeSize> FootprintToShape(int difference, bool depth256)
     return std::nullopt;
 }
 
-QString FootprintName(int first, int last, bool depth256)
+QString footprintName(int first, int last, bool depth256)
 {
     if (first < 0)
         return QStringLiteral("No selection");
     const auto shapeSize = FootprintToShape(last - first, depth256);
     if (!shapeSize)
         return {};
-    return SizeName(shapeSize->shape, shapeSize->size)
+    return sizeName(shapeSize->shape, shapeSize->size)
         + (depth256 ? QStringLiteral(" 256 colour") : QStringLiteral(" 16 colour"));
 }
 
-SpriteInfo EntryInfo(const SpriteEntry &entry)
+SpriteInfo entryInfo(const SpriteEntry &entry)
 {
     SpriteInfo info;
-    const auto dimensions = SpriteDimensions(entry.shape, entry.size);
+    const auto dimensions = spriteDimensions(entry.shape, entry.size);
     if (!dimensions)
         return info;
     info.valid = true;
@@ -88,9 +88,9 @@ SpriteInfo EntryInfo(const SpriteEntry &entry)
     return info;
 }
 
-std::optional<Footprint> EntryFootprint(const SpriteEntry &entry)
+std::optional<Footprint> entryFootprint(const SpriteEntry &entry)
 {
-    const SpriteInfo info = EntryInfo(entry);
+    const SpriteInfo info = entryInfo(entry);
     if (!info.valid || info.tileBase < 0 || info.tileBase >= BlockCount)
         return std::nullopt;
     Footprint footprint;
@@ -101,7 +101,7 @@ std::optional<Footprint> EntryFootprint(const SpriteEntry &entry)
     return footprint;
 }
 
-bool FootprintInGrid(const Footprint &footprint)
+bool footprintInGrid(const Footprint &footprint)
 {
     return footprint.row >= 0 && footprint.column >= 0 && footprint.lastRow() < GridSide
         && footprint.lastColumn() < GridSide;
@@ -109,7 +109,7 @@ bool FootprintInGrid(const Footprint &footprint)
 
 int BlocksUsed(const SpriteEntry &entry)
 {
-    const SpriteInfo info = EntryInfo(entry);
+    const SpriteInfo info = entryInfo(entry);
     if (!info.valid)
         return 0;
     return info.width * info.height / 64 * (info.is256 ? 2 : 1);
@@ -128,7 +128,7 @@ std::array<std::uint16_t, 4> OamAttributes(const SpriteEntry &entry)
     return {attribute0, attribute1, attribute2, 0};
 }
 
-std::array<std::uint16_t, PaletteSize> StartupColours()
+std::array<std::uint16_t, PaletteSize> startupColours()
 {
     std::array<std::uint16_t, PaletteSize> colours{};
     for (int i = 0; i < PaletteSize; ++i) {
@@ -171,7 +171,7 @@ void SpriteProject::ResetProject()
     m_table.fill(SpriteEntry{});
     m_blockMap.fill(-1);
     m_tiles.fill(0);
-    m_palette = StartupColours();
+    m_palette = startupColours();
     m_startupPalette = m_palette;
 }
 
@@ -179,7 +179,7 @@ SpriteInfo SpriteProject::GetSpriteInfo(int sprite) const
 {
     if (sprite < 0 || sprite >= SpriteCount)
         return {};
-    return EntryInfo(m_table[static_cast<std::size_t>(sprite)]);
+    return entryInfo(m_table[static_cast<std::size_t>(sprite)]);
 }
 
 std::optional<SpriteProject::PixelPlace> SpriteProject::place(int sprite, int x, int y) const
@@ -187,8 +187,8 @@ std::optional<SpriteProject::PixelPlace> SpriteProject::place(int sprite, int x,
     const SpriteInfo info = GetSpriteInfo(sprite);
     if (!info.valid || x < 0 || y < 0 || x >= info.width || y >= info.height)
         return std::nullopt;
-    const auto footprint = EntryFootprint(m_table[static_cast<std::size_t>(sprite)]);
-    if (!footprint || !FootprintInGrid(*footprint))
+    const auto footprint = entryFootprint(m_table[static_cast<std::size_t>(sprite)]);
+    if (!footprint || !footprintInGrid(*footprint))
         return std::nullopt;
     PixelPlace place;
     place.is256 = info.is256;
@@ -206,7 +206,7 @@ std::optional<SpriteProject::PixelPlace> SpriteProject::place(int sprite, int x,
     return place;
 }
 
-int SpriteProject::SpritePixelIndex(int sprite, int x, int y) const
+int SpriteProject::spritePixelIndex(int sprite, int x, int y) const
 {
     const auto where = place(sprite, x, y);
     if (!where)
@@ -222,7 +222,7 @@ int SpriteProject::GetSpritePixel(int sprite, int x, int y) const
     const auto where = place(sprite, x, y);
     if (!where)
         return -1;
-    const int index = SpritePixelIndex(sprite, x, y);
+    const int index = spritePixelIndex(sprite, x, y);
     // Nibble 0 is transparent and always shows entry 0, whatever the bank.
     const int entry = where->is256 || index == 0 ? index : where->bank * 16 + index;
     return m_palette[static_cast<std::size_t>(entry)];
@@ -267,7 +267,7 @@ void SpriteProject::SetAreaPixel(int x, int y, int colourIndex)
         byte = static_cast<std::uint8_t>((byte & 0xF0) | (colourIndex & 15));
 }
 
-bool SpriteProject::PaintSpritePixel(int sprite, int x, int y, int button)
+bool SpriteProject::paintSpritePixel(int sprite, int x, int y, int button)
 {
     if (button < 0 || button > 2 || !place(sprite, x, y))
         return false;
@@ -370,8 +370,8 @@ SpriteProject::CreateResult SpriteProject::CreateSprite(int first, int last)
     created.is256 = m_creationDepth256 ? 1 : 0;
     created.paletteBank = m_creationDepth256 ? 0 : m_selectedColour / 16;
     // The difference alone would accept a rectangle that wraps past column 31.
-    const auto footprint = EntryFootprint(created);
-    if (!footprint || !FootprintInGrid(*footprint) || footprint->lastRow() != last / GridSide
+    const auto footprint = entryFootprint(created);
+    if (!footprint || !footprintInGrid(*footprint) || footprint->lastRow() != last / GridSide
         || footprint->lastColumn() != last % GridSide)
         return CreateResult::Invalid;
     for (int r = footprint->row; r <= footprint->lastRow(); ++r)
@@ -412,10 +412,10 @@ void SpriteProject::RebuildBlockMap()
     m_blockMap.fill(-1);
     int lowest = -1;
     for (int i = 0; i < SpriteCount; ++i) {
-        const auto footprint = EntryFootprint(m_table[static_cast<std::size_t>(i)]);
+        const auto footprint = entryFootprint(m_table[static_cast<std::size_t>(i)]);
         // A footprint reaching past the grid is never marked (loaded files
         // with such entries are refused before they get here).
-        if (!footprint || !FootprintInGrid(*footprint))
+        if (!footprint || !footprintInGrid(*footprint))
             continue;
         for (int r = footprint->row; r <= footprint->lastRow(); ++r)
             for (int c = footprint->column; c <= footprint->lastColumn(); ++c)
@@ -426,7 +426,7 @@ void SpriteProject::RebuildBlockMap()
     SelectSprite(lowest);
 }
 
-void SpriteProject::ReplaceContents(const TileStore &tiles, const Palette &palette, const SpriteTable &table)
+void SpriteProject::replaceContents(const TileStore &tiles, const Palette &palette, const SpriteTable &table)
 {
     m_tiles = tiles;
     for (std::size_t i = 0; i < m_palette.size(); ++i)

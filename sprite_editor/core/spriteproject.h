@@ -59,21 +59,21 @@ struct Footprint {
 };
 
 // Width and height in pixels of one of the twelve legal shape/size pairs.
-std::optional<std::pair<int, int>> SpriteDimensions(int shape, int size);
+std::optional<std::pair<int, int>> spriteDimensions(int shape, int size);
 // "8x8" ... "64x32"; empty for an impossible pair.
-QString SizeName(int shape, int size);
+QString sizeName(int shape, int size);
 // Shape and size of the sprite whose top-left and bottom-right blocks are
 // `difference` block indices apart, or nothing for no legal size.
 std::optional<ShapeSize> FootprintToShape(int difference, bool depth256);
 // "32x64 256 colour"; "No selection" when first < 0; empty for no legal size.
-QString FootprintName(int first, int last, bool depth256);
+QString footprintName(int first, int last, bool depth256);
 // What GetSpriteInfo reports for one entry.
-SpriteInfo EntryInfo(const SpriteEntry &entry);
+SpriteInfo entryInfo(const SpriteEntry &entry);
 // Blocks of the entry's footprint, or nothing when it is not valid. The
 // rectangle may reach past the grid for an entry read from a file; callers
-// check with FootprintInGrid.
-std::optional<Footprint> EntryFootprint(const SpriteEntry &entry);
-bool FootprintInGrid(const Footprint &footprint);
+// check with footprintInGrid.
+std::optional<Footprint> entryFootprint(const SpriteEntry &entry);
+bool footprintInGrid(const Footprint &footprint);
 // Blocks a valid entry occupies (doubled for 256 colours); 0 when not valid.
 int BlocksUsed(const SpriteEntry &entry);
 // The three attribute halfwords and the zero affine slot the export writes;
@@ -81,27 +81,27 @@ int BlocksUsed(const SpriteEntry &entry);
 std::array<std::uint16_t, 4> OamAttributes(const SpriteEntry &entry);
 
 // 15-bit colour: red bits 0-4, green 5-9, blue 10-14.
-inline int RedOf(std::uint16_t colour)
+inline int redOf(std::uint16_t colour)
 {
     return colour & 31;
 }
-inline int GreenOf(std::uint16_t colour)
+inline int greenOf(std::uint16_t colour)
 {
     return (colour >> 5) & 31;
 }
-inline int BlueOf(std::uint16_t colour)
+inline int blueOf(std::uint16_t colour)
 {
     return (colour >> 10) & 31;
 }
 // Screen colour: each component times 8.
-inline QRgb DisplayColour(std::uint16_t colour)
+inline QRgb displayColour(std::uint16_t colour)
 {
-    return qRgb(RedOf(colour) * 8, GreenOf(colour) * 8, BlueOf(colour) * 8);
+    return qRgb(redOf(colour) * 8, greenOf(colour) * 8, blueOf(colour) * 8);
 }
 
 // The start-up palette: eight ramps of 32, with the first 16 entries replaced
 // by black, the half-intensity colours, greys and the full colours.
-std::array<std::uint16_t, PaletteSize> StartupColours();
+std::array<std::uint16_t, PaletteSize> startupColours();
 
 // The sprite editor's one model: sprite table, block map, pixel memory, the
 // working and start-up palettes and the editor state that the windows share.
@@ -130,7 +130,7 @@ public:
     // or a point outside it.
     int GetSpritePixel(int sprite, int x, int y) const;
     // The stored index of the pixel (nibble or byte), -1 as above.
-    int SpritePixelIndex(int sprite, int x, int y) const;
+    int spritePixelIndex(int sprite, int x, int y) const;
     // Stores a byte (256 colours) or the low nibble (16 colours).
     void SetSpritePixel(int sprite, int x, int y, int colourIndex);
     // Stores an index at a pixel of the whole grid laid out for the creation
@@ -139,7 +139,7 @@ public:
     // Edit-mode painting with a mouse button's colour: a 16-colour sprite
     // first moves to that colour's bank (and the colour selection follows).
     // Returns true when the bank changed.
-    bool PaintSpritePixel(int sprite, int x, int y, int button);
+    bool paintSpritePixel(int sprite, int x, int y, int button);
 
     void SelectSprite(int sprite);
     void SelectColour(int index);
@@ -154,7 +154,7 @@ public:
 
     // Replaces pixels, palette and table as a whole (a loaded project) and
     // rebuilds the block map. Entries must already be checked (ProjectFile).
-    void ReplaceContents(const TileStore &tiles, const Palette &palette, const SpriteTable &table);
+    void replaceContents(const TileStore &tiles, const Palette &palette, const SpriteTable &table);
 
     // Model data.
     const SpriteTable &spriteTable() const { return m_table; }

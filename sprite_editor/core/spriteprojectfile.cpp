@@ -65,15 +65,15 @@ QString entryProblem(const SpriteEntry &entry)
         return QStringLiteral("colour depth flag %1 is not 0 or 1").arg(entry.is256);
     if (entry.paletteBank < 0 || entry.paletteBank > 15)
         return QStringLiteral("palette bank %1 is not 0 to 15").arg(entry.paletteBank);
-    const auto footprint = EntryFootprint(entry);
-    if (!footprint || !FootprintInGrid(*footprint))
+    const auto footprint = entryFootprint(entry);
+    if (!footprint || !footprintInGrid(*footprint))
         return QStringLiteral("its blocks reach past row 31 or column 31");
     return {};
 }
 
 } // namespace
 
-QByteArray EncodeProject(const SpriteProject &project)
+QByteArray encodeProject(const SpriteProject &project)
 {
     QByteArray out;
     out.reserve(ProjectFileSize);
@@ -92,7 +92,7 @@ QByteArray EncodeProject(const SpriteProject &project)
     return out;
 }
 
-std::optional<ProjectImage> DecodeProject(QByteArrayView bytes, QString *why)
+std::optional<ProjectImage> decodeProject(QByteArrayView bytes, QString *why)
 {
     if (bytes.size() != ProjectFileSize) {
         setReason(why,
@@ -127,17 +127,17 @@ std::optional<ProjectImage> DecodeProject(QByteArrayView bytes, QString *why)
     return image;
 }
 
-bool SaveProjectFile(const SpriteProject &project, const QString &path, QString *why)
+bool saveProjectFile(const SpriteProject &project, const QString &path, QString *why)
 {
     QString error;
-    if (!mason::saveBytes(path, EncodeProject(project), &error)) {
+    if (!mason::saveBytes(path, encodeProject(project), &error)) {
         setReason(why, error);
         return false;
     }
     return true;
 }
 
-bool LoadProjectFile(SpriteProject &project, const QString &path, QString *why)
+bool loadProjectFile(SpriteProject &project, const QString &path, QString *why)
 {
     QFile file;
     QString reason;
@@ -157,14 +157,14 @@ bool LoadProjectFile(SpriteProject &project, const QString &path, QString *why)
             why, QStringLiteral("the file is longer than %1 bytes, the size of a sprite project").arg(ProjectFileSize));
         return false;
     }
-    const auto image = DecodeProject(bytes, why);
+    const auto image = decodeProject(bytes, why);
     if (!image)
         return false;
-    project.ReplaceContents(image->tiles, image->palette, image->table);
+    project.replaceContents(image->tiles, image->palette, image->table);
     return true;
 }
 
-FileRequest ProjectFileRequest(bool forSaving)
+FileRequest projectFileRequest(bool forSaving)
 {
     FileRequest request;
     request.defaultExtension = QStringLiteral("velk");
@@ -179,27 +179,27 @@ FileRequest ProjectFileRequest(bool forSaving)
     return request;
 }
 
-void SaveProjectCommand(const SpriteProject &project, Dialogs &dialogs)
+void saveProjectCommand(const SpriteProject &project, Dialogs &dialogs)
 {
-    const auto path = dialogs.saveFile(ProjectFileRequest(true));
+    const auto path = dialogs.saveFile(projectFileRequest(true));
     if (!path)
         return;
-    if (!SaveProjectFile(project, *path))
-        dialogs.message(FileErrorMessage(QStringLiteral("Unable to Save to\r\nfile path:") + *path));
+    if (!saveProjectFile(project, *path))
+        dialogs.message(fileErrorMessage(QStringLiteral("Unable to Save to\r\nfile path:") + *path));
 }
 
-bool LoadProjectCommand(SpriteProject &project, Dialogs &dialogs)
+bool loadProjectCommand(SpriteProject &project, Dialogs &dialogs)
 {
-    const auto path = dialogs.openFile(ProjectFileRequest(false));
+    const auto path = dialogs.openFile(projectFileRequest(false));
     if (!path)
         return false;
-    return LoadProjectPath(project, dialogs, *path);
+    return loadProjectPath(project, dialogs, *path);
 }
 
-bool LoadProjectPath(SpriteProject &project, Dialogs &dialogs, const QString &path)
+bool loadProjectPath(SpriteProject &project, Dialogs &dialogs, const QString &path)
 {
-    if (!LoadProjectFile(project, path)) {
-        dialogs.message(FileErrorMessage(QStringLiteral("Unable to Load from\r\nfile path:") + path));
+    if (!loadProjectFile(project, path)) {
+        dialogs.message(fileErrorMessage(QStringLiteral("Unable to Load from\r\nfile path:") + path));
         return false;
     }
     return true;

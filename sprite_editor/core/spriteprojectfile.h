@@ -26,29 +26,29 @@ struct ProjectImage {
 };
 
 // The file image of the project's pixels, palette and sprite table.
-QByteArray EncodeProject(const SpriteProject &project);
+QByteArray encodeProject(const SpriteProject &project);
 // Checks and decodes a file image. Refuses (with a reason in *why) anything
 // that is not exactly ProjectFileSize bytes, does not start with the header
 // line, or holds an entry outside the model's limits.
-std::optional<ProjectImage> DecodeProject(QByteArrayView bytes, QString *why = nullptr);
+std::optional<ProjectImage> decodeProject(QByteArrayView bytes, QString *why = nullptr);
 
 // Writes the project through a temporary file that replaces `path` only when
 // complete. Returns false with the file layer's reason in *why.
-bool SaveProjectFile(const SpriteProject &project, const QString &path, QString *why = nullptr);
+bool saveProjectFile(const SpriteProject &project, const QString &path, QString *why = nullptr);
 // Reads and checks the file, then replaces the project's pixels, palette and
 // table and rebuilds the block map (which selects the lowest sprite). A
 // refused file leaves the project unchanged.
-bool LoadProjectFile(SpriteProject &project, const QString &path, QString *why = nullptr);
+bool loadProjectFile(SpriteProject &project, const QString &path, QString *why = nullptr);
 
 // The file dialog settings shared by Save and Load.
-FileRequest ProjectFileRequest(bool forSaving);
+FileRequest projectFileRequest(bool forSaving);
 // The Save button: asks for a path, writes, reports a failure.
-void SaveProjectCommand(const SpriteProject &project, Dialogs &dialogs);
+void saveProjectCommand(const SpriteProject &project, Dialogs &dialogs);
 // The Load button: asks for a path, reads, reports a failure. Returns true
 // when a project was loaded (the window then enters select mode).
-bool LoadProjectCommand(SpriteProject &project, Dialogs &dialogs);
+bool loadProjectCommand(SpriteProject &project, Dialogs &dialogs);
 // Loads a chosen path as the Load button does after its dialog: reports a
 // failure with the load message; returns true when a project was loaded.
-bool LoadProjectPath(SpriteProject &project, Dialogs &dialogs, const QString &path);
+bool loadProjectPath(SpriteProject &project, Dialogs &dialogs, const QString &path);
 
 } // namespace spritemason

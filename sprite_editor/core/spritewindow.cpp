@@ -11,17 +11,17 @@
 
 namespace spritemason {
 
-QString StartTitle()
+QString startTitle()
 {
     return QStringLiteral("Nocta Spritemason (select mode)");
 }
 
-QString WelcomeText()
+QString welcomeText()
 {
     return QStringLiteral("Welcome Spritemason");
 }
 
-const std::array<ModeRule, 9> &ModeRules()
+const std::array<ModeRule, 9> &modeRules()
 {
     static constexpr const char *NotImplemented = "Nocta Spritemason (not implemented YET)";
     // Create mode shows the edit-mode title; the program has always done so.
@@ -39,15 +39,15 @@ const std::array<ModeRule, 9> &ModeRules()
     return rules;
 }
 
-const ModeRule &ModeRuleFor(AreaMode mode)
+const ModeRule &modeRuleFor(AreaMode mode)
 {
-    const auto &rules = ModeRules();
+    const auto &rules = modeRules();
     const auto found
         = std::find_if(rules.begin(), rules.end(), [mode](const ModeRule &rule) { return rule.mode == mode; });
     return found == rules.end() ? rules.front() : *found;
 }
 
-SelectionTexts SelectionLabels(const SpriteProject &project, int sprite)
+SelectionTexts selectionLabels(const SpriteProject &project, int sprite)
 {
     SelectionTexts texts;
     texts.size = QStringLiteral("Size: none");
@@ -64,13 +64,13 @@ SelectionTexts SelectionLabels(const SpriteProject &project, int sprite)
     const SpriteEntry &entry = project.entry(sprite);
     if (!entry.defined())
         return texts;
-    texts.size = QStringLiteral("Size: ") + SizeName(entry.shape, entry.size);
+    texts.size = QStringLiteral("Size: ") + sizeName(entry.shape, entry.size);
     texts.depth = entry.is256 ? QStringLiteral("Colour depth: 256") : QStringLiteral("Colour depth: 16");
     texts.blocks = QStringLiteral("Blocks used: %1").arg(BlocksUsed(entry));
     return texts;
 }
 
-bool FollowSelectedSprite(SpriteProject &project)
+bool followSelectedSprite(SpriteProject &project)
 {
     const int sprite = project.selectedSprite();
     if (sprite < 0 || !project.entry(sprite).defined())
@@ -84,7 +84,7 @@ bool FollowSelectedSprite(SpriteProject &project)
     return changed;
 }
 
-Message DeleteQuestion(int sprite)
+Message deleteQuestion(int sprite)
 {
     Message message;
     message.text = QStringLiteral("Are you sure you wish to delete\r\nsprite %1 ?").arg(sprite);
@@ -94,7 +94,7 @@ Message DeleteQuestion(int sprite)
     return message;
 }
 
-Message CompactMessage()
+Message compactMessage()
 {
     Message message;
     message.text = QStringLiteral("Compact function not yet availiable");
@@ -103,12 +103,12 @@ Message CompactMessage()
     return message;
 }
 
-QString BannerCredit()
+QString bannerCredit()
 {
     return QStringLiteral("Spritemason by the sprite editor team");
 }
 
-BannerLayout FitBanner(const QString &text, QSize client, QPoint pressedOffset, bool shadow, int weight)
+BannerLayout fitBanner(const QString &text, QSize client, QPoint pressedOffset, bool shadow, int weight)
 {
     BannerLayout layout;
     // The family is asked for by name; where it is missing the font system
@@ -141,30 +141,30 @@ BannerLayout FitBanner(const QString &text, QSize client, QPoint pressedOffset, 
     }
 }
 
-QString AboutTitle()
+QString aboutTitle()
 {
     return QStringLiteral("About spritemason");
 }
 
-QString AboutProgramLine()
+QString aboutProgramLine()
 {
     return QStringLiteral("Spritemason");
 }
 
-QString AboutVersionLine()
+QString aboutVersionLine()
 {
     return QStringLiteral("Version 0.1.6 Beta");
 }
 
-QStringList AboutMakerLines()
+QStringList aboutMakerLines()
 {
     return {QStringLiteral("Made by the mason project's sprite editor team."),
             QStringLiteral("Questions and reports: see the project's README.")};
 }
 
-QString ContactAddress()
+QString contactAddress()
 {
-    return QStringLiteral("see ") + MakerWebAddress();
+    return QStringLiteral("see ") + makerWebAddress();
 }
 
 QStringList QuickHelpLines()
@@ -189,7 +189,7 @@ QStringList QuickHelpLines()
         QStringLiteral("  Colour Depth: set the colour depth of the next sprite you create."),
         QStringLiteral("  Compact: WILL remap the sprite number, removing any holes created by deletion"),
         QStringLiteral("This is beta code, and currently only support sprites in 2d mode"),
-        QStringLiteral(" any problems, bugs, requests or docs.  email: ") + ContactAddress(),
+        QStringLiteral(" any problems, bugs, requests or docs.  email: ") + contactAddress(),
         QStringLiteral("use at you own risk :) (try clicking on create!)"),
     };
 }
@@ -199,9 +199,9 @@ QString QuickHelpText()
     return QuickHelpLines().join(QStringLiteral("\r\n"));
 }
 
-QUrl MakerWebUrl(const QString &programDirectory)
+QUrl makerWebUrl(const QString &programDirectory)
 {
-    const QString address = MakerWebAddress();
+    const QString address = makerWebAddress();
     const QUrl url(address, QUrl::StrictMode);
     // A one-letter scheme is a drive letter, not a web address.
     if (url.isValid() && url.scheme().size() > 1)

@@ -20,9 +20,9 @@ class SpriteProject;
 // quick help, kept apart from the widgets that show them.
 
 // The template caption, which the window shows until the first mode change.
-QString StartTitle();
+QString startTitle();
 // The status line at start.
-QString WelcomeText();
+QString welcomeText();
 
 // One of the nine modes: the object name of its button, whether the two
 // creation-depth radios are enabled in it, and the window title it sets.
@@ -32,8 +32,8 @@ struct ModeRule {
     bool depthRadios;
     const char *title;
 };
-const std::array<ModeRule, 9> &ModeRules();
-const ModeRule &ModeRuleFor(AreaMode mode);
+const std::array<ModeRule, 9> &modeRules();
+const ModeRule &modeRuleFor(AreaMode mode);
 
 // The four sprite information labels and the Delete button's state for the
 // selected sprite (-1: none).
@@ -44,18 +44,18 @@ struct SelectionTexts {
     QString blocks;
     bool deleteEnabled = false;
 };
-SelectionTexts SelectionLabels(const SpriteProject &project, int sprite);
+SelectionTexts selectionLabels(const SpriteProject &project, int sprite);
 
 // The creation depth follows the selected sprite, and a 16-colour sprite
 // moves the colour selection into its bank. Returns true when the creation
 // depth changed (the window then sets its radios and redraws the palette).
-bool FollowSelectedSprite(SpriteProject &project);
+bool followSelectedSprite(SpriteProject &project);
 
-Message DeleteQuestion(int sprite);
-Message CompactMessage();
+Message deleteQuestion(int sprite);
+Message compactMessage();
 
 // The banner: one line of text as large as its rectangle allows.
-QString BannerCredit();
+QString bannerCredit();
 struct BannerLayout {
     QFont font;
     QPoint textAt;  // top-left corner of the text
@@ -65,15 +65,15 @@ struct BannerLayout {
 // 6) and height three times that, then shrink both (width by 1, height by 3)
 // while the text, the pressed offset and the shadow do not fit and the width
 // is at least 3. The text is centred, plus the pressed offset.
-BannerLayout FitBanner(const QString &text, QSize client, QPoint pressedOffset, bool shadow, int weight);
+BannerLayout fitBanner(const QString &text, QSize client, QPoint pressedOffset, bool shadow, int weight);
 
 // About box and quick help.
-QString AboutTitle();
-QString AboutProgramLine();
-QString AboutVersionLine();
-QStringList AboutMakerLines();
+QString aboutTitle();
+QString aboutProgramLine();
+QString aboutVersionLine();
+QStringList aboutMakerLines();
 // Where questions and reports go (the contact line of the quick help).
-QString ContactAddress();
+QString contactAddress();
 // The 21 lines of the quick help.
 QStringList QuickHelpLines();
 // The quick help lines joined by CR LF.
@@ -81,6 +81,6 @@ QString QuickHelpText();
 // The page the about box's web line opens: the build's web address when it
 // names a scheme, otherwise the project's README found beside the program
 // (`programDirectory`/.., /../.., /../share/doc/mason).
-QUrl MakerWebUrl(const QString &programDirectory);
+QUrl makerWebUrl(const QString &programDirectory);
 
 } // namespace spritemason

@@ -5,24 +5,24 @@
 
 using namespace spritemason;
 
-TEST(SpriteArea, BlockAtPoint)
+TEST(SpriteArea, blockAtPoint)
 {
     const int cases[][3] = {
         {0, 0, 0}, {8, 8, 0}, {9, 0, 1}, {0, 9, 32}, {288, 288, 1023}, {400, 5, 31}, {-3, -3, 0}, {20, 20, 66},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(BlockAtPoint(c[0], c[1]), c[2]) << c[0] << "," << c[1];
+        EXPECT_EQ(blockAtPoint(c[0], c[1]), c[2]) << c[0] << "," << c[1];
 }
 
 TEST(SpriteArea, StartCornerPairsBlocksFor256Colours)
 {
-    EXPECT_EQ(StartCorner(45, false).start, 45);
-    EXPECT_EQ(StartCorner(45, false).end, 45);
-    EXPECT_EQ(StartCorner(45, true).start, 44);
-    EXPECT_EQ(StartCorner(45, true).end, 45);
-    EXPECT_EQ(StartCorner(30, true).end, 31);
-    EXPECT_FALSE(StartCorner(-1, false).set());
-    EXPECT_FALSE(StartCorner(1024, true).set());
+    EXPECT_EQ(startCorner(45, false).start, 45);
+    EXPECT_EQ(startCorner(45, false).end, 45);
+    EXPECT_EQ(startCorner(45, true).start, 44);
+    EXPECT_EQ(startCorner(45, true).end, 45);
+    EXPECT_EQ(startCorner(30, true).end, 31);
+    EXPECT_FALSE(startCorner(-1, false).set());
+    EXPECT_FALSE(startCorner(1024, true).set());
 }
 
 TEST(SpriteArea, CreateSnapsToTheTwelveSizes)
@@ -69,14 +69,14 @@ TEST(SpriteArea, CreateSnapsToTheTwelveSizes)
         {false, 0, 0, -1, -1},
     };
     for (const Case &c : cases) {
-        const int end = CreateCandidateEnd(c.start, c.dx, c.dy, c.depth256);
+        const int end = createCandidateEnd(c.start, c.dx, c.dy, c.depth256);
         EXPECT_EQ(end, c.end) << c.depth256 << " " << c.start << " " << c.dx << "," << c.dy;
         if (end >= 0) {
             EXPECT_TRUE(FootprintToShape(end - c.start, c.depth256)) << end;
         }
     }
-    EXPECT_EQ(CreateStatusText({0, 99}, false), "current sprite 32x32 16 colour (right click to confirm)");
-    EXPECT_EQ(CreateStatusText({}, false), "current sprite No selection (right click to confirm)");
+    EXPECT_EQ(createStatusText({0, 99}, false), "current sprite 32x32 16 colour (right click to confirm)");
+    EXPECT_EQ(createStatusText({}, false), "current sprite No selection (right click to confirm)");
 }
 
 TEST(SpriteArea, ImportTakesAnyRectangleInsideTheGrid)
@@ -100,10 +100,10 @@ TEST(SpriteArea, ImportTakesAnyRectangleInsideTheGrid)
         {false, 0, -1, 5, -1},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ImportCandidateEnd(c.start, c.dx, c.dy, c.depth256), c.end) << c.start << " " << c.dx << "," << c.dy;
-    EXPECT_EQ(ImportStatusText({}, false), "current area (8, 8) (right click to import)");
-    EXPECT_EQ(ImportStatusText({}, true), "current area (4, 8) (right click to import)");
-    EXPECT_EQ(ImportStatusText({2, 2 + 32 * 3 + 3}, true), "current area (16, 32) (right click to import)");
+        EXPECT_EQ(importCandidateEnd(c.start, c.dx, c.dy, c.depth256), c.end) << c.start << " " << c.dx << "," << c.dy;
+    EXPECT_EQ(importStatusText({}, false), "current area (8, 8) (right click to import)");
+    EXPECT_EQ(importStatusText({}, true), "current area (4, 8) (right click to import)");
+    EXPECT_EQ(importStatusText({2, 2 + 32 * 3 + 3}, true), "current area (16, 32) (right click to import)");
 }
 
 TEST(SpriteArea, RectangleChecks)
@@ -130,10 +130,10 @@ TEST(SpriteArea, RectangleChecks)
     };
     // clang-format on
     for (const Case &c : cases) {
-        EXPECT_EQ(CreateRectangleCheck(p, c.rectangle), c.create) << c.rectangle.start << "-" << c.rectangle.end;
-        EXPECT_EQ(ImportRectangleCheck(p, c.rectangle, false), c.import16)
+        EXPECT_EQ(createRectangleCheck(p, c.rectangle), c.create) << c.rectangle.start << "-" << c.rectangle.end;
+        EXPECT_EQ(importRectangleCheck(p, c.rectangle, false), c.import16)
             << c.rectangle.start << "-" << c.rectangle.end;
-        EXPECT_EQ(ImportRectangleCheck(p, c.rectangle, true), c.import256)
+        EXPECT_EQ(importRectangleCheck(p, c.rectangle, true), c.import256)
             << c.rectangle.start << "-" << c.rectangle.end;
     }
 }

@@ -56,7 +56,7 @@ constexpr QRgb White = qRgb(255, 255, 255);
 // The display colour of a palette entry of the start-up palette.
 QRgb entryColour(int entry)
 {
-    return DisplayColour(StartupColours()[static_cast<std::size_t>(entry)]);
+    return displayColour(startupColours()[static_cast<std::size_t>(entry)]);
 }
 
 } // namespace
@@ -111,10 +111,10 @@ TEST(AreaView, EditViewZoomsTheSpriteAndPaintsOnlyInsideIt)
     f.area.buttonDown(MouseButton::Left, {68, 10});
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 16; ++x)
-            ASSERT_EQ(f.project.SpritePixelIndex(sprite, x, y), 0) << x << "," << y;
+            ASSERT_EQ(f.project.spritePixelIndex(sprite, x, y), 0) << x << "," << y;
 
     f.area.buttonDown(MouseButton::Left, {75 + 9, 3 + 18}); // pixel (1, 2)
-    EXPECT_EQ(f.project.SpritePixelIndex(sprite, 1, 2), 7);
+    EXPECT_EQ(f.project.spritePixelIndex(sprite, 1, 2), 7);
     EXPECT_EQ(f.at(73 + 9, 1 + 18), entryColour(7));
     EXPECT_EQ(f.at(73 + 9 + 7, 1 + 18 + 7), entryColour(7));
     EXPECT_EQ(f.lastChange, QRect(82, 19, 8, 8)) << "only the touched cell is redrawn";
@@ -225,7 +225,7 @@ TEST(AreaView, MovingTheOutlineRestoresWhatTheCacheHolds)
     for (QPoint m : moves)
         f.area.mouseMove(m, Qt::NoButton, Qt::NoModifier);
     const QImage moved = f.area.screen().copy();
-    f.area.Repaint();
+    f.area.repaint();
     EXPECT_EQ(moved, f.area.screen()) << "incremental drawing equals a full repaint";
     EXPECT_TRUE(f.area.cacheValid());
 }
@@ -235,13 +235,13 @@ TEST(AreaView, CacheIsRebuiltOnlyWhenDiscardedOrForAnotherDepth)
     AreaFixture f;
     f.area.setMode(AreaMode::Create);
     f.project.SetAreaPixel(0, 0, 1);
-    f.area.Repaint();
+    f.area.repaint();
     EXPECT_EQ(f.cacheAt(1, 1), entryColour(0)) << "pixels changed without a discard: the cache stays";
-    f.area.Redraw();
+    f.area.redraw();
     EXPECT_EQ(f.cacheAt(1, 1), entryColour(1));
     f.project.setCreationDepth256(true);
     f.project.SetAreaPixel(0, 0, 12);
-    f.area.Repaint();
+    f.area.repaint();
     EXPECT_EQ(f.cacheAt(1, 1), entryColour(12)) << "drawn again for the new depth";
     f.area.setMode(AreaMode::Select);
     EXPECT_FALSE(f.area.cacheValid());
@@ -357,7 +357,7 @@ TEST(AreaView, EditModePaintsWithTheHeldButtonOnly)
     const int sprite = f.create(0, 0); // 8x8: cells of 36 pixels
     f.project.SelectColour(4);         // left 4, middle 1, right 2 (bank 0)
     f.area.setMode(AreaMode::Edit);
-    const auto pixel = [&](int x, int y) { return f.project.SpritePixelIndex(sprite, x, y); };
+    const auto pixel = [&](int x, int y) { return f.project.spritePixelIndex(sprite, x, y); };
     f.area.buttonDown(MouseButton::Middle, {40, 4});
     f.area.buttonDown(MouseButton::Right, {76, 4});
     f.area.mouseMove({4, 40}, Qt::LeftButton, Qt::NoModifier);

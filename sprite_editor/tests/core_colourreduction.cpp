@@ -109,7 +109,7 @@ TEST(ColourReduction, FastEqualsLiteralSlotForSlotAndEntryForEntry)
     for (const HistogramCase &c : cases) {
         SCOPED_TRACE(c.name);
         const ColourHistogram histogram = makeHistogram(c);
-        expectSameReduction(ReduceColours(histogram, c.slotCount), LiteralReduceColours(histogram, c.slotCount));
+        expectSameReduction(reduceColours(histogram, c.slotCount), LiteralReduceColours(histogram, c.slotCount));
     }
 }
 
@@ -123,7 +123,7 @@ TEST(ColourReduction, ColoursLeftAfterRadius30KeepSlot0)
         const int colour = colourOf(corner & 1 ? 31 : 0, corner & 2 ? 31 : 0, corner & 4 ? 31 : 0);
         histogram[static_cast<std::size_t>(colour)] = 10 + static_cast<std::uint32_t>(corner);
     }
-    const ColourReduction reduction = ReduceColours(histogram, 3);
+    const ColourReduction reduction = reduceColours(histogram, 3);
     EXPECT_EQ(reduction.distinct, 8);
     EXPECT_EQ(reduction.radius, MaxReductionRadius);
     ASSERT_EQ(reduction.colours.size(), 3u);
@@ -143,7 +143,7 @@ TEST(ColourReduction, NoMoreColoursThanSlotsGoInDescendingOrder)
     const int present[] = {5, 40, 1000, 32767, 0, 777};
     for (int colour : present)
         histogram[static_cast<std::size_t>(colour)] = static_cast<std::uint32_t>(colour % 7 + 1);
-    const ColourReduction reduction = ReduceColours(histogram, 255);
+    const ColourReduction reduction = reduceColours(histogram, 255);
     EXPECT_EQ(reduction.distinct, 6);
     EXPECT_EQ(reduction.radius, 0);
     EXPECT_EQ(reduction.colours, (std::vector<std::uint16_t>{32767, 1000, 777, 40, 5, 0}));
@@ -159,7 +159,7 @@ TEST(ColourReduction, TiesGoToTheHigherColourAndTheBoxIsLopsided)
     histogram[static_cast<std::size_t>(colourOf(10, 10, 10))] = 5;
     histogram[static_cast<std::size_t>(colourOf(9, 10, 10))] = 5;
     histogram[static_cast<std::size_t>(colourOf(11, 10, 10))] = 4;
-    const ColourReduction reduction = ReduceColours(histogram, 2);
+    const ColourReduction reduction = reduceColours(histogram, 2);
     EXPECT_EQ(reduction.radius, 1);
     EXPECT_EQ(reduction.colours,
               (std::vector<std::uint16_t>{static_cast<std::uint16_t>(colourOf(10, 10, 10)),
@@ -171,7 +171,7 @@ TEST(ColourReduction, TiesGoToTheHigherColourAndTheBoxIsLopsided)
 TEST(ColourReduction, AnEmptyHistogramFillsNoSlot)
 {
     const ColourHistogram histogram{};
-    const ColourReduction reduction = ReduceColours(histogram, 15);
+    const ColourReduction reduction = reduceColours(histogram, 15);
     EXPECT_EQ(reduction.distinct, 0);
     EXPECT_TRUE(reduction.colours.empty());
 }

@@ -20,7 +20,7 @@ QRgb pixel(const QImage &image, int x, int y)
 
 QRgb entryColour(int entry)
 {
-    return DisplayColour(StartupColours()[static_cast<std::size_t>(entry)]);
+    return displayColour(startupColours()[static_cast<std::size_t>(entry)]);
 }
 
 } // namespace
@@ -32,14 +32,14 @@ TEST(PaletteGrid, EntryUnderAPoint)
         {113, 65, 255}, {500, 500, 255}, {-1, 0, 15}, {0, -1, 240}, {-5, -5, 255},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(PaletteEntryAt(c[0], c[1]), c[2]) << c[0] << "," << c[1];
+        EXPECT_EQ(paletteEntryAt(c[0], c[1]), c[2]) << c[0] << "," << c[1];
 }
 
 TEST(PaletteGrid, WorkingGridDrawsFrameMarkersAndCellsInOrder)
 {
     SpriteProject project;
     project.SelectColour(7); // left 7 (also selected), middle 1, right 2
-    const QImage grid = PaletteGridImage(project, true);
+    const QImage grid = paletteGridImage(project, true);
     ASSERT_EQ(grid.size(), QSize(115, 67));
     struct Probe {
         int x, y;
@@ -72,29 +72,29 @@ TEST(PaletteGrid, StartupGridHasNoMarkersAndKeepsTheStartupColours)
     SpriteProject project;
     project.SelectColour(5);
     project.SetSelectedBlue(31);
-    const QImage grid = PaletteGridImage(project, false);
+    const QImage grid = paletteGridImage(project, false);
     EXPECT_EQ(pixel(grid, 0, 0), Black);
     EXPECT_EQ(pixel(grid, 36, 1), Black) << "no marker around entry 5";
     EXPECT_EQ(pixel(grid, 38, 3), entryColour(5));
-    EXPECT_NE(pixel(PaletteGridImage(project, true), 38, 3), entryColour(5));
+    EXPECT_NE(pixel(paletteGridImage(project, true), 38, 3), entryColour(5));
 }
 
 TEST(Swatches, BorderFollowsTheActiveButton)
 {
     SpriteProject project;
     project.SelectColour(7);
-    EXPECT_EQ(SwatchLookFor(project, 0).border, White);
-    EXPECT_EQ(SwatchLookFor(project, 1).border, Blue);
-    EXPECT_EQ(SwatchLookFor(project, 2).border, LightBlue);
+    EXPECT_EQ(swatchLookFor(project, 0).border, White);
+    EXPECT_EQ(swatchLookFor(project, 1).border, Blue);
+    EXPECT_EQ(swatchLookFor(project, 2).border, LightBlue);
     project.setActiveButton(2);
-    project.SelectColour(PaletteEntryAt(20, 9)); // the right button picks entry 34
+    project.SelectColour(paletteEntryAt(20, 9)); // the right button picks entry 34
     EXPECT_EQ(project.buttonColour(2), 34);
-    EXPECT_EQ(SwatchLookFor(project, 0).border, Green);
-    EXPECT_EQ(SwatchLookFor(project, 2).border, White);
-    EXPECT_EQ(SwatchLookFor(project, 2).fill, entryColour(34));
+    EXPECT_EQ(swatchLookFor(project, 0).border, Green);
+    EXPECT_EQ(swatchLookFor(project, 2).border, White);
+    EXPECT_EQ(swatchLookFor(project, 2).fill, entryColour(34));
 
     QImage swatch(13, 16, QImage::Format_RGB32);
-    DrawSwatch(swatch, SwatchLookFor(project, 1));
+    drawSwatch(swatch, swatchLookFor(project, 1));
     EXPECT_EQ(pixel(swatch, 0, 0), Blue);
     EXPECT_EQ(pixel(swatch, 12, 15), Blue);
     EXPECT_EQ(pixel(swatch, 1, 1), entryColour(project.buttonColour(1)));
@@ -112,7 +112,7 @@ TEST(Trackbars, TransparentBankEntriesAreNotEditedInSixteenColours)
     for (const auto &c : cases) {
         project.setCreationDepth256(c.depth256);
         project.SelectColour(c.colour);
-        EXPECT_EQ(TrackbarsEnabled(project), c.enabled) << c.colour << " " << c.depth256;
+        EXPECT_EQ(trackbarsEnabled(project), c.enabled) << c.colour << " " << c.depth256;
     }
 }
 
@@ -124,7 +124,7 @@ TEST(EditZoom, CellSizeAndOriginForEachSize)
         {32, 64, 4, 80, 16}, {64, 64, 4, 16, 16}, {32, 8, 9, 0, 108}, {16, 16, 18, 0, 0},
     };
     for (const auto &c : cases) {
-        const EditZoom zoom = EditZoomFor(c[0], c[1]);
+        const EditZoom zoom = editZoomFor(c[0], c[1]);
         EXPECT_EQ(zoom.cell, c[2]) << c[0] << "x" << c[1];
         EXPECT_EQ(zoom.x0, c[3]) << c[0] << "x" << c[1];
         EXPECT_EQ(zoom.y0, c[4]) << c[0] << "x" << c[1];
@@ -145,7 +145,7 @@ TEST(EditZoom, PixelUnderAPoint)
         {71, 5, -1, -1}, {68, 5, -1, -1}, {216, 5, -1, -1}, {100, 288, -1, -1},
     };
     for (const auto &c : cases) {
-        const auto hit = EditPixelAt(info, {c.x, c.y});
+        const auto hit = editPixelAt(info, {c.x, c.y});
         if (c.column < 0) {
             EXPECT_FALSE(hit) << c.x << "," << c.y;
         } else {
@@ -153,18 +153,18 @@ TEST(EditZoom, PixelUnderAPoint)
             EXPECT_EQ(*hit, QPoint(c.column, c.row)) << c.x << "," << c.y;
         }
     }
-    EXPECT_FALSE(EditPixelAt(SpriteInfo{}, {100, 100}));
+    EXPECT_FALSE(editPixelAt(SpriteInfo{}, {100, 100}));
 }
 
 TEST(CurrentSpriteView, SelectedSpriteIsCentredOnBlack)
 {
     SpriteProject project;
-    EXPECT_EQ(pixel(CurrentSpriteImage(project), 32, 32), Black);
+    EXPECT_EQ(pixel(currentSpriteImage(project), 32, 32), Black);
     project.SelectColour(0x30);   // bank 3
     project.CreateSprite(10, 11); // 16x8 at block 10
     project.SetSpritePixel(project.selectedSprite(), 0, 0, 4);
     project.SetSpritePixel(project.selectedSprite(), 15, 7, 15);
-    const QImage view = CurrentSpriteImage(project);
+    const QImage view = currentSpriteImage(project);
     ASSERT_EQ(view.size(), QSize(64, 64));
     EXPECT_EQ(pixel(view, 24, 28), entryColour(0x34));
     EXPECT_EQ(pixel(view, 39, 35), entryColour(0x3F));

@@ -55,7 +55,7 @@ SpriteProject fullProject()
     return p;
 }
 
-const QByteArray kToolLine = "/* produced by Nocta Spritemason (" + MakerWebAddress().toUtf8() + ") */";
+const QByteArray kToolLine = "/* produced by Nocta Spritemason (" + makerWebAddress().toUtf8() + ") */";
 
 } // namespace
 
@@ -68,8 +68,8 @@ TEST(SpriteExport, BaseNameReplacesPunctuation)
         {"plain_name9", "plain_name9"},
     };
     for (auto [name, base] : cases)
-        EXPECT_EQ(ExportBaseName(QString::fromLatin1(name)), QString::fromLatin1(base));
-    const ExportPaths paths = ExportPathsFor("/tmp/out/", "x");
+        EXPECT_EQ(exportBaseName(QString::fromLatin1(name)), QString::fromLatin1(base));
+    const ExportPaths paths = exportPathsFor("/tmp/out/", "x");
     EXPECT_EQ(paths.source, "/tmp/out//x.c");
     EXPECT_EQ(paths.header, "/tmp/out//x.h");
 }
@@ -90,8 +90,8 @@ TEST(SpriteExport, HeaderFile)
         "#define HEADER_my_sprites__big__",
         "#endif",
     };
-    EXPECT_EQ(crlfLines(ExportHeaderText(ExportBaseName("my sprites (big)!"))), expected);
-    EXPECT_FALSE(MakerWebAddress().isEmpty());
+    EXPECT_EQ(crlfLines(exportHeaderText(exportBaseName("my sprites (big)!"))), expected);
+    EXPECT_FALSE(makerWebAddress().isEmpty());
 }
 
 TEST(SpriteExport, StartUpExport)
@@ -99,12 +99,12 @@ TEST(SpriteExport, StartUpExport)
     QTemporaryDir dir;
     ExportSettings settings;
     settings.folder = dir.path();
-    ASSERT_TRUE(WriteExport(SpriteProject(), settings));
+    ASSERT_TRUE(writeExport(SpriteProject(), settings));
     const QByteArray header = readAll(dir.filePath("gba_sprites.h"));
     const QByteArray source = readAll(dir.filePath("gba_sprites.c"));
-    EXPECT_EQ(header, ExportHeaderText("gba_sprites"));
+    EXPECT_EQ(header, exportHeaderText("gba_sprites"));
     EXPECT_TRUE(header.startsWith("#ifndef HEADER_gba_sprites\r\n#define HEADER_gba_sprites\r\n"));
-    EXPECT_EQ(source, ExportSourceText(SpriteProject(), true));
+    EXPECT_EQ(source, exportSourceText(SpriteProject(), true));
 
     const QList<QByteArray> lines = crlfLines(source);
     EXPECT_EQ(lines[0], kToolLine);
@@ -139,7 +139,7 @@ TEST(SpriteExport, SpriteLines)
     p.CreateSprite(5, 5 + 103); // 2: wide 64x32 at block 5, bank 3
     p.setCreationDepth256(true);
     p.CreateSprite(1022 - 32, 1023); // 3: 8x16 256 colours at the last block pair
-    const QList<QByteArray> lines = crlfLines(ExportSourceText(p, true));
+    const QList<QByteArray> lines = crlfLines(exportSourceText(p, true));
     EXPECT_EQ(lineAfter(lines, "/* sprite 0 (0x0) */"), "  0x00A0, 0x40F0, 0x0000, 0x0000,");
     EXPECT_EQ(lineAfter(lines, "/* sprite 1 (0x1) */"), "  0xA0A0, 0x00F0, 0x0022, 0x0000,");
     EXPECT_EQ(lineAfter(lines, "/* sprite 2 (0x2) */"), "  0x40A0, 0xC0F0, 0x3005, 0x0000,");
@@ -154,7 +154,7 @@ TEST(SpriteExport, TileDataIsLittleEndianHalfwords)
     p.SetAreaPixel(0, 0, 0x34);          // byte 0 of block 0
     p.SetAreaPixel(1, 0, 0x12);          // byte 1
     p.SetAreaPixel(0, 8 * 31 + 4, 0xAB); // tile row 4 starts the right block, 993
-    const QList<QByteArray> lines = crlfLines(ExportSourceText(p, true));
+    const QList<QByteArray> lines = crlfLines(exportSourceText(p, true));
     EXPECT_TRUE(lineAfter(lines, "/* line 0  block 0 */").startsWith("  0x1234, 0x0000,"));
     EXPECT_TRUE(lineAfter(lines, "/* block 993 */").startsWith("  0x00AB, 0x0000,"));
 }
@@ -162,7 +162,7 @@ TEST(SpriteExport, TileDataIsLittleEndianHalfwords)
 TEST(SpriteExport, CommentsOnAndOff)
 {
     const SpriteProject p;
-    const QList<QByteArray> with = crlfLines(ExportSourceText(p, true));
+    const QList<QByteArray> with = crlfLines(exportSourceText(p, true));
     int lineComments = 0, blockComments = 0, spriteComments = 0, paletteComments = 0;
     for (const QByteArray &l : with) {
         lineComments += l.startsWith("/* line ");
@@ -182,7 +182,7 @@ TEST(SpriteExport, CommentsOnAndOff)
         EXPECT_TRUE(with.contains(comment)) << comment;
     EXPECT_EQ(with.size(), 3 + 1 + 1 + 256 + 1 + 1 + 1 + 2048 + 1 + 1 + 1 + 32 + 1 + 5);
 
-    const QList<QByteArray> without = crlfLines(ExportSourceText(p, false));
+    const QList<QByteArray> without = crlfLines(exportSourceText(p, false));
     QList<QByteArray> comments;
     for (const QByteArray &l : without)
         if (l.contains("/*"))
@@ -200,7 +200,7 @@ TEST(SpriteExport, CommandRefusesOneDimensionalMapping)
     ExportSettings settings;
     settings.folder = dir.path();
     dialogs.exportAnswers.push_back(settings);
-    ExportCommand(SpriteProject(), dialogs, false, dir.path());
+    exportCommand(SpriteProject(), dialogs, false, dir.path());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Unable to export in 1D mode\r\n Not implemented YET");
     EXPECT_EQ(dialogs.messages[0].title, "Not Imlemented YET");
@@ -214,7 +214,7 @@ TEST(SpriteExport, CommandWritesOrCancels)
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     dialogs.exportAnswers.push_back(std::nullopt);
-    ExportCommand(SpriteProject(), dialogs, true, dir.path());
+    exportCommand(SpriteProject(), dialogs, true, dir.path());
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
     ASSERT_EQ(dialogs.exportDefaults.size(), 1u);
@@ -227,13 +227,13 @@ TEST(SpriteExport, CommandWritesOrCancels)
     chosen.folder = dir.path();
     chosen.comments = false;
     dialogs.exportAnswers.push_back(chosen);
-    ExportCommand(SpriteProject(), dialogs, true, dir.path());
+    exportCommand(SpriteProject(), dialogs, true, dir.path());
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "The data has been exported");
     EXPECT_EQ(dialogs.messages[0].title, "Export OK");
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"my_sprites__big__.c", "my_sprites__big__.h"}));
-    EXPECT_EQ(readAll(dir.filePath("my_sprites__big__.c")), ExportSourceText(SpriteProject(), false));
+    EXPECT_EQ(readAll(dir.filePath("my_sprites__big__.c")), exportSourceText(SpriteProject(), false));
 }
 
 TEST(SpriteExport, UnwritableFolderNamesBothPaths)
@@ -248,7 +248,7 @@ TEST(SpriteExport, UnwritableFolderNamesBothPaths)
     ExportSettings settings;
     settings.folder = folder;
     dialogs.exportAnswers.push_back(settings);
-    ExportCommand(SpriteProject(), dialogs, true, folder);
+    exportCommand(SpriteProject(), dialogs, true, folder);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,
               "Unable to export to\r\n\"H\" file path:" + folder + "/gba_sprites.h\r\n\"C\" file path:" + folder
@@ -269,7 +269,7 @@ TEST(SpriteExport, FailedWriteLeavesNoFileUnderTheFinalNames)
     {
         testsupport::ScopedFileSizeLimit limit(50000);
         ASSERT_TRUE(limit.active());
-        written = WriteExport(fullProject(), settings, nullptr, &why);
+        written = writeExport(fullProject(), settings, nullptr, &why);
     }
     EXPECT_FALSE(written);
     EXPECT_FALSE(why.isEmpty());
@@ -296,8 +296,8 @@ TEST(SpriteSave, AFullDiskFailsEverySavePathAndKeepsThePreviousFiles)
     {
         testsupport::ScopedFileSizeLimit limit(16);
         ASSERT_TRUE(limit.active());
-        saved = SaveProjectFile(fullProject(), project, &projectWhy);
-        exported = WriteExport(fullProject(), settings, nullptr, &exportWhy);
+        saved = saveProjectFile(fullProject(), project, &projectWhy);
+        exported = writeExport(fullProject(), settings, nullptr, &exportWhy);
     }
     EXPECT_FALSE(saved);
     EXPECT_FALSE(projectWhy.isEmpty());
@@ -316,7 +316,7 @@ TEST(SpriteExport, ExportedFilesCompile)
     ExportSettings settings;
     settings.folder = dir.path();
     settings.name = "full sprites";
-    ASSERT_TRUE(WriteExport(fullProject(), settings));
+    ASSERT_TRUE(writeExport(fullProject(), settings));
     // A user of the header, compiled on its own: the declarations are C too.
     QFile user(dir.filePath("user.c"));
     ASSERT_TRUE(user.open(QIODevice::WriteOnly));

@@ -30,7 +30,7 @@ QImage coordinatePicture(int width, int height)
 
 ImportRequest request(int first, int last, bool depth256)
 {
-    const auto made = MakeImportRequest(first, last, depth256);
+    const auto made = makeImportRequest(first, last, depth256);
     EXPECT_TRUE(made) << first << ".." << last;
     return made.value_or(ImportRequest{});
 }
@@ -76,7 +76,7 @@ TEST(SpriteImport, RequestSizesFromTheRectangleAndDepth)
     };
     // clang-format on
     for (const Case &c : cases) {
-        const auto made = MakeImportRequest(c.first, c.last, c.depth256);
+        const auto made = makeImportRequest(c.first, c.last, c.depth256);
         ASSERT_EQ(made.has_value(), c.width != 0) << c.first << ".." << c.last;
         if (made) {
             EXPECT_EQ(made->size(), QSize(c.width, c.height)) << c.first << ".." << c.last;
@@ -92,7 +92,7 @@ TEST(SpriteImport, BlackAndWhiteInto8x8)
     ImportSettings settings;
     settings.startIndex = 1;
     settings.colours = 15;
-    const auto outcome = ImportPicture(project, request(0, 0, false), picture, settings);
+    const auto outcome = importPicture(project, request(0, 0, false), picture, settings);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->rendering.reduction.distinct, 1);
     EXPECT_EQ(outcome->rendering.reduction.colours, std::vector<std::uint16_t>{0x7FFF});
@@ -105,19 +105,19 @@ TEST(SpriteImport, BlackAndWhiteInto8x8)
             EXPECT_EQ(outcome->rendering.preview.pixel(x, y), (x + y) % 2 ? qRgb(248, 248, 248) : qRgb(0, 0, 0));
         }
     }
-    EXPECT_EQ(ImportSummary(*outcome), "area 8x8, picture 8x8, 1 colours, palette entries 1");
+    EXPECT_EQ(importSummary(*outcome), "area 8x8, picture 8x8, 1 colours, palette entries 1");
 }
 
 TEST(SpriteImport, TwentyColoursInto15SlotsAndInto255)
 {
     const QImage picture = twentyColours();
     ImportSettings settings;
-    const ImportRendering few = RenderImport(picture, {40, 8}, settings, 15);
+    const ImportRendering few = renderImport(picture, {40, 8}, settings, 15);
     EXPECT_EQ(few.reduction.distinct, 20);
     EXPECT_GE(few.reduction.radius, 1); // the radius loop ran
     EXPECT_LE(few.reduction.colours.size(), 15u);
 
-    const ImportRendering many = RenderImport(picture, {40, 8}, settings, 255);
+    const ImportRendering many = renderImport(picture, {40, 8}, settings, 255);
     EXPECT_EQ(many.reduction.radius, 0);
     ASSERT_EQ(many.reduction.colours.size(), 20u);
     EXPECT_TRUE(std::is_sorted(many.reduction.colours.rbegin(), many.reduction.colours.rend()));
@@ -127,7 +127,7 @@ TEST(SpriteImport, TwentyColoursInto15SlotsAndInto255)
     for (int x = 0; x < 40; ++x) {
         const std::uint16_t own = colour15(picture.pixel(x, 0));
         EXPECT_EQ(many.reduction.colours[many.pixels[static_cast<std::size_t>(x)]], own);
-        EXPECT_EQ(many.preview.pixel(x, 0), DisplayColour(own));
+        EXPECT_EQ(many.preview.pixel(x, 0), displayColour(own));
     }
 }
 
@@ -136,7 +136,7 @@ TEST(SpriteImport, NearBlackIsAColourOnlyPureBlackIsTransparent)
     SpriteProject project;
     project.setPaletteEntry(1, 0x1234);
     const QImage picture = pictureOf(8, 8, [](int x, int) { return x < 4 ? qRgb(1, 2, 3) : qRgb(0, 0, 0); });
-    const auto outcome = ImportPicture(project, request(0, 0, false), picture, ImportSettings{});
+    const auto outcome = importPicture(project, request(0, 0, false), picture, ImportSettings{});
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->rendering.reduction.distinct, 1);
     EXPECT_EQ(project.palette()[1], 0x0000);
@@ -163,7 +163,7 @@ TEST(SpriteImport, CropPlacesEachAxis)
         ImportSettings settings;
         settings.offsetX = c.x;
         settings.offsetY = c.y;
-        const QImage placed = PlacePicture(picture, c.area, settings);
+        const QImage placed = placePicture(picture, c.area, settings);
         for (int y = 0; y < c.area.height(); ++y)
             for (int x = 0; x < c.area.width(); ++x)
                 ASSERT_EQ(placed.pixel(x, y), picture.pixel(c.left + x, c.top + y))
@@ -176,7 +176,7 @@ TEST(SpriteImport, SmallerPictureIsStretchedOverTheArea)
     // 4 x 4 into 8 x 8: each picture pixel becomes a 2 x 2 block; a 64 x 3
     // picture into 16 x 24 is cut across and stretched down.
     const QImage small = coordinatePicture(4, 4);
-    const QImage placed = PlacePicture(small, {8, 8}, ImportSettings{});
+    const QImage placed = placePicture(small, {8, 8}, ImportSettings{});
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             ASSERT_EQ(placed.pixel(x, y), small.pixel(x / 2, y / 2)) << x << "," << y;
@@ -184,7 +184,7 @@ TEST(SpriteImport, SmallerPictureIsStretchedOverTheArea)
     const QImage flat = coordinatePicture(64, 3);
     ImportSettings settings;
     settings.offsetX = 10;
-    const QImage mixed = PlacePicture(flat, {16, 24}, settings);
+    const QImage mixed = placePicture(flat, {16, 24}, settings);
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 16; ++x)
             ASSERT_EQ(mixed.pixel(x, y), flat.pixel(10 + x, y / 8)) << x << "," << y;
@@ -198,7 +198,7 @@ TEST(SpriteImport, ScaleWithAndWithoutKeepingTheAspect)
     ImportSettings settings;
     settings.mode = PlacementMode::Scale;
     settings.keepAspect = true;
-    const ImportRendering kept = RenderImport(wide, {64, 32}, settings, 255);
+    const ImportRendering kept = renderImport(wide, {64, 32}, settings, 255);
     for (int y = 0; y < 32; ++y) {
         for (int x = 0; x < 64; ++x) {
             const std::uint8_t slot = kept.pixels[static_cast<std::size_t>(y * 64 + x)];
@@ -208,16 +208,16 @@ TEST(SpriteImport, ScaleWithAndWithoutKeepingTheAspect)
                 ASSERT_EQ(slot, TransparentSlot) << x << "," << y;
         }
     }
-    EXPECT_EQ(PlacePicture(wide, {64, 32}, settings).pixel(5, 3), wide.pixel(10, 6));
+    EXPECT_EQ(placePicture(wide, {64, 32}, settings).pixel(5, 3), wide.pixel(10, 6));
 
     // A tall picture keeps the full height and a narrower width.
     const QImage tall = coordinatePicture(10, 40);
-    const QImage narrow = PlacePicture(tall, {64, 32}, settings);
+    const QImage narrow = placePicture(tall, {64, 32}, settings);
     EXPECT_NE(narrow.pixel(7, 31), qRgb(0, 0, 0)); // floor(10 x 32 / 40) = 8 columns
     EXPECT_EQ(narrow.pixel(8, 0), qRgb(0, 0, 0));
 
     settings.keepAspect = false;
-    const QImage stretched = PlacePicture(wide, {64, 32}, settings);
+    const QImage stretched = placePicture(wide, {64, 32}, settings);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x)
             ASSERT_EQ(stretched.pixel(x, y), wide.pixel(2 * x, y)) << x << "," << y;
@@ -228,7 +228,7 @@ TEST(SpriteImport, TransparentPicturePixelsBecomeBlack)
     QImage picture(8, 8, QImage::Format_ARGB32);
     picture.fill(qRgba(255, 0, 0, 0));
     picture.setPixel(3, 3, qRgba(0, 255, 0, 255));
-    const ImportRendering rendering = RenderImport(picture, {8, 8}, ImportSettings{}, 15);
+    const ImportRendering rendering = renderImport(picture, {8, 8}, ImportSettings{}, 15);
     EXPECT_EQ(rendering.reduction.distinct, 1);
     EXPECT_EQ(rendering.pixels[3 * 8 + 3], 0);
     EXPECT_EQ(rendering.pixels[0], TransparentSlot);
@@ -247,7 +247,7 @@ TEST(SpriteImport, SixteenColourImportMovesOwnersToTheSelectedBank)
     settings.startIndex = 4;
     settings.colours = 15; // clamped to 12
     // Rows 0-1, columns 0-1: covers only one block of sprite 0.
-    const auto outcome = ImportPicture(project, request(0, 33, false), picture, settings);
+    const auto outcome = importPicture(project, request(0, 33, false), picture, settings);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(project.entry(0).paletteBank, 5);
     EXPECT_EQ(project.entry(1).paletteBank, 0);
@@ -272,7 +272,7 @@ TEST(SpriteImport, TwoHundredFiftySixColoursAcrossBlockPairs)
     ImportSettings settings;
     settings.startIndex = 200;
     settings.colours = 255; // clamped to 56
-    const auto outcome = ImportPicture(project, request(2, 37, true), picture, settings);
+    const auto outcome = importPicture(project, request(2, 37, true), picture, settings);
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->rendering.area, QSize(16, 16));
     EXPECT_EQ(outcome->written.use.count, 56);
@@ -280,7 +280,7 @@ TEST(SpriteImport, TwoHundredFiftySixColoursAcrossBlockPairs)
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 16; ++x) {
             const std::uint8_t slot = outcome->rendering.pixels[static_cast<std::size_t>(y * 16 + x)];
-            ASSERT_EQ(project.SpritePixelIndex(0, x, y), slot == TransparentSlot ? 0 : 200 + slot) << x << "," << y;
+            ASSERT_EQ(project.spritePixelIndex(0, x, y), slot == TransparentSlot ? 0 : 200 + slot) << x << "," << y;
         }
     }
 }
@@ -290,7 +290,7 @@ TEST(SpriteImport, FewerSlotsThanColoursLeaveTheRestOfThePaletteUnchanged)
     SpriteProject project;
     const SpriteProject::Palette before = project.palette();
     const QImage picture = pictureOf(8, 8, [](int x, int) { return x < 4 ? qRgb(255, 0, 0) : qRgb(0, 0, 255); });
-    const auto outcome = ImportPicture(project, request(0, 0, false), picture, ImportSettings{});
+    const auto outcome = importPicture(project, request(0, 0, false), picture, ImportSettings{});
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->written.entries, (std::vector<int>{1, 2}));
     for (int i = 0; i < PaletteSize; ++i) {
@@ -336,7 +336,7 @@ TEST(SpriteImport, StartAndCountOutOfRangeNeverWriteOutsideThePaletteOrBank)
         ImportSettings settings;
         settings.startIndex = c.start;
         settings.colours = c.colours;
-        const auto outcome = ImportPicture(project, request(0, 33, c.depth256), picture, settings);
+        const auto outcome = importPicture(project, request(0, 33, c.depth256), picture, settings);
         ASSERT_TRUE(outcome);
         EXPECT_EQ(outcome->written.use.start, c.usedStart);
         EXPECT_EQ(outcome->written.use.count, c.usedCount);
@@ -356,8 +356,8 @@ TEST(SpriteImport, AnotherDepthOrNoPictureChangesNothing)
 {
     SpriteProject project;
     const QByteArray before(reinterpret_cast<const char *>(project.tileStore().data()), TileStoreBytes);
-    EXPECT_FALSE(ImportPicture(project, request(0, 1, true), twentyColours(), ImportSettings{}));
-    EXPECT_FALSE(ImportPicture(project, request(0, 0, false), QImage(), ImportSettings{}));
+    EXPECT_FALSE(importPicture(project, request(0, 1, true), twentyColours(), ImportSettings{}));
+    EXPECT_FALSE(importPicture(project, request(0, 0, false), QImage(), ImportSettings{}));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(project.tileStore().data()), TileStoreBytes), before);
 }
 
@@ -376,12 +376,12 @@ TEST(SpriteImport, ReadingPictures)
     ASSERT_TRUE(picture.save(dir.filePath("p.ppm"), "ppm"));
 
     for (const char *name : {"p.bmp", "p.png", "p.jpg"}) {
-        const PictureRead read = ReadPicture(dir.filePath(name));
+        const PictureRead read = readPicture(dir.filePath(name));
         EXPECT_EQ(read.fault, PictureFault::None) << name << " " << qPrintable(read.reason);
         EXPECT_EQ(read.picture.size(), QSize(40, 8)) << name;
     }
-    EXPECT_EQ(ReadPicture(dir.filePath("p.bmp")).picture.pixel(3, 0), picture.pixel(3, 0));
-    const PictureRead gif = ReadPicture(dir.filePath("p.gif"));
+    EXPECT_EQ(readPicture(dir.filePath("p.bmp")).picture.pixel(3, 0), picture.pixel(3, 0));
+    const PictureRead gif = readPicture(dir.filePath("p.gif"));
     ASSERT_EQ(gif.picture.size(), QSize(2, 1)) << qPrintable(gif.reason);
     EXPECT_EQ(gif.picture.pixel(1, 0), qRgb(255, 0, 0));
 
@@ -397,11 +397,11 @@ TEST(SpriteImport, ReadingPictures)
     };
     for (const Refusal &r : refusals) {
         const QString path = dir.filePath(r.name);
-        const PictureRead read = ReadPicture(path);
+        const PictureRead read = readPicture(path);
         EXPECT_EQ(read.fault, r.fault) << r.name;
         EXPECT_TRUE(read.picture.isNull()) << r.name;
         EXPECT_FALSE(read.reason.isEmpty()) << r.name;
-        const Message message = PictureFaultMessage(read.fault, path);
+        const Message message = pictureFaultMessage(read.fault, path);
         EXPECT_EQ(message.title, r.title);
         EXPECT_EQ(message.text, "Unable to Import from\r\nfile path:" + path);
         EXPECT_EQ(message.icon, MessageIcon::Warning);
@@ -489,7 +489,7 @@ TEST(SpriteImport, AHugeDeclaredPictureIsRefusedBeforeDecoding)
                          QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200007530000075300802000000e9456fed"
                                              "0000000c49444154789c6360a03d00000064000186643c35")));
     for (const char *name : {"huge.bmp", "huge.png"}) {
-        const PictureRead read = ReadPicture(dir.filePath(name));
+        const PictureRead read = readPicture(dir.filePath(name));
         EXPECT_EQ(read.fault, PictureFault::Format) << name;
         EXPECT_TRUE(read.reason.contains("30000x30000")) << name << ": " << qPrintable(read.reason);
     }
@@ -567,7 +567,7 @@ TEST(ImportSettingsState, OffsetsFollowThePictureAndTheMode)
     EXPECT_EQ(state.offsetX(), 0); // range 0..0 before a rendering
 
     const QImage picture = coordinatePicture(40, 30);
-    state.rendered(RenderImport(picture, state.area(), state.settings(), state.previewColours()));
+    state.rendered(renderImport(picture, state.area(), state.settings(), state.previewColours()));
     EXPECT_EQ(state.xRange(), (SpinRange{0, 24}));
     EXPECT_EQ(state.yRange(), (SpinRange{0, 22}));
     EXPECT_EQ(state.imageSizeLabel(), "Image Size: 40x30");
@@ -593,14 +593,14 @@ TEST(ImportSettingsState, OffsetsFollowThePictureAndTheMode)
     EXPECT_EQ(state.settings().offsetY, 7);
 
     // A smaller picture shrinks the ranges and the offsets with them.
-    state.rendered(RenderImport(coordinatePicture(20, 10), state.area(), state.settings(), 15));
+    state.rendered(renderImport(coordinatePicture(20, 10), state.area(), state.settings(), 15));
     EXPECT_EQ(state.offsetX(), 4);
     EXPECT_EQ(state.offsetY(), 2);
 }
 
 TEST(SpriteImport, FileRequestAndLabels)
 {
-    const FileRequest request = PictureFileRequest();
+    const FileRequest request = pictureFileRequest();
     EXPECT_EQ(request.defaultExtension, "bmp");
     ASSERT_EQ(request.filters.size(), 5u);
     EXPECT_EQ(request.filters[0].description, "Windows Bitmap (*.bmp)");
@@ -608,6 +608,6 @@ TEST(SpriteImport, FileRequestAndLabels)
     EXPECT_EQ(request.filters[1].patterns, (QStringList{"*.jpeg", "*.jpg"}));
     EXPECT_EQ(request.filters[2].description, "GIF (*.gif)");
     EXPECT_EQ(request.filters[4].description, "All Files (*.*)");
-    EXPECT_EQ(ImageSizeLabel(QSize(100, 50)), "Image Size: 100x50");
-    EXPECT_EQ(ImageColoursLabel(20), "Image colours: 20");
+    EXPECT_EQ(imageSizeText(QSize(100, 50)), "Image Size: 100x50");
+    EXPECT_EQ(imageColoursText(20), "Image colours: 20");
 }

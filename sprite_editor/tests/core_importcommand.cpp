@@ -43,9 +43,9 @@ TEST(ImportPreviewPlacement, CentresWhatFitsAndPansWhatDoesNot)
         {{128, 256}, {9, 300}, {0, 56}, {36, -56}},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(ClampPreviewPan(c.rendering, control, c.pan), c.clamped)
+        EXPECT_EQ(clampPreviewPan(c.rendering, control, c.pan), c.clamped)
             << c.rendering.width() << "x" << c.rendering.height();
-        EXPECT_EQ(PreviewOrigin(c.rendering, control, c.pan), c.origin)
+        EXPECT_EQ(previewOrigin(c.rendering, control, c.pan), c.origin)
             << c.rendering.width() << "x" << c.rendering.height();
     }
 }
@@ -75,11 +75,11 @@ TEST_F(ImportCommandTest, AsksForTheFileThenTheSettingsThenWrites)
     chosen.colours = 9;
     dialogs.importAnswers = {chosen};
 
-    const auto outcome = ImportCommand(project, dialogs, {66, 101}, false);
+    const auto outcome = importCommand(project, dialogs, {66, 101}, false);
     ASSERT_TRUE(outcome);
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(dialogs.fileRequests[0].request.startDirectory, QDir::homePath());
-    EXPECT_EQ(dialogs.fileRequests[0].request.filters.size(), PictureFileRequest().filters.size());
+    EXPECT_EQ(dialogs.fileRequests[0].request.filters.size(), pictureFileRequest().filters.size());
     ASSERT_EQ(dialogs.importRequests.size(), 1u);
     EXPECT_EQ(dialogs.importRequests[0].area, QSize(32, 16));
     EXPECT_EQ(dialogs.importRequests[0].picture.size(), QSize(48, 40));
@@ -87,7 +87,7 @@ TEST_F(ImportCommandTest, AsksForTheFileThenTheSettingsThenWrites)
 
     // The same as the core's import with the chosen settings.
     SpriteProject reference;
-    const auto expected = ImportPicture(reference, *MakeImportRequest(66, 101, false), image, chosen);
+    const auto expected = importPicture(reference, *makeImportRequest(66, 101, false), image, chosen);
     ASSERT_TRUE(expected);
     EXPECT_EQ(outcome->written.entries, expected->written.entries);
     EXPECT_EQ(tilesOf(project), tilesOf(reference));
@@ -125,7 +125,7 @@ TEST_F(ImportCommandTest, CancelsFaultsAndRefusedRectanglesWriteNothing)
         ScriptedDialogs asked;
         asked.fileAnswers = {c.file};
         project.setCreationDepth256(c.depth256);
-        EXPECT_FALSE(ImportCommand(project, asked, c.rectangle, c.depth256)) << c.what;
+        EXPECT_FALSE(importCommand(project, asked, c.rectangle, c.depth256)) << c.what;
         EXPECT_EQ(asked.fileRequests.size(), c.asksForFile ? 1u : 0u) << c.what;
         EXPECT_EQ(asked.importRequests.size(), c.asksForSettings ? 1u : 0u) << c.what;
         ASSERT_EQ(asked.messages.size(), c.message ? 1u : 0u) << c.what;
@@ -140,7 +140,7 @@ TEST_F(ImportCommandTest, CancelsFaultsAndRefusedRectanglesWriteNothing)
     project.setCreationDepth256(false);
     dialogs.fileAnswers = {good};
     dialogs.importAnswers = {ImportSettings{}};
-    EXPECT_FALSE(ImportCommand(project, dialogs, {2, 3}, true));
+    EXPECT_FALSE(importCommand(project, dialogs, {2, 3}, true));
     EXPECT_TRUE(dialogs.fileRequests.empty());
     EXPECT_EQ(tilesOf(project), tiles);
 }

@@ -98,14 +98,14 @@ TEST(ImportJob, RefusalsNameTheReasonAndChangeNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         SpriteProject project = startProject();
-        const QByteArray before = EncodeProject(project);
-        const ImportJobResult result = RunImportJob(project, c.job);
+        const QByteArray before = encodeProject(project);
+        const ImportJobResult result = runImportJob(project, c.job);
         EXPECT_EQ(result.refusal, c.refusal);
         EXPECT_FALSE(result.outcome);
         EXPECT_EQ(result.text, QString::fromUtf8(c.text));
-        EXPECT_EQ(ImportRefusalText(c.refusal, c.job), result.text);
-        EXPECT_EQ(IsUsageRefusal(c.refusal), c.usage);
-        EXPECT_EQ(EncodeProject(project), before);
+        EXPECT_EQ(importRefusalText(c.refusal, c.job), result.text);
+        EXPECT_EQ(isUsageRefusal(c.refusal), c.usage);
+        EXPECT_EQ(encodeProject(project), before);
         EXPECT_EQ(project.selectedColour(), 0x37);
         EXPECT_FALSE(project.creationDepth256());
     }
@@ -133,8 +133,8 @@ TEST(ImportJob, RectangleCheckWithAndWithoutOverwriting)
     };
     // clang-format on
     for (const Case &c : cases) {
-        EXPECT_EQ(CheckImportRectangle(project, c.rectangle, c.depth256, false), c.keep) << c.rectangle.start;
-        EXPECT_EQ(CheckImportRectangle(project, c.rectangle, c.depth256, true), c.overwrite) << c.rectangle.start;
+        EXPECT_EQ(checkImportRectangle(project, c.rectangle, c.depth256, false), c.keep) << c.rectangle.start;
+        EXPECT_EQ(checkImportRectangle(project, c.rectangle, c.depth256, true), c.overwrite) << c.rectangle.start;
     }
 }
 
@@ -149,7 +149,7 @@ TEST(ImportJob, SelectsTheBankAndWritesThePicture)
     job.bank = 5;
     job.overwrite = true;
     job.settings.colours = 15;
-    const ImportJobResult result = RunImportJob(project, job);
+    const ImportJobResult result = runImportJob(project, job);
     ASSERT_TRUE(result.outcome) << qPrintable(result.text);
     EXPECT_EQ(result.refusal, ImportRefusal::None);
     EXPECT_TRUE(result.text.isEmpty());
@@ -167,7 +167,7 @@ TEST(ImportJob, SelectsTheBankAndWritesThePicture)
     // four times, white six times.
     const int expected[16] = {0, 4, 4, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1};
     for (int x = 0; x < 16; ++x)
-        EXPECT_EQ(project.SpritePixelIndex(0, x, 0), expected[x]) << x;
+        EXPECT_EQ(project.spritePixelIndex(0, x, 0), expected[x]) << x;
     const QImage &preview = result.outcome->rendering.preview;
     ASSERT_EQ(preview.size(), QSize(16, 8));
     EXPECT_EQ(preview.pixel(0, 7), qRgb(0, 0, 0));

@@ -113,17 +113,17 @@ TEST(SpriteModel, FootprintToShapeForAllTwelveSizes)
     for (const Case &c : cases) {
         EXPECT_EQ(FootprintToShape(c.difference16, false), (ShapeSize{c.shape, c.size})) << c.name;
         EXPECT_EQ(FootprintToShape(c.difference256, true), (ShapeSize{c.shape, c.size})) << c.name;
-        EXPECT_EQ(SizeName(c.shape, c.size), QString::fromLatin1(c.name));
-        EXPECT_EQ(FootprintName(100, 100 + c.difference16, false), QString::fromLatin1(c.name) + " 16 colour");
-        EXPECT_EQ(FootprintName(100, 100 + c.difference256, true), QString::fromLatin1(c.name) + " 256 colour");
+        EXPECT_EQ(sizeName(c.shape, c.size), QString::fromLatin1(c.name));
+        EXPECT_EQ(footprintName(100, 100 + c.difference16, false), QString::fromLatin1(c.name) + " 16 colour");
+        EXPECT_EQ(footprintName(100, 100 + c.difference256, true), QString::fromLatin1(c.name) + " 256 colour");
     }
     for (int notASize : {-1, 2, 4, 31, 34, 64, 232, 1000})
         EXPECT_FALSE(FootprintToShape(notASize, false)) << notASize;
     for (int notASize : {-1, 0, 2, 32, 98, 238, 240})
         EXPECT_FALSE(FootprintToShape(notASize, true)) << notASize;
-    EXPECT_EQ(FootprintName(-1, -1, false), "No selection");
-    EXPECT_EQ(SizeName(3, 0), QString());
-    EXPECT_EQ(SizeName(0, 4), QString());
+    EXPECT_EQ(footprintName(-1, -1, false), "No selection");
+    EXPECT_EQ(sizeName(3, 0), QString());
+    EXPECT_EQ(sizeName(0, 4), QString());
 }
 
 TEST(SpriteModel, LargestSizesInBothDepths)
@@ -284,7 +284,7 @@ TEST(SpriteModel, DeletedBlocksKeepTheirPixelsForTheNextSprite)
     EXPECT_EQ(f.project.entry(first).size, 1);
     const int second = f.create(66, 66 + 33);
     EXPECT_EQ(second, first);
-    EXPECT_EQ(f.project.SpritePixelIndex(second, 9, 9), 12);
+    EXPECT_EQ(f.project.spritePixelIndex(second, 9, 9), 12);
 }
 
 TEST(SpriteModel, PixelLayoutInBothDepths)
@@ -300,8 +300,8 @@ TEST(SpriteModel, PixelLayoutInBothDepths)
     EXPECT_EQ(tiles[(33 * 32) + 4 + 1], 0xA3);
     // 256 colours: tileBase 68, tile row 1, tile column 1: 68*32 + 1024 + 64 + row 2 * 8 + 1.
     EXPECT_EQ(tiles[68 * 32 + 1024 + 64 + 16 + 1], 0xC5);
-    EXPECT_EQ(f.project.SpritePixelIndex(small, 11, 9), 0xA);
-    EXPECT_EQ(f.project.SpritePixelIndex(big, 9, 10), 0xC5);
+    EXPECT_EQ(f.project.spritePixelIndex(small, 11, 9), 0xA);
+    EXPECT_EQ(f.project.spritePixelIndex(big, 9, 10), 0xC5);
     EXPECT_EQ(f.project.GetSpritePixel(big, 9, 10), f.project.palette()[0xC5]);
 }
 
@@ -333,7 +333,7 @@ TEST(SpriteModel, UndefinedSpritesAndPointsOutsideAreIgnored)
     for (const Case &c : outside) {
         EXPECT_EQ(f.project.GetSpritePixel(c.sprite, c.x, c.y), -1);
         f.project.SetSpritePixel(c.sprite, c.x, c.y, 9);
-        EXPECT_FALSE(f.project.PaintSpritePixel(c.sprite, c.x, c.y, 0));
+        EXPECT_FALSE(f.project.paintSpritePixel(c.sprite, c.x, c.y, 0));
     }
     EXPECT_EQ(f.project.tileStore(), before);
     EXPECT_TRUE(f.events.filter("pixel").isEmpty());
@@ -448,19 +448,19 @@ TEST(SpriteModel, PaintingWithAnotherBankMovesTheSprite)
     ASSERT_EQ(f.project.entry(sprite).paletteBank, 0);
     f.events.clear();
 
-    EXPECT_TRUE(f.project.PaintSpritePixel(sprite, 3, 4, 2));
+    EXPECT_TRUE(f.project.paintSpritePixel(sprite, 3, 4, 2));
     EXPECT_EQ(f.project.entry(sprite).paletteBank, 2);
-    EXPECT_EQ(f.project.SpritePixelIndex(sprite, 3, 4), 0xC);
+    EXPECT_EQ(f.project.spritePixelIndex(sprite, 3, 4), 0xC);
     EXPECT_EQ(f.events, (QStringList{"pixel 0", "colour"}));
 
     f.events.clear();
-    EXPECT_FALSE(f.project.PaintSpritePixel(sprite, 5, 4, 0)); // same bank: only the pixel
+    EXPECT_FALSE(f.project.paintSpritePixel(sprite, 5, 4, 0)); // same bank: only the pixel
     EXPECT_EQ(f.events, QStringList{"pixel 0"});
 
     // A 256-colour sprite stores the whole index and keeps bank 0.
     const int big = f.create(8, 9, true);
-    EXPECT_FALSE(f.project.PaintSpritePixel(big, 0, 0, 2));
-    EXPECT_EQ(f.project.SpritePixelIndex(big, 0, 0), 0x2C);
+    EXPECT_FALSE(f.project.paintSpritePixel(big, 0, 0, 2));
+    EXPECT_EQ(f.project.spritePixelIndex(big, 0, 0), 0x2C);
     EXPECT_EQ(f.project.entry(big).paletteBank, 0);
 }
 
@@ -488,7 +488,7 @@ TEST(SpriteModel, RebuildSelectsTheLowestValidSprite)
     SpriteProject::SpriteTable table{};
     table[9] = {0, 0, 40, 0, 0};
     table[4] = {1, 0, 0, 1, 0}; // 16x16 256 colours: columns 0..3 of rows 0..1
-    f.project.ReplaceContents(f.project.tileStore(), f.project.palette(), table);
+    f.project.replaceContents(f.project.tileStore(), f.project.palette(), table);
     EXPECT_EQ(f.project.selectedSprite(), 4);
     EXPECT_EQ(f.events, QStringList{"selection 4"});
     EXPECT_EQ(f.project.ownerOfBlock(35), 4);
@@ -496,7 +496,7 @@ TEST(SpriteModel, RebuildSelectsTheLowestValidSprite)
     EXPECT_EQ(f.blocksOwnedBy(4), 8);
 
     f.events.clear();
-    f.project.ReplaceContents(f.project.tileStore(), f.project.palette(), SpriteProject::SpriteTable{});
+    f.project.replaceContents(f.project.tileStore(), f.project.palette(), SpriteProject::SpriteTable{});
     EXPECT_EQ(f.project.selectedSprite(), -1);
     EXPECT_EQ(f.events, QStringList{"selection -1"});
 }

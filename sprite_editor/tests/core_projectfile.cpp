@@ -49,7 +49,7 @@ SpriteProject busyProject()
 
 TEST(SpriteProjectFile, StartUpImage)
 {
-    const QByteArray image = EncodeProject(SpriteProject());
+    const QByteArray image = encodeProject(SpriteProject());
     ASSERT_EQ(image.size(), 35866);
     EXPECT_EQ(image.left(22), QByteArray("VELK Sprite Project\r\n\0", 22));
     EXPECT_EQ(image.mid(22, 4), QByteArray("\x1A\x00\x01\x01", 4));
@@ -61,7 +61,7 @@ TEST(SpriteProjectFile, StartUpImage)
 
     QTemporaryDir dir;
     const QString path = dir.filePath("start.velk");
-    ASSERT_TRUE(SaveProjectFile(SpriteProject(), path));
+    ASSERT_TRUE(saveProjectFile(SpriteProject(), path));
     EXPECT_EQ(readAll(path), image);
 }
 
@@ -71,7 +71,7 @@ TEST(SpriteProjectFile, IntegersAreLittleEndian)
     p.setPaletteEntry(1, 0x1234);
     p.SelectColour(0x50);
     p.CreateSprite(0x123, 0x123 + 99); // sprite 0: 32x32 at block 291, bank 5
-    const QByteArray image = EncodeProject(p);
+    const QByteArray image = encodeProject(p);
     EXPECT_EQ(image.mid(32794 + 2, 2), QByteArray("\x34\x12", 2));
     EXPECT_EQ(image.mid(33306, 20),
               QByteArray("\x02\x00\x00\x00\x00\x00\x00\x00\x23\x01\x00\x00"
@@ -84,12 +84,12 @@ TEST(SpriteProjectFile, SaveAndLoadRoundTrip)
     QTemporaryDir dir;
     const QString path = dir.filePath("busy.velk");
     const SpriteProject saved = busyProject();
-    ASSERT_TRUE(SaveProjectFile(saved, path));
+    ASSERT_TRUE(saveProjectFile(saved, path));
 
     SpriteProject loaded;
     int raised = -2;
     loaded.subscribe(nullptr, [&](int sprite) { raised = sprite; });
-    ASSERT_TRUE(LoadProjectFile(loaded, path));
+    ASSERT_TRUE(loadProjectFile(loaded, path));
     EXPECT_EQ(loaded.tileStore(), saved.tileStore());
     EXPECT_EQ(loaded.palette(), saved.palette());
     EXPECT_EQ(loaded.spriteTable(), saved.spriteTable());
@@ -108,7 +108,7 @@ TEST(SpriteProjectFile, SaveAndLoadRoundTrip)
 
 TEST(SpriteProjectFile, BadFilesAreRefusedAndLeaveTheModelUnchanged)
 {
-    const QByteArray good = EncodeProject(busyProject());
+    const QByteArray good = encodeProject(busyProject());
     const qsizetype record = ProjectTableOffset + 20 * 5; // sprite 5
     struct Case {
         const char *why;
@@ -158,28 +158,28 @@ TEST(SpriteProjectFile, BadFilesAreRefusedAndLeaveTheModelUnchanged)
         p.SelectColour(0x11);
         p.CreateSprite(5, 5);
         p.SetSpritePixel(0, 1, 1, 7);
-        const QByteArray before = EncodeProject(p);
+        const QByteArray before = encodeProject(p);
         const auto mapBefore = p.blockMap();
         int raised = 0;
         p.subscribe([&] { ++raised; }, [&](int) { ++raised; });
 
         QString why;
-        EXPECT_FALSE(LoadProjectFile(p, path, &why)) << c.why;
+        EXPECT_FALSE(loadProjectFile(p, path, &why)) << c.why;
         EXPECT_FALSE(why.isEmpty()) << c.why;
-        EXPECT_EQ(EncodeProject(p), before) << c.why;
+        EXPECT_EQ(encodeProject(p), before) << c.why;
         EXPECT_EQ(p.blockMap(), mapBefore) << c.why;
         EXPECT_EQ(p.selectedSprite(), 0) << c.why;
         EXPECT_EQ(raised, 0) << c.why;
 
         ScriptedDialogs dialogs;
         dialogs.fileAnswers.push_back(path);
-        EXPECT_FALSE(LoadProjectCommand(p, dialogs));
+        EXPECT_FALSE(loadProjectCommand(p, dialogs));
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].text, "Unable to Load from\r\nfile path:" + path);
         EXPECT_EQ(dialogs.messages[0].title, "File Error");
         EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
         EXPECT_EQ(dialogs.messages[0].modality, MessageModality::Application);
-        EXPECT_EQ(EncodeProject(p), before) << c.why;
+        EXPECT_EQ(encodeProject(p), before) << c.why;
     }
 }
 
@@ -187,27 +187,27 @@ TEST(SpriteProjectFile, UnusedRecordsKeepAnyOldFields)
 {
     // A deleted sprite keeps fields that may no longer fit anywhere; they are
     // loaded as they are and never used.
-    QByteArray image = EncodeProject(SpriteProject());
+    QByteArray image = encodeProject(SpriteProject());
     putLittle32(image, ProjectTableOffset + 20 * 7, 9);
     putLittle32(image, ProjectTableOffset + 20 * 7 + 8, 5000);
     SpriteProject p;
-    ASSERT_TRUE(DecodeProject(image));
+    ASSERT_TRUE(decodeProject(image));
     QTemporaryDir dir;
     ASSERT_TRUE(writeAll(dir.filePath("old.velk"), image));
-    ASSERT_TRUE(LoadProjectFile(p, dir.filePath("old.velk")));
+    ASSERT_TRUE(loadProjectFile(p, dir.filePath("old.velk")));
     EXPECT_EQ(p.entry(7), (SpriteEntry{9, -1, 5000, 0, 0}));
     EXPECT_EQ(p.selectedSprite(), -1);
-    EXPECT_EQ(EncodeProject(p), image);
+    EXPECT_EQ(encodeProject(p), image);
 }
 
 TEST(SpriteProjectFile, PaletteBit15IsCleared)
 {
-    QByteArray image = EncodeProject(SpriteProject());
+    QByteArray image = encodeProject(SpriteProject());
     image[ProjectPaletteOffset + 2 * 3 + 1] = static_cast<char>(0x82);
     SpriteProject p;
     QTemporaryDir dir;
     ASSERT_TRUE(writeAll(dir.filePath("p.velk"), image));
-    ASSERT_TRUE(LoadProjectFile(p, dir.filePath("p.velk")));
+    ASSERT_TRUE(loadProjectFile(p, dir.filePath("p.velk")));
     EXPECT_EQ(p.palette()[3], 0x0210);
 }
 
@@ -218,11 +218,11 @@ TEST(SpriteProjectFile, SaveAndLoadCommands)
     ScriptedDialogs dialogs;
     dialogs.fileAnswers = {std::nullopt, path};
     const SpriteProject saved = busyProject();
-    SaveProjectCommand(saved, dialogs); // cancelled
+    saveProjectCommand(saved, dialogs); // cancelled
     EXPECT_FALSE(QFile::exists(path));
-    SaveProjectCommand(saved, dialogs);
+    saveProjectCommand(saved, dialogs);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(readAll(path), EncodeProject(saved));
+    EXPECT_EQ(readAll(path), encodeProject(saved));
     ASSERT_EQ(dialogs.fileRequests.size(), 2u);
     EXPECT_EQ(dialogs.fileRequests[1].mode, FileDialogMode::Save);
     const FileRequest &request = dialogs.fileRequests[1].request;
@@ -237,15 +237,15 @@ TEST(SpriteProjectFile, SaveAndLoadCommands)
 
     SpriteProject loaded;
     dialogs.fileAnswers = {std::nullopt, path};
-    EXPECT_FALSE(LoadProjectCommand(loaded, dialogs)); // cancelled
+    EXPECT_FALSE(loadProjectCommand(loaded, dialogs)); // cancelled
     EXPECT_EQ(loaded.tileStore(), SpriteProject().tileStore());
-    EXPECT_TRUE(LoadProjectCommand(loaded, dialogs));
+    EXPECT_TRUE(loadProjectCommand(loaded, dialogs));
     EXPECT_FALSE(dialogs.fileRequests.back().request.confirmOverwrite);
     EXPECT_EQ(loaded.spriteTable(), saved.spriteTable());
     EXPECT_TRUE(dialogs.messages.empty());
 
     dialogs.fileAnswers = {dir.filePath("missing.velk")};
-    EXPECT_FALSE(LoadProjectCommand(loaded, dialogs));
+    EXPECT_FALSE(loadProjectCommand(loaded, dialogs));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Unable to Load from\r\nfile path:" + dir.filePath("missing.velk"));
 }
@@ -255,7 +255,7 @@ TEST(SpriteProjectFile, FailedSaveKeepsThePreviousFile)
     QTemporaryDir dir;
     const QString path = dir.filePath("keep.velk");
     const SpriteProject first = busyProject();
-    ASSERT_TRUE(SaveProjectFile(first, path));
+    ASSERT_TRUE(saveProjectFile(first, path));
     const QByteArray before = readAll(path);
 
     // Let the file layer fail in the middle of the write: the process may
@@ -269,8 +269,8 @@ TEST(SpriteProjectFile, FailedSaveKeepsThePreviousFile)
     {
         testsupport::ScopedFileSizeLimit limit(20000);
         ASSERT_TRUE(limit.active());
-        saved = SaveProjectFile(second, path, &why);
-        SaveProjectCommand(second, dialogs);
+        saved = saveProjectFile(second, path, &why);
+        saveProjectCommand(second, dialogs);
     }
 
     EXPECT_FALSE(saved);
@@ -288,7 +288,7 @@ TEST(SpriteProjectFile, SaveIntoAMissingFolderFails)
     ScriptedDialogs dialogs;
     const QString path = dir.filePath("no/such/folder/x.velk");
     dialogs.fileAnswers = {path};
-    SaveProjectCommand(SpriteProject(), dialogs);
+    saveProjectCommand(SpriteProject(), dialogs);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Unable to Save to\r\nfile path:" + path);
     EXPECT_FALSE(QFile::exists(path));

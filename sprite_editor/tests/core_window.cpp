@@ -30,13 +30,13 @@ TEST(SpriteWindowRules, ModeTableTitlesAndDepthRadios)
         {AreaMode::SpriteMap, false, "Nocta Spritemason (not implemented YET)"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(ModeRuleFor(c.mode).mode, c.mode);
-        EXPECT_EQ(ModeRuleFor(c.mode).depthRadios, c.radios) << c.title;
-        EXPECT_STREQ(ModeRuleFor(c.mode).title, c.title);
+        EXPECT_EQ(modeRuleFor(c.mode).mode, c.mode);
+        EXPECT_EQ(modeRuleFor(c.mode).depthRadios, c.radios) << c.title;
+        EXPECT_STREQ(modeRuleFor(c.mode).title, c.title);
     }
 }
 
-TEST(SpriteWindowRules, SelectionLabels)
+TEST(SpriteWindowRules, selectionLabels)
 {
     SpriteProject project;
     project.setCreationDepth256(true);
@@ -59,14 +59,14 @@ TEST(SpriteWindowRules, SelectionLabels)
         {3, "Sprite: 3 (0x03)", "Size: none", "Colour depth: none", "Blocks used: none", true},
     };
     for (const auto &c : cases) {
-        const SelectionTexts texts = SelectionLabels(project, c.sprite);
+        const SelectionTexts texts = selectionLabels(project, c.sprite);
         EXPECT_EQ(texts.sprite, c.number);
         EXPECT_EQ(texts.size, c.size) << c.sprite;
         EXPECT_EQ(texts.depth, c.depth) << c.sprite;
         EXPECT_EQ(texts.blocks, c.blocks) << c.sprite;
         EXPECT_EQ(texts.deleteEnabled, c.deleteEnabled) << c.sprite;
     }
-    EXPECT_EQ(SelectionLabels(project, 127).sprite, "Sprite: 127 (0x7F)");
+    EXPECT_EQ(selectionLabels(project, 127).sprite, "Sprite: 127 (0x7F)");
 }
 
 TEST(SpriteWindowRules, SelectionBringsDepthAndBankAlong)
@@ -79,29 +79,29 @@ TEST(SpriteWindowRules, SelectionBringsDepthAndBankAlong)
     project.setCreationDepth256(false);
 
     project.SelectSprite(1);
-    EXPECT_TRUE(FollowSelectedSprite(project));
+    EXPECT_TRUE(followSelectedSprite(project));
     EXPECT_TRUE(project.creationDepth256());
-    EXPECT_FALSE(FollowSelectedSprite(project)) << "already 256 colours";
+    EXPECT_FALSE(followSelectedSprite(project)) << "already 256 colours";
 
     project.SelectColour(0x17);
     project.SelectSprite(0);
-    EXPECT_TRUE(FollowSelectedSprite(project));
+    EXPECT_TRUE(followSelectedSprite(project));
     EXPECT_FALSE(project.creationDepth256());
     EXPECT_EQ(project.selectedColour(), 0x37);
 
     project.SelectSprite(-1);
-    EXPECT_FALSE(FollowSelectedSprite(project));
+    EXPECT_FALSE(followSelectedSprite(project));
     EXPECT_EQ(project.selectedColour(), 0x37);
 }
 
 TEST(SpriteWindowRules, DeleteAndCompactMessages)
 {
-    const Message question = DeleteQuestion(12);
+    const Message question = deleteQuestion(12);
     EXPECT_EQ(question.text, "Are you sure you wish to delete\r\nsprite 12 ?");
     EXPECT_EQ(question.title, "Confirm Delete operation");
     EXPECT_EQ(question.buttons, MessageButtons::YesNo);
     EXPECT_EQ(question.icon, MessageIcon::Information);
-    const Message compact = CompactMessage();
+    const Message compact = compactMessage();
     EXPECT_EQ(compact.text, "Compact function not yet availiable");
     EXPECT_EQ(compact.title, "NOT implemented YET");
     EXPECT_EQ(compact.buttons, MessageButtons::Ok);
@@ -124,9 +124,9 @@ TEST(SpriteWindowRules, QuickHelpHasItsTwentyOneLines)
 
 TEST(SpriteWindowRules, BannerTextFitsItsRectangle)
 {
-    const QString text = BannerCredit();
+    const QString text = bannerCredit();
     const QSize client(296, 45);
-    const BannerLayout layout = FitBanner(text, client, {0, 0}, true, 700);
+    const BannerLayout layout = fitBanner(text, client, {0, 0}, true, 700);
     EXPECT_EQ(layout.font.family(), "Comic Sans MS");
     EXPECT_EQ(layout.font.weight(), QFont::Bold);
     EXPECT_LE(layout.textSize.width() + 1, client.width());
@@ -136,16 +136,16 @@ TEST(SpriteWindowRules, BannerTextFitsItsRectangle)
     // Centred: the spare room is split (the shadow takes one pixel).
     EXPECT_LE(std::abs(2 * layout.textAt.x() + layout.textSize.width() + 1 - client.width()), 1);
 
-    const BannerLayout pressed = FitBanner(text, client, {1, 1}, false, 700);
+    const BannerLayout pressed = fitBanner(text, client, {1, 1}, false, 700);
     EXPECT_LE(pressed.textSize.width() + 1, client.width());
     EXPECT_GE(pressed.textAt.x(), 1);
 
     // A narrow rectangle makes the loop shrink the font.
-    const BannerLayout narrow = FitBanner(text, QSize(120, 45), {0, 0}, true, 700);
+    const BannerLayout narrow = fitBanner(text, QSize(120, 45), {0, 0}, true, 700);
     EXPECT_LT(narrow.font.pixelSize(), layout.font.pixelSize());
     EXPECT_LE(narrow.textSize.width() + 1, 120);
     // An empty text measures nothing.
-    EXPECT_EQ(FitBanner(QString(), client, {0, 0}, true, 700).textSize, QSize());
+    EXPECT_EQ(fitBanner(QString(), client, {0, 0}, true, 700).textSize, QSize());
 }
 
 TEST(SpriteWindowRules, WebLinkFindsTheReadmeBesideTheProgram)
@@ -156,9 +156,9 @@ TEST(SpriteWindowRules, WebLinkFindsTheReadmeBesideTheProgram)
     QFile readme(dir.filePath(QStringLiteral("README.md")));
     ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
     readme.close();
-    const QUrl url = MakerWebUrl(dir.filePath(QStringLiteral("build/bin")));
-    if (MakerWebAddress().contains(QStringLiteral("://"))) {
-        EXPECT_EQ(url.toString(), MakerWebAddress());
+    const QUrl url = makerWebUrl(dir.filePath(QStringLiteral("build/bin")));
+    if (makerWebAddress().contains(QStringLiteral("://"))) {
+        EXPECT_EQ(url.toString(), makerWebAddress());
     } else {
         ASSERT_TRUE(url.isLocalFile());
         EXPECT_EQ(QFileInfo(url.toLocalFile()).canonicalFilePath(), QFileInfo(readme).canonicalFilePath());

@@ -52,7 +52,7 @@ bool renderedWith(CImportSettingsDlg &dialog, int colours)
     if (!dialog.preview()->ensureRendered())
         return false;
     const ImportSettingsState &state = dialog.state();
-    const ImportRendering expected = RenderImport(dialog.preview()->picture(), state.area(), state.settings(), colours);
+    const ImportRendering expected = renderImport(dialog.preview()->picture(), state.area(), state.settings(), colours);
     return dialog.preview()->rendering().reduction.colours == expected.reduction.colours
         && dialog.preview()->rendering().pixels == expected.pixels;
 }
@@ -281,7 +281,7 @@ TEST(ImportSettingsDialog, TypedAndSpunValuesAreClampedIntoTheirRanges)
     expected.offsetX = 24;
     expected.offsetY = 2;
     EXPECT_EQ(dialog.preview()->rendering().preview,
-              RenderImport(coordinatePicture(40, 30), {16, 8}, expected, 1).preview);
+              renderImport(coordinatePicture(40, 30), {16, 8}, expected, 1).preview);
 
     clickButton(dialog.findChild<QPushButton *>("importButton"));
     ASSERT_TRUE(dialog.answer());
@@ -472,7 +472,7 @@ TEST_F(SpriteImportFlowTest, ConfirmingARectangleImportsWhatThePreviewShows)
     ImportSettings settings;
     settings.startIndex = 3;
     settings.colours = 4;
-    const auto outcome = ImportPicture(reference, *MakeImportRequest(0, 33, false), picture, settings);
+    const auto outcome = importPicture(reference, *makeImportRequest(0, 33, false), picture, settings);
     ASSERT_TRUE(outcome);
     ASSERT_FALSE(outcome->written.entries.empty());
     EXPECT_LE(outcome->written.entries.size(), 4u);

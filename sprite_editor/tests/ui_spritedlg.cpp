@@ -102,7 +102,7 @@ TEST_F(SpriteDlgTest, StartUpState)
     EXPECT_EQ(child<QSlider>("redTrackbar")->value(), 7);
     EXPECT_EQ(child<QSlider>("blueTrackbar")->maximum(), 31);
     EXPECT_EQ(child<QGroupBox>("statusFrame")->title(), "");
-    EXPECT_EQ(dlg.banner()->text(), BannerCredit());
+    EXPECT_EQ(dlg.banner()->text(), bannerCredit());
     EXPECT_TRUE(dlg.banner()->shadow());
     EXPECT_EQ(project().buttonColour(0), 7);
     EXPECT_EQ(project().selectedColour(), 7);
@@ -126,7 +126,7 @@ TEST_F(SpriteDlgTest, StartUpState)
     };
     for (const auto &place : places)
         EXPECT_EQ(child<QWidget>(place.name)->geometry(), place.rect) << place.name;
-    for (const ModeRule &rule : ModeRules()) {
+    for (const ModeRule &rule : modeRules()) {
         QPushButton *mode = button(rule.buttonName);
         EXPECT_TRUE(mode->isCheckable()) << rule.buttonName;
         EXPECT_FALSE(mode->icon().isNull()) << rule.buttonName;
@@ -241,7 +241,7 @@ TEST_F(SpriteDlgTest, ARightDoubleClickConfirmsOnceAndPaintsNothing)
     send(area(), QEvent::MouseButtonDblClick, cell(0), Qt::RightButton, Qt::RightButton);
     release(area(), cell(0), Qt::RightButton);
     EXPECT_EQ(dlg.area().mode(), AreaMode::Edit);
-    EXPECT_EQ(project().SpritePixelIndex(0, 0, 0), 0);
+    EXPECT_EQ(project().spritePixelIndex(0, 0, 0), 0);
     EXPECT_FALSE(project().entry(1).defined());
 }
 
@@ -285,7 +285,7 @@ TEST_F(SpriteDlgTest, PaintingWithEachButtonButNotWithTwo)
 {
     const int sprite = create(0, 0); // 8x8: 36-pixel cells
     button("spriteEditButton")->click();
-    const auto pixel = [&](int x, int y) { return project().SpritePixelIndex(sprite, x, y); };
+    const auto pixel = [&](int x, int y) { return project().spritePixelIndex(sprite, x, y); };
     press(area(), {4, 4}, Qt::LeftButton);
     release(area(), {4, 4}, Qt::LeftButton);
     press(area(), {40, 4}, Qt::MiddleButton);
@@ -307,9 +307,9 @@ TEST_F(SpriteDlgTest, PaintingWithEachButtonButNotWithTwo)
     EXPECT_EQ(pixel(1, 1), 0) << "two buttons held paint nothing";
     EXPECT_EQ(pixel(2, 1), 0);
     const QImage shown = area()->grab().toImage();
-    EXPECT_EQ(shown.pixel(10, 10) | 0xFF000000u, DisplayColour(project().palette()[7]));
+    EXPECT_EQ(shown.pixel(10, 10) | 0xFF000000u, displayColour(project().palette()[7]));
     EXPECT_EQ(dlg.currentSpriteView()->grab().toImage().pixel(28, 28) | 0xFF000000u,
-              DisplayColour(project().palette()[7]));
+              displayColour(project().palette()[7]));
 }
 
 TEST_F(SpriteDlgTest, SixteenColourSpriteFollowsTheBankOfThePickedColour)
@@ -345,10 +345,10 @@ TEST_F(SpriteDlgTest, PaletteClicksSwatchesAndTrackbars)
 
     project().SelectColour(7);
     child<QSlider>("redTrackbar")->setValue(0); // the top of the track
-    EXPECT_EQ(RedOf(project().palette()[7]), 31);
+    EXPECT_EQ(redOf(project().palette()[7]), 31);
     EXPECT_EQ(text("redValue"), "0x1F");
     EXPECT_EQ(dlg.paletteView()->grab().toImage().pixel(2 + 49, 3) | 0xFF000000u,
-              DisplayColour(project().palette()[7]));
+              displayColour(project().palette()[7]));
 
     project().SelectColour(16);
     EXPECT_FALSE(child<QSlider>("redTrackbar")->isEnabled());
@@ -490,7 +490,7 @@ TEST_F(SpriteDlgTest, AFileGivenAtStartLoadsAsLoadDoes)
     saved.CreateSprite(10, 10);
     saved.CreateSprite(20, 20);
     const QString good = dir.filePath(QStringLiteral("good.velk"));
-    ASSERT_TRUE(SaveProjectFile(saved, good));
+    ASSERT_TRUE(saveProjectFile(saved, good));
     button("spriteEditButton")->click();
     dlg.LoadFile(good);
     EXPECT_EQ(project().ownerOfBlock(20), 1);
@@ -565,7 +565,7 @@ TEST(SpriteDialogs, AboutBoxWebLineOpensTheProjectPage)
     for (const char *scheme : {"file", "http", "https"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     ASSERT_EQ(recorder.opened.size(), 1);
-    EXPECT_EQ(recorder.opened[0], MakerWebUrl(QCoreApplication::applicationDirPath()));
+    EXPECT_EQ(recorder.opened[0], makerWebUrl(QCoreApplication::applicationDirPath()));
 }
 
 TEST(SpriteDialogs, ExportDialogBrowsesThroughTheDialogs)
@@ -584,7 +584,7 @@ TEST(SpriteDialogs, ExportDialogBrowsesThroughTheDialogs)
     dialog.browseButton()->click();
     ASSERT_EQ(dialogs.folderRequests.size(), 2u);
     for (const auto &asked : dialogs.folderRequests) {
-        EXPECT_EQ(asked.title, ExportFolderTitle());
+        EXPECT_EQ(asked.title, exportFolderTitle());
         EXPECT_EQ(asked.startDirectory, QDir::homePath());
     }
     dialog.commentsBox()->setChecked(false);
@@ -596,7 +596,7 @@ TEST(SpriteDialogs, ExportDialogBrowsesThroughTheDialogs)
 
 TEST(SpriteDialogs, FileDialogFiltersTakeTheStoredPatterns)
 {
-    const QStringList filters = mason::nameFilters(ProjectFileRequest(false).filters);
+    const QStringList filters = mason::nameFilters(projectFileRequest(false).filters);
     EXPECT_EQ(filters,
               (QStringList{QStringLiteral("Spritemason Sprite Project (*.velk)"),
                            QStringLiteral("Spritemason project (*.velt)"), QStringLiteral("All Files (*)")}));

@@ -24,7 +24,7 @@ bool AsksOnlyForText(int argc, const char *const *argv)
 CommandLine ParseCommandLine(QCoreApplication &application)
 {
     QCoreApplication::setApplicationName(QStringLiteral("spritemason"));
-    QCoreApplication::setApplicationVersion(AboutVersionLine().mid(QStringLiteral("Version ").size()));
+    QCoreApplication::setApplicationVersion(aboutVersionLine().mid(QStringLiteral("Version ").size()));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Sprite editor for Game Boy Advance hardware sprites."));
     parser.addHelpOption();

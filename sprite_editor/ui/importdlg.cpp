@@ -131,7 +131,7 @@ bool CImportPreview::ensureRendered()
     if (m_picture.isNull())
         return false;
     if (!m_rendered) {
-        m_rendering = RenderImport(m_picture, m_state.area(), m_state.settings(), m_state.previewColours());
+        m_rendering = renderImport(m_picture, m_state.area(), m_state.settings(), m_state.previewColours());
         m_rendered = true;
         emit rendered(m_rendering);
     }
@@ -150,7 +150,7 @@ void CImportPreview::paintEvent(QPaintEvent *)
     }
     painter.fillRect(rect(), PreviewBackground);
     const QImage &picture = m_rendering.preview;
-    painter.drawImage(PreviewOrigin(picture.size(), size(), m_pan), picture);
+    painter.drawImage(previewOrigin(picture.size(), size(), m_pan), picture);
 }
 
 void CImportPreview::mousePressEvent(QMouseEvent *event)
@@ -162,7 +162,7 @@ void CImportPreview::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() == Qt::NoButton)
         return;
-    m_pan = ClampPreviewPan(m_rendering.preview.size(), size(), m_anchor - event->position().toPoint());
+    m_pan = clampPreviewPan(m_rendering.preview.size(), size(), m_anchor - event->position().toPoint());
     update();
 }
 

@@ -65,7 +65,7 @@ QString lineBreaks(const QString &text)
 CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("CAboutDlg"));
-    setWindowTitle(AboutTitle());
+    setWindowTitle(aboutTitle());
     useDialogFont(this);
     setFixedSize(dialogUnits(0, 0, 195, 81).size());
     auto *frame = new QGroupBox(this);
@@ -74,14 +74,14 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
     icon->setObjectName(QStringLiteral("aboutIcon"));
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
     icon->setGeometry(QRect(dialogUnits(9, 8, 0, 0).topLeft(), QSize(32, 32)));
-    staticText(this, AboutProgramLine(), dialogUnits(10, 8, 175, 8), Qt::AlignHCenter)
+    staticText(this, aboutProgramLine(), dialogUnits(10, 8, 175, 8), Qt::AlignHCenter)
         ->setObjectName(QStringLiteral("programLine"));
-    staticText(this, AboutVersionLine(), dialogUnits(10, 17, 175, 8))->setObjectName(QStringLiteral("versionLine"));
-    const QStringList maker = AboutMakerLines();
+    staticText(this, aboutVersionLine(), dialogUnits(10, 17, 175, 8))->setObjectName(QStringLiteral("versionLine"));
+    const QStringList maker = aboutMakerLines();
     for (int i = 0; i < maker.size() && i < 2; ++i)
         staticText(this, maker[i], dialogUnits(10, 26 + 9 * i, 175, 8))
             ->setObjectName(QStringLiteral("makerLine%1").arg(i + 1));
-    m_webLine = staticText(this, MakerWebAddress(), dialogUnits(10, 44, 175, 8), Qt::AlignHCenter);
+    m_webLine = staticText(this, makerWebAddress(), dialogUnits(10, 44, 175, 8), Qt::AlignHCenter);
     m_webLine->setObjectName(QStringLiteral("webLine"));
     m_webLine->setCursor(Qt::PointingHandCursor);
     m_webLine->installEventFilter(this);
@@ -93,7 +93,7 @@ bool CAboutDlg::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_webLine && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // The result is ignored: without a browser nothing opens.
-        QDesktopServices::openUrl(MakerWebUrl(QCoreApplication::applicationDirPath()));
+        QDesktopServices::openUrl(makerWebUrl(QCoreApplication::applicationDirPath()));
         return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -167,7 +167,7 @@ ExportSettings CExportDlg::settings() const
 
 void CExportDlg::Browse()
 {
-    if (const auto folder = m_dialogs.chooseFolder(ExportFolderTitle(), QDir::homePath()))
+    if (const auto folder = m_dialogs.chooseFolder(exportFolderTitle(), QDir::homePath()))
         m_folder->setText(*folder);
 }
 

@@ -121,7 +121,7 @@ void CSpriteDlg::buildControls()
     for (std::size_t i = 0; i < m_modeButtons.size(); ++i) {
         const ModeButton &mode = ModeButtons[i];
         auto *button = new QPushButton(this);
-        button->setObjectName(QString::fromLatin1(ModeRuleFor(mode.mode).buttonName));
+        button->setObjectName(QString::fromLatin1(modeRuleFor(mode.mode).buttonName));
         button->setGeometry(mode.rect);
         button->setCheckable(true);
         button->setAutoDefault(false);
@@ -194,7 +194,7 @@ void CSpriteDlg::buildControls()
         label(this, "", QString::fromLatin1(componentNames[component][2]), {x, 219, 38, 14});
     }
 
-    m_statusLine = label(this, "statusLine", WelcomeText(), {374, 257, 249, 44});
+    m_statusLine = label(this, "statusLine", welcomeText(), {374, 257, 249, 44});
     m_statusLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_statusLine->setWordWrap(true);
     m_banner = new CBannerText(this);
@@ -236,7 +236,7 @@ void CSpriteDlg::buildControls()
 
 void CSpriteDlg::initialise()
 {
-    setWindowTitle(StartTitle());
+    setWindowTitle(startTitle());
     setWindowIcon(QIcon(QStringLiteral(":/spritemason/icons/spritemason.png")));
     m_startupPalette->setStartupPalette(true);
 
@@ -244,7 +244,7 @@ void CSpriteDlg::initialise()
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
     m_statusFrame->setTitle(QString());
-    m_banner->setText(BannerCredit());
+    m_banner->setText(bannerCredit());
     m_banner->setShadow(true);
 
     m_deleteButton->setEnabled(false);
@@ -264,7 +264,7 @@ void CSpriteDlg::initialise()
     m_project.setActiveButton(0);
     m_project.SelectColour(7);
     m_project.SelectSprite(-1);
-    m_area->Repaint();
+    m_area->repaint();
 }
 
 void CSpriteDlg::setImportEntry(ImportEntry entry)
@@ -278,13 +278,13 @@ void CSpriteDlg::Import(const AreaRectangle &rectangle, bool depth256)
     // palette, the swatches, the colour editor, the current sprite and the
     // area; the sprite labels follow the selected sprite, which may have
     // moved to another bank.
-    if (ImportCommand(m_project, *m_dialogs, rectangle, depth256))
+    if (importCommand(m_project, *m_dialogs, rectangle, depth256))
         SelectionChanged(m_project.selectedSprite());
 }
 
 void CSpriteDlg::EnterMode(AreaMode mode)
 {
-    const ModeRule &rule = ModeRuleFor(mode);
+    const ModeRule &rule = modeRuleFor(mode);
     for (std::size_t i = 0; i < m_modeButtons.size(); ++i)
         if (ModeButtons[i].mode == mode)
             m_modeButtons[i]->setChecked(true);
@@ -304,38 +304,38 @@ void CSpriteDlg::SetStatusText(const QString &text)
 
 void CSpriteDlg::SelectButton()
 {
-    SetStatusText(QString::fromLatin1(ModeRuleFor(AreaMode::Select).title));
+    SetStatusText(QString::fromLatin1(modeRuleFor(AreaMode::Select).title));
     EnterMode(AreaMode::Select);
 }
 
 void CSpriteDlg::EditButton()
 {
-    SetStatusText(QString::fromLatin1(ModeRuleFor(AreaMode::Edit).title));
+    SetStatusText(QString::fromLatin1(modeRuleFor(AreaMode::Edit).title));
     EnterMode(AreaMode::Edit);
 }
 
 void CSpriteDlg::SelectionChanged(int)
 {
     const int sprite = m_project.selectedSprite();
-    const SelectionTexts texts = SelectionLabels(m_project, sprite);
+    const SelectionTexts texts = selectionLabels(m_project, sprite);
     m_spriteLabel->setText(texts.sprite);
     m_deleteButton->setEnabled(texts.deleteEnabled);
     m_sizeLabel->setText(texts.size);
     m_depthLabel->setText(texts.depth);
     m_blocksLabel->setText(texts.blocks);
-    if (FollowSelectedSprite(m_project)) {
+    if (followSelectedSprite(m_project)) {
         (m_project.creationDepth256() ? m_radio256 : m_radio16)->setChecked(true);
         m_palette->update();
     }
     m_currentSprite->update();
-    m_area->Repaint();
+    m_area->repaint();
 }
 
 void CSpriteDlg::ColourChanged()
 {
     m_selectedColourLabel->setText(QStringLiteral("Selected colour: ") + hexByte(m_project.selectedColour()));
     const std::uint16_t colour = m_project.selectedColourValue();
-    const int components[3] = {RedOf(colour), GreenOf(colour), BlueOf(colour)};
+    const int components[3] = {redOf(colour), greenOf(colour), blueOf(colour)};
     for (std::size_t i = 0; i < 3; ++i) {
         if (m_trackbars[i]->value() != 31 - components[i])
             m_trackbars[i]->setValue(31 - components[i]);
@@ -347,12 +347,12 @@ void CSpriteDlg::ColourChanged()
     const int sprite = m_project.selectedSprite();
     if (sprite >= 0 && m_project.entry(sprite).defined() && !m_project.entry(sprite).is256)
         m_project.setPaletteBank(sprite, m_project.selectedColour() / 16);
-    const bool enabled = TrackbarsEnabled(m_project);
+    const bool enabled = trackbarsEnabled(m_project);
     for (QSlider *trackbar : m_trackbars)
         trackbar->setEnabled(enabled);
     m_palette->update();
     m_currentSprite->update();
-    m_area->Redraw();
+    m_area->redraw();
 }
 
 void CSpriteDlg::trackbarMoved(int component, int position)
@@ -371,7 +371,7 @@ void CSpriteDlg::Depth256()
     if (m_project.creationDepth256())
         return;
     m_project.setCreationDepth256(true);
-    m_area->Redraw();
+    m_area->redraw();
 }
 
 void CSpriteDlg::Depth16()
@@ -387,15 +387,15 @@ void CSpriteDlg::Delete()
     const int sprite = m_project.selectedSprite();
     if (sprite < 0)
         return;
-    if (m_dialogs->message(DeleteQuestion(sprite)) != MessageAnswer::Yes)
+    if (m_dialogs->message(deleteQuestion(sprite)) != MessageAnswer::Yes)
         return;
     m_project.DeleteSprite();
-    m_area->Redraw();
+    m_area->redraw();
 }
 
 void CSpriteDlg::Compact()
 {
-    m_dialogs->message(CompactMessage());
+    m_dialogs->message(compactMessage());
 }
 
 void CSpriteDlg::afterLoad()
@@ -410,24 +410,24 @@ void CSpriteDlg::afterLoad()
 
 void CSpriteDlg::Load()
 {
-    if (LoadProjectCommand(m_project, *m_dialogs))
+    if (loadProjectCommand(m_project, *m_dialogs))
         afterLoad();
 }
 
 void CSpriteDlg::LoadFile(const QString &path)
 {
-    if (LoadProjectPath(m_project, *m_dialogs, path))
+    if (loadProjectPath(m_project, *m_dialogs, path))
         afterLoad();
 }
 
 void CSpriteDlg::Save()
 {
-    SaveProjectCommand(m_project, *m_dialogs);
+    saveProjectCommand(m_project, *m_dialogs);
 }
 
 void CSpriteDlg::Export()
 {
-    ExportCommand(m_project, *m_dialogs, m_radio2D->isChecked(), QDir::homePath());
+    exportCommand(m_project, *m_dialogs, m_radio2D->isChecked(), QDir::homePath());
 }
 
 void CSpriteDlg::Help()

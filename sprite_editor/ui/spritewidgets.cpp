@@ -88,7 +88,7 @@ CCurrentSpriteView::CCurrentSpriteView(const SpriteProject &project, QWidget *pa
 void CCurrentSpriteView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, CurrentSpriteImage(m_project));
+    painter.drawImage(0, 0, currentSpriteImage(m_project));
 }
 
 CPaletteView::CPaletteView(SpriteProject &project, QWidget *parent) : QWidget(parent), m_project(project)
@@ -100,7 +100,7 @@ CPaletteView::CPaletteView(SpriteProject &project, QWidget *parent) : QWidget(pa
 void CPaletteView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawImage(0, 0, PaletteGridImage(m_project, !m_startup));
+    painter.drawImage(0, 0, paletteGridImage(m_project, !m_startup));
 }
 
 void CPaletteView::mousePressEvent(QMouseEvent *event)
@@ -110,7 +110,7 @@ void CPaletteView::mousePressEvent(QMouseEvent *event)
         return;
     m_project.setActiveButton(static_cast<int>(*button));
     const QPoint at = event->position().toPoint();
-    m_project.SelectColour(PaletteEntryAt(at.x(), at.y()));
+    m_project.SelectColour(paletteEntryAt(at.x(), at.y()));
     update();
 }
 
@@ -124,7 +124,7 @@ CColourSwatch::CColourSwatch(SpriteProject &project, int button, QWidget *parent
 void CColourSwatch::paintEvent(QPaintEvent *)
 {
     QImage image(size(), QImage::Format_RGB32);
-    DrawSwatch(image, SwatchLookFor(m_project, m_button));
+    drawSwatch(image, swatchLookFor(m_project, m_button));
     QPainter painter(this);
     painter.drawImage(0, 0, image);
 }
@@ -160,7 +160,7 @@ void CBannerText::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), m_background);
     if (m_text.isEmpty())
         return;
-    const BannerLayout layout = FitBanner(m_text, size(), m_pressedOffset, m_shadow, m_weight);
+    const BannerLayout layout = fitBanner(m_text, size(), m_pressedOffset, m_shadow, m_weight);
     painter.setFont(layout.font);
     const QRect room(layout.textAt, QSize(width(), height()));
     if (m_shadow) {
