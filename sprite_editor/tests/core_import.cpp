@@ -444,7 +444,7 @@ TEST(SpriteImport, CostlyCutShortAndSpecialPicturesAreRefused)
         }
         const testsupport::ChildRun run = testsupport::runInChild(
             [&path] {
-                const PictureRead read = ReadPicture(path);
+                const PictureRead read = readPicture(path);
                 if (read.fault == PictureFault::None)
                     return QByteArray("decoded ") + QByteArray::number(read.picture.width()) + 'x'
                         + QByteArray::number(read.picture.height());

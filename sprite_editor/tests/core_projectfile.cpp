@@ -310,7 +310,7 @@ TEST(SpriteProjectFile, InputsThatAreNoRegularFileAreRefusedWithoutWaiting)
             [&path] {
                 SpriteProject project;
                 QString why;
-                return LoadProjectFile(project, path, &why) ? QByteArray("loaded") : why.toUtf8();
+                return loadProjectFile(project, path, &why) ? QByteArray("loaded") : why.toUtf8();
             },
             std::chrono::seconds(10));
         EXPECT_TRUE(run.finished);
