@@ -5,13 +5,12 @@
 #include "gba/outputs.h"
 #include "gba/palette.h"
 #include "map_editor/core/mapfile.h"
+#include "picturereader.h"
 #include "savefile.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,72 +21,21 @@ namespace mason {
 namespace {
 
 // Pictures larger than these are refused before their pixels are decoded.
-constexpr qint64 MaxPictureFileBytes = qint64(256) << 20;
-constexpr int MaxPictureSide = 16384;
-constexpr qint64 MaxPicturePixels = qint64(1) << 25;
 constexpr int DecodeAllocationLimitMiB = 320;
 
-// The one place this command decodes a picture (PNG, BMP or GIF), keeping an
-// indexed picture indexed so that its index 0 can be transparent.
-std::optional<QImage> readPicture(const QString &path, QString *error)
+// The one place this command decodes a picture (PNG, BMP or GIF), through the
+// house's reader with its caps; an indexed picture stays indexed so that its
+// index 0 can be transparent.
+std::optional<QImage> loadBackgroundPicture(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    PictureLimits limits;
+    limits.allocationLimitMiB = DecodeAllocationLimitMiB;
+    Picture picture = readPicture(path, limits);
+    if (picture.fault != PictureFault::None) {
+        *error = picture.error;
         return std::nullopt;
     }
-    // Read in steps: QIODevice::read(n) allocates n bytes at once, which for
-    // the cap would be 256 MiB for every small picture.
-    QByteArray bytes;
-    while (bytes.size() <= MaxPictureFileBytes) {
-        const QByteArray chunk = file.read(std::min<qint64>(qint64(1) << 20, MaxPictureFileBytes + 1 - bytes.size()));
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    if (bytes.size() > MaxPictureFileBytes) {
-        *error = QStringLiteral("the file is larger than %1 MiB").arg(MaxPictureFileBytes >> 20);
-        return std::nullopt;
-    }
-    QByteArray format;
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
-        format = "png";
-    else if (bytes.startsWith("BM"))
-        format = "bmp";
-    else if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
-        format = "gif";
-    if (format.isEmpty()) {
-        *error = QStringLiteral("not a PNG, BMP or GIF picture");
-        return std::nullopt;
-    }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    reader.setDecideFormatFromContent(false);
-    reader.setAutoTransform(false);
-    reader.setAllocationLimit(DecodeAllocationLimitMiB);
-    auto tooLarge = [](QSize size) {
-        return size.width() > MaxPictureSide || size.height() > MaxPictureSide
-            || qint64(size.width()) * size.height() > MaxPicturePixels;
-    };
-    const QSize declared = reader.size();
-    QImage image = tooLarge(declared) ? QImage() : reader.read();
-    if (tooLarge(declared) || tooLarge(image.size())) {
-        *error = QStringLiteral("the picture is larger than %1 pixels a side or %2 in all")
-                     .arg(MaxPictureSide)
-                     .arg(MaxPicturePixels);
-        return std::nullopt;
-    }
-    if (image.isNull()) {
-        *error = reader.errorString();
-        return std::nullopt;
-    }
-    return image;
+    return std::move(picture.image);
 }
 
 bool isMapFile(const QString &path)
@@ -96,7 +44,7 @@ bool isMapFile(const QString &path)
 }
 
 // What the command line asks for, checked.
-struct Request {
+struct BackgroundRequest {
     QStringList inputs;
     QString outBase;
     QString sheet;
@@ -114,7 +62,8 @@ struct Request {
 
 // Reads every input (a map with its tile sheet) as tiles. `read` collects
 // the files read, for the dependency file.
-std::optional<std::vector<gba::BackgroundInput>> readInputs(const Request &request, QStringList *read, QString *error)
+std::optional<std::vector<gba::BackgroundInput>> readInputs(const BackgroundRequest &request, QStringList *read,
+                                                            QString *error)
 {
     std::vector<gba::BackgroundInput> inputs;
     // A sheet shared by several maps is decoded once.
@@ -123,7 +72,7 @@ std::optional<std::vector<gba::BackgroundInput>> readInputs(const Request &reque
         read->append(path);
         QString reason;
         if (!isMapFile(path)) {
-            const std::optional<QImage> image = readPicture(path, &reason);
+            const std::optional<QImage> image = loadBackgroundPicture(path, &reason);
             std::optional<gba::TiledPicture> tiles;
             if (image)
                 tiles = gba::cutTiles(*image, request.transparency, true, &reason);
@@ -151,7 +100,7 @@ std::optional<std::vector<gba::BackgroundInput>> readInputs(const Request &reque
             read->append(sheetPath);
         auto sheet = sheets.find(sheetPath);
         if (sheet == sheets.end()) {
-            const std::optional<QImage> image = readPicture(sheetPath, &reason);
+            const std::optional<QImage> image = loadBackgroundPicture(sheetPath, &reason);
             std::optional<gba::TiledPicture> tiles;
             if (image)
                 tiles = gba::cutTiles(*image, request.transparency, false, &reason);
@@ -199,7 +148,7 @@ std::optional<std::vector<gba::Colour>> readFixedPalette(const QString &path, QS
         }
         return gba::decodePalette(bytes, error);
     }
-    const std::optional<QImage> image = readPicture(path, error);
+    const std::optional<QImage> image = loadBackgroundPicture(path, error);
     if (!image)
         return std::nullopt;
     return gba::paletteFromPicture(*image, error);
@@ -219,7 +168,7 @@ struct OutputArray {
 
 // The arrays of a conversion, in a fixed order, each encoded as the request
 // asks for its kind.
-std::optional<QList<OutputArray>> outputArrays(const Request &request, const gba::Background &background,
+std::optional<QList<OutputArray>> outputArrays(const BackgroundRequest &request, const gba::Background &background,
                                                QString *error)
 {
     const QString base = request.outBase;
@@ -253,7 +202,7 @@ std::optional<QList<OutputArray>> outputArrays(const Request &request, const gba
 // The files of a conversion, in a fixed order. A compressed array is a
 // stream of whole words, so the sources hold it as 32-bit elements and its
 // size constant counts the stream's bytes.
-QList<FileBytes> outputFiles(const Request &request, const QList<OutputArray> &arrays)
+QList<FileBytes> outputFiles(const BackgroundRequest &request, const QList<OutputArray> &arrays)
 {
     QList<FileBytes> files;
     if (request.format == QLatin1String("bin")) {
@@ -359,7 +308,7 @@ int runGbaBg(const QStringList &args)
     if (const std::optional<int> status = commandLine.parse(args, 1, -1))
         return *status;
 
-    Request request;
+    BackgroundRequest request;
     request.inputs = parser.positionalArguments();
     request.outBase = parser.value(output);
     if (request.outBase.isEmpty())

@@ -244,8 +244,8 @@ int runSpriteImport(const QStringList &args)
     QString why;
     if (!loadProjectFile(project, job.projectName, &why))
         return failure(QStringLiteral("cannot load sprite project %1: %2").arg(job.projectName, why));
-    const PictureRead read = readPicture(request.picture);
-    if (read.fault != PictureFault::None)
+    const PictureRead read = spritemason::readPicture(request.picture);
+    if (read.fault != spritemason::PictureFault::None)
         return failure(QStringLiteral("cannot read picture %1: %2").arg(request.picture, read.reason));
     job.picture = read.picture;
 

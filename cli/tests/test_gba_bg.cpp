@@ -340,7 +340,7 @@ TEST(GbaBg, ErrorsNameTheCause)
              args << dir.filePath("a.png");
          },
          1,
-         {"a.png", "not a PNG, BMP or GIF picture"}},
+         {"a.png", "not a BMP, JPEG, GIF or PNG picture"}},
         {"no output", [](const QDir &, QStringList &args) { args << "a.png"; }, 2, {"missing -o", "usage:"}},
         {"bad depth",
          [](const QDir &, QStringList &args) {
