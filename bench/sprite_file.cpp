@@ -49,7 +49,7 @@ void BM_ExportFiles(benchmark::State &state)
     ExportSettings settings;
     settings.folder = dir.path();
     for (auto _ : state) {
-        if (!writeExport(project, settings))
+        if (!saveExport(project, settings))
             state.SkipWithError("export failed");
     }
 }

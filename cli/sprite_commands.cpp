@@ -86,7 +86,7 @@ int runSpriteToC(const QStringList &args)
         return 1;
     ExportPaths paths;
     QString why;
-    if (!writeExport(project, settings, &paths, &why, {projectPath})) {
+    if (!saveExport(project, settings, &paths, &why, {projectPath})) {
         std::fprintf(stderr, "mason: cannot export to %s and %s: %s\n", qPrintable(paths.header),
                      qPrintable(paths.source), qPrintable(why));
         return 1;

@@ -160,8 +160,8 @@ QByteArray exportSourceText(const SpriteProject &project, bool comments)
     return out;
 }
 
-bool writeExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths, QString *why,
-                 const QStringList &inputs)
+bool saveExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths, QString *error,
+                const QStringList &inputs)
 {
     const QString baseName = exportBaseName(settings.name);
     const ExportPaths where = exportPathsFor(settings.folder, baseName);
@@ -173,17 +173,11 @@ bool writeExport(const SpriteProject &project, const ExportSettings &settings, E
     const QList<mason::FileBytes> files
         = {{where.header, exportHeaderText(baseName)}, {where.source, exportSourceText(project, settings.comments)}};
     if (const std::optional<QString> clash = mason::findOutputClash(inputs, {where.header, where.source})) {
-        if (why)
-            *why = *clash;
+        if (error)
+            *error = *clash;
         return false;
     }
-    QString error;
-    if (!mason::saveAllBytes(files, &error)) {
-        if (why)
-            *why = error;
-        return false;
-    }
-    return true;
+    return mason::saveAllBytes(files, error);
 }
 
 void exportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimensional, const QString &startFolder)
@@ -203,7 +197,7 @@ void exportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimen
     if (!settings)
         return;
     ExportPaths paths;
-    if (!writeExport(project, *settings, &paths)) {
+    if (!saveExport(project, *settings, &paths)) {
         dialogs.message(fileErrorMessage(QStringLiteral("Unable to export to\r\n\"H\" file path:") + paths.header
                                          + QStringLiteral("\r\n\"C\" file path:") + paths.source));
         return;

@@ -30,12 +30,12 @@ QByteArray exportHeaderText(const QString &baseName);
 QByteArray exportSourceText(const SpriteProject &project, bool comments);
 
 // Writes NAME.h and NAME.c into the folder. Each file appears under its final
-// name only when complete; on failure *why holds the file layer's reason and
+// name only when complete; on failure *error holds the file layer's reason and
 // neither final name has been touched unless the header was already
 // committed. Neither file may be one of `inputs` (the project file read):
 // such an export is refused before anything is written.
-bool writeExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths = nullptr,
-                 QString *why = nullptr, const QStringList &inputs = {});
+bool saveExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths = nullptr,
+                QString *error = nullptr, const QStringList &inputs = {});
 
 // The Export button. `twoDimensional` is the state of the 2D radio button;
 // `startFolder` is the folder the export dialog starts with.

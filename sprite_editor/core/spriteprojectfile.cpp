@@ -43,10 +43,10 @@ std::int32_t little32(const unsigned char *at)
     return static_cast<std::int32_t>(bits);
 }
 
-void setReason(QString *why, const QString &reason)
+void setError(QString *error, const QString &message)
 {
-    if (why)
-        *why = reason;
+    if (error)
+        *error = message;
 }
 
 // Why a stored entry cannot be used, or an empty string. Unused entries
@@ -92,18 +92,18 @@ QByteArray encodeProject(const SpriteProject &project)
     return out;
 }
 
-std::optional<ProjectImage> decodeProject(QByteArrayView bytes, QString *why)
+std::optional<ProjectImage> decodeProject(QByteArrayView bytes, QString *error)
 {
     if (bytes.size() != ProjectFileSize) {
-        setReason(why,
-                  QStringLiteral("the file is %1 bytes long; a sprite project is %2 bytes")
-                      .arg(bytes.size())
-                      .arg(ProjectFileSize));
+        setError(error,
+                 QStringLiteral("the file is %1 bytes long; a sprite project is %2 bytes")
+                     .arg(bytes.size())
+                     .arg(ProjectFileSize));
         return std::nullopt;
     }
     const auto *data = reinterpret_cast<const unsigned char *>(bytes.data());
     if (std::memcmp(data, kHeader, kHeaderBytes) != 0) {
-        setReason(why, QStringLiteral("the file does not start with the sprite project header"));
+        setError(error, QStringLiteral("the file does not start with the sprite project header"));
         return std::nullopt;
     }
     ProjectImage image;
@@ -120,44 +120,39 @@ std::optional<ProjectImage> decodeProject(QByteArrayView bytes, QString *why)
         entry.paletteBank = little32(record + 16);
         const QString problem = entryProblem(entry);
         if (!problem.isEmpty()) {
-            setReason(why, QStringLiteral("sprite %1: %2").arg(i).arg(problem));
+            setError(error, QStringLiteral("sprite %1: %2").arg(i).arg(problem));
             return std::nullopt;
         }
     }
     return image;
 }
 
-bool saveProjectFile(const SpriteProject &project, const QString &path, QString *why)
+bool saveProjectFile(const SpriteProject &project, const QString &path, QString *error)
 {
-    QString error;
-    if (!mason::saveBytes(path, encodeProject(project), &error)) {
-        setReason(why, error);
-        return false;
-    }
-    return true;
+    return mason::saveBytes(path, encodeProject(project), error);
 }
 
-bool loadProjectFile(SpriteProject &project, const QString &path, QString *why)
+bool loadProjectFile(SpriteProject &project, const QString &path, QString *error)
 {
     QFile file;
     QString reason;
     if (!mason::openInputFile(file, path, &reason)) {
-        setReason(why, reason);
+        setError(error, reason);
         return false;
     }
     // One byte more than a project tells a longer file apart without
     // reading (or allocating for) all of it.
     const QByteArray bytes = file.read(ProjectFileSize + 1);
     if (file.error() != QFileDevice::NoError) {
-        setReason(why, file.errorString());
+        setError(error, file.errorString());
         return false;
     }
     if (bytes.size() > ProjectFileSize) {
-        setReason(
-            why, QStringLiteral("the file is longer than %1 bytes, the size of a sprite project").arg(ProjectFileSize));
+        setError(error,
+                 QStringLiteral("the file is longer than %1 bytes, the size of a sprite project").arg(ProjectFileSize));
         return false;
     }
-    const auto image = decodeProject(bytes, why);
+    const auto image = decodeProject(bytes, error);
     if (!image)
         return false;
     project.replaceContents(image->tiles, image->palette, image->table);

@@ -27,18 +27,18 @@ struct ProjectImage {
 
 // The file image of the project's pixels, palette and sprite table.
 QByteArray encodeProject(const SpriteProject &project);
-// Checks and decodes a file image. Refuses (with a reason in *why) anything
+// Checks and decodes a file image. Refuses (with a reason in *error) anything
 // that is not exactly ProjectFileSize bytes, does not start with the header
 // line, or holds an entry outside the model's limits.
-std::optional<ProjectImage> decodeProject(QByteArrayView bytes, QString *why = nullptr);
+std::optional<ProjectImage> decodeProject(QByteArrayView bytes, QString *error = nullptr);
 
 // Writes the project through a temporary file that replaces `path` only when
-// complete. Returns false with the file layer's reason in *why.
-bool saveProjectFile(const SpriteProject &project, const QString &path, QString *why = nullptr);
+// complete. Returns false with the file layer's reason in *error.
+bool saveProjectFile(const SpriteProject &project, const QString &path, QString *error = nullptr);
 // Reads and checks the file, then replaces the project's pixels, palette and
 // table and rebuilds the block map (which selects the lowest sprite). A
 // refused file leaves the project unchanged.
-bool loadProjectFile(SpriteProject &project, const QString &path, QString *why = nullptr);
+bool loadProjectFile(SpriteProject &project, const QString &path, QString *error = nullptr);
 
 // The file dialog settings shared by Save and Load.
 FileRequest projectFileRequest(bool forSaving);

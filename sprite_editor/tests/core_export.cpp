@@ -99,7 +99,7 @@ TEST(SpriteExport, StartUpExport)
     QTemporaryDir dir;
     ExportSettings settings;
     settings.folder = dir.path();
-    ASSERT_TRUE(writeExport(SpriteProject(), settings));
+    ASSERT_TRUE(saveExport(SpriteProject(), settings));
     const QByteArray header = readAll(dir.filePath("gba_sprites.h"));
     const QByteArray source = readAll(dir.filePath("gba_sprites.c"));
     EXPECT_EQ(header, exportHeaderText("gba_sprites"));
@@ -269,7 +269,7 @@ TEST(SpriteExport, FailedWriteLeavesNoFileUnderTheFinalNames)
     {
         testsupport::ScopedFileSizeLimit limit(50000);
         ASSERT_TRUE(limit.active());
-        written = writeExport(fullProject(), settings, nullptr, &why);
+        written = saveExport(fullProject(), settings, nullptr, &why);
     }
     EXPECT_FALSE(written);
     EXPECT_FALSE(why.isEmpty());
@@ -297,7 +297,7 @@ TEST(SpriteSave, AFullDiskFailsEverySavePathAndKeepsThePreviousFiles)
         testsupport::ScopedFileSizeLimit limit(16);
         ASSERT_TRUE(limit.active());
         saved = saveProjectFile(fullProject(), project, &projectWhy);
-        exported = writeExport(fullProject(), settings, nullptr, &exportWhy);
+        exported = saveExport(fullProject(), settings, nullptr, &exportWhy);
     }
     EXPECT_FALSE(saved);
     EXPECT_FALSE(projectWhy.isEmpty());
@@ -316,7 +316,7 @@ TEST(SpriteExport, ExportedFilesCompile)
     ExportSettings settings;
     settings.folder = dir.path();
     settings.name = "full sprites";
-    ASSERT_TRUE(writeExport(fullProject(), settings));
+    ASSERT_TRUE(saveExport(fullProject(), settings));
     // A user of the header, compiled on its own: the declarations are C too.
     QFile user(dir.filePath("user.c"));
     ASSERT_TRUE(user.open(QIODevice::WriteOnly));
