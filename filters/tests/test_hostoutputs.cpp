@@ -570,7 +570,7 @@ TEST_F(HostOutputs, AConversionHoldsLittleBesideThePicture)
 
 // Runs filterhost with its output thrown away; its exit status and the peak
 // of its resident memory in KiB, from its own resource use.
-std::pair<int, long> RunMeasured(const QStringList &arguments)
+[[maybe_unused]] std::pair<int, long> RunMeasured(const QStringList &arguments)
 {
     std::vector<std::string> strings{FILTERHOST_EXE, "--no-progress"};
     for (const QString &a : arguments)
