@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -314,6 +316,11 @@ TEST_F(PictureFormats, TheBmpWriterWritesQtsBytes)
                     mono.setPixel(x, y, image.pixelIndex(x, y));
             image = mono;
         }
+        // Qt writes each row's padding as it is in the image's memory, which
+        // nobody set; the host writes zeros there.
+        const qsizetype rowBytes = (qsizetype(image.width()) * image.depth() + 7) / 8;
+        for (int y = 0; y < image.height(); ++y)
+            std::memset(image.scanLine(y) + rowBytes, 0, size_t(image.bytesPerLine() - rowBytes));
         QByteArray expected;
         QBuffer buffer(&expected);
         ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
