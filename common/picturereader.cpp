@@ -335,7 +335,7 @@ bool decodePngRows(png_structp png, png_infop info, const PictureLimits &limits,
 }
 
 // A palette index past the end of the palette reads as opaque black, as
-// the PNG specification's decoders mostly do, rather than outside the table.
+// most PNG decoders do, rather than outside the table.
 void coverAllIndexes(QImage &image)
 {
     if (image.format() != QImage::Format_Indexed8 && image.format() != QImage::Format_Mono)
