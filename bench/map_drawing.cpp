@@ -22,17 +22,17 @@ struct Scene {
         for (int y = 0; y < 256; ++y)
             for (int x = 0; x < 256; ++x)
                 sheet.setPixel(x, y, qRgb(x, y, (x ^ y) & 0xff));
-        d.TileBitmap = sheet;
+        d.tileBitmap = sheet;
         d.SheetWidth = 256;
         d.SheetHeight = 256;
         editor.picker.resetScrollRanges();
         editor.pickAfterTileSetLoad();
-        d.Grid.resize(64, 64);
+        d.grid.resize(64, 64);
         // Every cell a different tile, as in a real map.
         for (int y = 0; y < 64; ++y)
             for (int x = 0; x < 64; ++x) {
                 const int tile = (x * 7 + y * 13) % 1024;
-                d.Grid(x, y) = {tileSrcX(tile, 256), tileSrcY(tile, 256), static_cast<Integer>(tile)};
+                d.grid(x, y) = {tileSrcX(tile, 256), tileSrcY(tile, 256), static_cast<Integer>(tile)};
             }
         editor.setZoom(zoom);
         editor.settle();
@@ -44,7 +44,7 @@ void BM_RedrawMap(benchmark::State &state)
     Scene scene(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         scene.editor.RedrawMap();
-        benchmark::DoNotOptimize(scene.editor.view.Surface.constBits());
+        benchmark::DoNotOptimize(scene.editor.view.surface.constBits());
     }
 }
 BENCHMARK(BM_RedrawMap)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
@@ -90,7 +90,7 @@ void BM_DrawMiniMap(benchmark::State &state)
     Scene scene(1);
     for (auto _ : state) {
         scene.editor.miniMap.DrawMiniMap();
-        benchmark::DoNotOptimize(scene.editor.miniMap.Image.constBits());
+        benchmark::DoNotOptimize(scene.editor.miniMap.image.constBits());
     }
 }
 BENCHMARK(BM_DrawMiniMap)->Unit(benchmark::kMicrosecond);

@@ -30,7 +30,7 @@ std::optional<QImage> loadBackgroundPicture(const QString &path, QString *error)
 {
     PictureLimits limits;
     limits.allocationLimitMiB = DecodeAllocationLimitMiB;
-    Picture picture = readPicture(path, limits);
+    Picture picture = loadPicture(path, limits);
     if (picture.fault != PictureFault::None) {
         *error = picture.error;
         return std::nullopt;
@@ -132,7 +132,7 @@ std::optional<std::vector<gba::BackgroundInput>> readInputs(const BackgroundRequ
     return inputs;
 }
 
-std::optional<std::vector<gba::Colour>> readFixedPalette(const QString &path, QString *error)
+std::optional<std::vector<gba::Colour>> loadFixedPalette(const QString &path, QString *error)
 {
     if (path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) {
         QFile file(path);
@@ -409,7 +409,7 @@ int runGbaBg(const QStringList &args)
     QStringList read;
     QString error;
     if (!request.paletteFile.isEmpty()) {
-        options.palette = readFixedPalette(request.paletteFile, &error);
+        options.palette = loadFixedPalette(request.paletteFile, &error);
         if (!options.palette) {
             std::fprintf(stderr, "mason: cannot read palette %s: %s\n", qPrintable(request.paletteFile),
                          qPrintable(error));

@@ -112,7 +112,7 @@ std::optional<const char *> previewFormat(const QString &path)
 }
 
 // Reads the options into the request; a usage error's reason otherwise.
-std::optional<QString> readOptions(const QCommandLineParser &parser, const Options &options, Request &request)
+std::optional<QString> parseOptions(const QCommandLineParser &parser, const Options &options, Request &request)
 {
     const auto integer = [&](const QCommandLineOption &option, int minimum, int maximum,
                              std::optional<int> &into) -> std::optional<QString> {
@@ -225,7 +225,7 @@ int runSpriteImport(const QStringList &args)
     if (const std::optional<int> status = commandLine.parse(args, 2))
         return *status;
     Request request;
-    if (const auto error = readOptions(commandLine.parser, options, request))
+    if (const auto error = parseOptions(commandLine.parser, options, request))
         return commandLine.usageError(*error);
     ImportJob &job = request.job;
     // Writing the project back onto itself is an in-place update; any other
@@ -244,7 +244,7 @@ int runSpriteImport(const QStringList &args)
     QString why;
     if (!loadProjectFile(project, job.projectName, &why))
         return failure(QStringLiteral("cannot load sprite project %1: %2").arg(job.projectName, why));
-    const PictureRead read = spritemason::readPicture(request.picture);
+    const PictureRead read = spritemason::loadImportPicture(request.picture);
     if (read.fault != spritemason::PictureFault::None)
         return failure(QStringLiteral("cannot read picture %1: %2").arg(request.picture, read.reason));
     job.picture = read.picture;

@@ -680,7 +680,7 @@ bool openInputFile(QFile &file, const QString &path, QString *error, StandardInp
     return true;
 }
 
-Picture readPicture(const QString &path, const PictureLimits &limits)
+Picture loadPicture(const QString &path, const PictureLimits &limits)
 {
     QFile file;
     QString error;

@@ -12,7 +12,7 @@ class QIODevice;
 namespace mason {
 
 /// What one caller of the picture reader takes. Every decoder of the house
-/// reads through readPicture() or decodePicture() with its own caps, so that
+/// reads through loadPicture() or decodePicture() with its own caps, so that
 /// no picture costs more than its size can need.
 struct PictureLimits {
     /// The widest and tallest picture taken.
@@ -43,7 +43,7 @@ struct Picture {
 /// refused with "PATH is not a regular file"), checked against the limits
 /// before any pixel is decoded, and refused with "PATH is cut short" when
 /// its data ends before the picture does.
-Picture readPicture(const QString &path, const PictureLimits &limits);
+Picture loadPicture(const QString &path, const PictureLimits &limits);
 
 /// The same for bytes already in memory; NAME stands for them in messages.
 Picture decodePicture(const QByteArray &bytes, const QString &name, const PictureLimits &limits);
@@ -52,7 +52,7 @@ Picture decodePicture(const QByteArray &bytes, const QString &name, const Pictur
 /// with openInputFile(), say); NAME stands for it in messages.
 Picture decodePicture(QIODevice &device, const QString &name, const PictureLimits &limits);
 
-/// Opens PATH for reading as readPicture() does, for the other file inputs:
+/// Opens PATH for reading as loadPicture() does, for the other file inputs:
 /// false with `error` ("PATH is not a regular file", or the system's reason)
 /// when it is not a regular file that can be read.
 bool openInputFile(QFile &file, const QString &path, QString *error,

@@ -40,10 +40,10 @@ protected:
     {
         MapDefines state;
         state.TileFile = sheet;
-        state.Grid.resize(5, 3);
+        state.grid.resize(5, 3);
         for (int x = 0; x < 5; ++x)
             for (int y = 0; y < 3; ++y)
-                state.Grid(x, y).Tile = static_cast<Integer>(x == y ? -1 : x * 70 + y);
+                state.grid(x, y).Tile = static_cast<Integer>(x == y ? -1 : x * 70 + y);
         const QString path = dir.filePath(fileName);
         QString error;
         EXPECT_TRUE(saveMapFile(path, state, name, &error)) << qPrintable(error);

@@ -44,7 +44,7 @@ protected:
     {
         tilemason::MapDefines state;
         state.TileFile = dir.filePath("tiles.bmp");
-        state.Grid.resize(2, 2);
+        state.grid.resize(2, 2);
         QString error;
         ASSERT_TRUE(tilemason::saveMapFile(dir.filePath(fileName), state, name, &error)) << qPrintable(error);
     }

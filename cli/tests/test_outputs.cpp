@@ -56,7 +56,7 @@ protected:
         ASSERT_TRUE(sheet.save(dir.filePath("tiles.bmp"), "BMP"));
         tilemason::MapDefines map;
         map.TileFile = dir.filePath("tiles.bmp");
-        map.Grid.resize(2, 2);
+        map.grid.resize(2, 2);
         QString error;
         ASSERT_TRUE(tilemason::saveMapFile(dir.filePath("castle.map"), map, "castle", &error)) << qPrintable(error);
     }

@@ -71,7 +71,7 @@ TEST_F(PictureReader, WholePicturesOfEveryTypeAreRead)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.format);
         const QString file = write(QStringLiteral("whole.") + c.format, encoded(noise, c.format));
-        const mason::Picture picture = mason::readPicture(file, mason::PictureLimits());
+        const mason::Picture picture = mason::loadPicture(file, mason::PictureLimits());
         ASSERT_EQ(picture.fault, mason::PictureFault::None) << picture.error.toStdString();
         EXPECT_EQ(picture.image.size(), noise.size());
         const QImage expected = qstrcmp(c.format, "gif") == 0 ? greyLevels(noise) : noise;
@@ -107,7 +107,7 @@ TEST_F(PictureReader, CutShortPicturesAreRefused)
         SCOPED_TRACE(std::string(c.format) + ", " + c.how);
         const QByteArray whole = encoded(noise, c.format);
         const QString file = write(QStringLiteral("cut.") + c.format, whole.left(c.keep(whole.size())));
-        const mason::Picture picture = mason::readPicture(file, mason::PictureLimits());
+        const mason::Picture picture = mason::loadPicture(file, mason::PictureLimits());
         EXPECT_EQ(picture.fault, mason::PictureFault::Format);
         EXPECT_EQ(picture.error, file + QStringLiteral(" is cut short"));
         EXPECT_TRUE(picture.image.isNull());
@@ -130,7 +130,7 @@ TEST_F(PictureReader, InputsThatAreNoRegularFileAreRefusedWithoutWaiting)
     for (const QString &input : cases) {
         SCOPED_TRACE(input.toStdString());
         const testsupport::ChildRun picture = testsupport::runInChild(
-            [&input] { return mason::readPicture(input, mason::PictureLimits()).error.toUtf8(); },
+            [&input] { return mason::loadPicture(input, mason::PictureLimits()).error.toUtf8(); },
             std::chrono::seconds(10));
         EXPECT_TRUE(picture.finished);
         EXPECT_EQ(QString::fromUtf8(picture.report), input + QStringLiteral(" is not a regular file"));
@@ -147,7 +147,7 @@ TEST_F(PictureReader, InputsThatAreNoRegularFileAreRefusedWithoutWaiting)
     // A regular file through a symbolic link is read as ever.
     const QString file = write(QStringLiteral("real.bmp"), encoded(noisePicture(), "bmp"));
     ASSERT_TRUE(QFile::link(file, path("link.bmp")));
-    EXPECT_EQ(mason::readPicture(path("link.bmp"), mason::PictureLimits()).fault, mason::PictureFault::None);
+    EXPECT_EQ(mason::loadPicture(path("link.bmp"), mason::PictureLimits()).fault, mason::PictureFault::None);
 }
 
 // An 8 x 8 PNG with 400 (or 1000) text chunks of 5 MiB each once
@@ -172,7 +172,7 @@ TEST_F(PictureReader, PngBombsCostLittleMemoryAndTime)
             = testsupport::runInChild([] { return QByteArray("idle"); }, std::chrono::seconds(10));
         const testsupport::ChildRun run = testsupport::runInChild(
             [&file] {
-                const mason::Picture picture = mason::readPicture(file, mason::PictureLimits());
+                const mason::Picture picture = mason::loadPicture(file, mason::PictureLimits());
                 if (picture.fault != mason::PictureFault::None)
                     return QByteArray("refused: ") + picture.error.toUtf8();
                 return QByteArray("decoded ") + QByteArray::number(picture.image.width()) + 'x'
@@ -221,7 +221,7 @@ TEST_F(PictureReader, PicturesLargerThanTheCapsAreRefused)
     }
     limits = mason::PictureLimits();
     limits.maxFileBytes = 100;
-    const mason::Picture tooLong = mason::readPicture(write("long.bmp", encoded(noise, "bmp")), limits);
+    const mason::Picture tooLong = mason::loadPicture(write("long.bmp", encoded(noise, "bmp")), limits);
     EXPECT_EQ(tooLong.error, QStringLiteral("the file is larger than 0 MiB"));
 }
 

@@ -41,15 +41,15 @@ QByteArray cEntry(Integer tile)
 QByteArray formatCExport(const MapDefines &state)
 {
     const QByteArray crlf("\r\n");
-    const int columns = state.Grid.columns();
-    const int rows = state.Grid.rows();
+    const int columns = state.grid.columns();
+    const int rows = state.grid.rows();
     QByteArray out;
     out.reserve(64 + columns * rows * 6);
     out += "const u8 " + exportBaseName(state.MapName).toUtf8() + '[' + spaced(state.MaxX() + 1) + '*'
         + spaced(state.MaxY() + 1) + "] = {" + crlf;
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {
-            out += cEntry(state.Grid(x, y).Tile);
+            out += cEntry(state.grid(x, y).Tile);
             out += ',';
         }
         out += crlf;

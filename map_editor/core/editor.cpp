@@ -13,7 +13,7 @@ void Editor::Start()
     state.CurrentTool = PaintTool::NormalPaint;
     state.MapName = QStringLiteral("New");
     title = QStringLiteral("Tilemason - ") + state.MapName;
-    state.Grid.resize(32, 32);
+    state.grid.resize(32, 32);
     state.TileSize = 8;
     state.Zoom = 1;
     picker.load();
@@ -124,7 +124,7 @@ void Editor::NewMap()
     ClearMap();
     if (const std::optional<MapPropertiesAnswer> answer = dialogs.mapProperties(propertiesRequest())) {
         state.MapName = answer->mapName;
-        state.Grid.resize(answer->maxX + 1, answer->maxY + 1);
+        state.grid.resize(answer->maxX + 1, answer->maxY + 1);
     }
     applyProperties();
     RedrawMap();
@@ -178,7 +178,7 @@ void Editor::GetInfo()
 bool Editor::upkeepPending() const
 {
     return state.MiniMapDirty || picker.BlockCornersChanged || state.ViewChanged || state.ToolsRefresh
-        || state.ScrollRequest || state.SelectedTile != picker.LastSelectedTile;
+        || state.scrollRequest || state.SelectedTile != picker.LastSelectedTile;
 }
 
 void Editor::settle()

@@ -153,7 +153,7 @@ void exportBitmap(Editor &editor)
     } else if (const std::optional<QString> clash = mason::findOutputClash({editor.state.TileFile}, {path})) {
         editor.dialogs.inform(path + QStringLiteral(" could not be written: ") + *clash, ProgramTitle,
                               MessageIcon::Critical);
-    } else if (!saveBitmapExport(path, editor.view.Surface, &error)) {
+    } else if (!saveBitmapExport(path, editor.view.surface, &error)) {
         editor.dialogs.inform(path + QStringLiteral(" could not be written: ") + error, ProgramTitle,
                               MessageIcon::Critical);
     }

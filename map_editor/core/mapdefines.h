@@ -78,7 +78,7 @@ private:
 
 // The program-wide editing state that every window of tilemason sees.
 struct MapDefines {
-    MapGrid Grid; // MapGrid: 32 x 32 cells at start-up
+    MapGrid grid; // MapGrid: 32 x 32 cells at start-up
     QString MapName = "New";
     QString TileFile; // full path of the loaded tile bitmap
     Integer SheetWidth = 0;
@@ -89,7 +89,7 @@ struct MapDefines {
     Integer ScrollY = 0;  // first visible row
     // Where the mini map asks the main view to scroll; the main window's
     // upkeep applies it (a coordinate beyond the scroll range is dropped).
-    std::optional<QPoint> ScrollRequest;
+    std::optional<QPoint> scrollRequest;
     Integer SelectedTile = -1; // -1: nothing picked (no tile set loaded)
     Integer SelSrcX = 0;
     Integer SelSrcY = 0;
@@ -112,13 +112,13 @@ struct MapDefines {
     PropertiesOpening PropertiesMode = PropertiesOpening::ByNew;
     // The loaded tile bitmap (RGB32), the one copy that the picker, the map
     // view and the mini map all draw from; null until a tile set is loaded.
-    QImage TileBitmap;
+    QImage tileBitmap;
 
-    MapDefines() { Grid.resize(32, 32); }
+    MapDefines() { grid.resize(32, 32); }
 
     // Last column and last row index of the grid.
-    Integer MaxX() const { return static_cast<Integer>(Grid.columns() - 1); }
-    Integer MaxY() const { return static_cast<Integer>(Grid.rows() - 1); }
+    Integer MaxX() const { return static_cast<Integer>(grid.columns() - 1); }
+    Integer MaxY() const { return static_cast<Integer>(grid.rows() - 1); }
 };
 
 // Tiles a row of the sheet holds at a tile size: SheetWidth \ size. A

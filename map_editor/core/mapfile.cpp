@@ -190,15 +190,15 @@ QByteArray formatMapFile(const MapDefines &state, const QString &name)
 {
     const QByteArray crlf("\r\n");
     QByteArray out;
-    const int columns = state.Grid.columns();
-    const int rows = state.Grid.rows();
+    const int columns = state.grid.columns();
+    const int rows = state.grid.rows();
     out.reserve(64 + columns * rows * 4);
     out += state.TileFile.toUtf8() + crlf;
     out += sizeLine(state.MaxX()) + crlf;
     out += sizeLine(state.MaxY()) + crlf;
     for (int x = 0; x < columns; ++x) {
         for (int y = 0; y < rows; ++y) {
-            out += QByteArray::number(state.Grid(x, y).Tile);
+            out += QByteArray::number(state.grid(x, y).Tile);
             out += ',';
         }
     }
@@ -341,7 +341,7 @@ std::optional<LoadedMap> loadMapFile(const QString &path, QString *error)
     std::optional<MapFileData> data = loadMapFileData(path, error);
     if (!data)
         return std::nullopt;
-    std::optional<QImage> tiles = readTileBitmap(data->tileFile, error);
+    std::optional<QImage> tiles = loadTileBitmap(data->tileFile, error);
     if (!tiles) {
         if (error)
             *error = QStringLiteral("the tile bitmap %1 could not be loaded: %2").arg(data->tileFile, *error);
@@ -358,9 +358,9 @@ std::optional<LoadedMap> loadMapFile(const QString &path, QString *error)
 void applyLoadedMap(MapDefines &state, const LoadedMap &map)
 {
     state.TileFile = map.file.tileFile;
-    state.Grid = map.grid;
+    state.grid = map.grid;
     state.MapName = map.name;
-    state.TileBitmap = map.tiles;
+    state.tileBitmap = map.tiles;
     state.SheetWidth = static_cast<Integer>(map.tiles.width());
     state.SheetHeight = static_cast<Integer>(map.tiles.height());
 }

@@ -19,9 +19,9 @@ Integer checked(double value)
 } // namespace
 
 MapView::MapView(MapDefines &state, const QImage &preview)
-    : Surface(ClientWidth, ClientHeight, QImage::Format_RGB32), m_state(state), m_preview(preview)
+    : surface(ClientWidth, ClientHeight, QImage::Format_RGB32), m_state(state), m_preview(preview)
 {
-    Surface.fill(Background);
+    surface.fill(Background);
     horizontalScroll.Max = 1;
     verticalScroll.Max = 1;
 }
@@ -35,28 +35,28 @@ int MapView::scrollRangeMax(int lastIndex, int zoom, int clientSize)
 
 void MapView::RedrawMap()
 {
-    Surface.fill(Background);
-    if (!m_state.TileBitmap.isNull()) {
-        QPainter painter(&Surface);
+    surface.fill(Background);
+    if (!m_state.tileBitmap.isNull()) {
+        QPainter painter(&surface);
         const int cell = 8 * m_state.Zoom;
         // Cells outside the surface would be clipped anyway; they are skipped.
         const int firstX = std::max<int>(0, m_state.ScrollX);
         const int firstY = std::max<int>(0, m_state.ScrollY);
         for (int y = firstY; y <= m_state.MaxY(); ++y) {
             const int top = ScaleBy(y, cell) - ScaleBy(m_state.ScrollY, cell);
-            if (top >= Surface.height())
+            if (top >= surface.height())
                 break;
             for (int x = firstX; x <= m_state.MaxX(); ++x) {
                 const int left = ScaleBy(x, cell) - ScaleBy(m_state.ScrollX, cell);
-                if (left >= Surface.width())
+                if (left >= surface.width())
                     break;
-                const MapCell &c = m_state.Grid(x, y);
+                const MapCell &c = m_state.grid(x, y);
                 if (c.Tile > -1)
-                    painter.drawImage(QRect(left, top, cell, cell), m_state.TileBitmap, QRect(c.SrcX, c.SrcY, 8, 8));
+                    painter.drawImage(QRect(left, top, cell, cell), m_state.tileBitmap, QRect(c.SrcX, c.SrcY, 8, 8));
             }
         }
     }
-    Dirty = Surface.rect();
+    dirty = surface.rect();
     m_state.MiniMapDirty = true;
     m_state.ViewChanged = true;
 }
@@ -92,9 +92,9 @@ bool settleAxis(ScrollRange &range, int max, Integer &position, std::optional<in
 
 bool MapView::ChangeValue()
 {
-    if (!m_state.ScrollRequest && !m_state.ViewChanged)
+    if (!m_state.scrollRequest && !m_state.ViewChanged)
         return false;
-    const std::optional<QPoint> request = std::exchange(m_state.ScrollRequest, std::nullopt);
+    const std::optional<QPoint> request = std::exchange(m_state.scrollRequest, std::nullopt);
     const bool movedX = settleAxis(horizontalScroll, scrollRangeMax(m_state.MaxX(), m_state.Zoom, ClientWidth),
                                    m_state.ScrollX, request ? std::optional<int>(request->x()) : std::nullopt);
     const bool movedY = settleAxis(verticalScroll, scrollRangeMax(m_state.MaxY(), m_state.Zoom, ClientHeight),
@@ -163,15 +163,15 @@ void MapView::PaintTile(double px, double py)
         return;
     const int cx = SnapDown(px, cell) / int(cell) + m_state.ScrollX;
     const int cy = SnapDown(py, cell) / int(cell) + m_state.ScrollY;
-    if (!m_state.Grid.contains(cx, cy))
+    if (!m_state.grid.contains(cx, cy))
         return;
 
     {
-        QPainter painter(&Surface);
+        QPainter painter(&surface);
         QRect target;
         if (m_state.TileSize == 8) {
             target = QRect(SnapDown(px, cell), SnapDown(py, cell), int(cell), int(cell));
-            painter.drawImage(target, m_state.TileBitmap, QRect(m_state.SelSrcX, m_state.SelSrcY, 8, 8));
+            painter.drawImage(target, m_state.tileBitmap, QRect(m_state.SelSrcX, m_state.SelSrcY, 8, 8));
         } else {
             const int side = ScaleBy(m_state.TileSize, m_state.Zoom);
             target = QRect(SnapDown(px, side), SnapDown(py, side), side, side);
@@ -181,12 +181,12 @@ void MapView::PaintTile(double px, double py)
     }
 
     m_state.CurrentTile = m_state.SelectedTile;
-    m_state.Grid(cx, cy) = {m_state.SelSrcX, m_state.SelSrcY, m_state.CurrentTile};
+    m_state.grid(cx, cy) = {m_state.SelSrcX, m_state.SelSrcY, m_state.CurrentTile};
     if (m_state.TileSize == 16) {
         const double lower = m_state.SheetWidth / 8.0;
         auto write = [this](int x, int y, double srcX, double srcY, double tile) {
-            if (m_state.Grid.contains(x, y))
-                m_state.Grid(x, y) = {checked(srcX), checked(srcY), checked(tile)};
+            if (m_state.grid.contains(x, y))
+                m_state.grid(x, y) = {checked(srcX), checked(srcY), checked(tile)};
         };
         write(cx + 1, cy, m_state.SelSrcX + 8, m_state.SelSrcY, m_state.CurrentTile + 1);
         write(cx, cy + 1, m_state.SelSrcX, m_state.SelSrcY + 8, lower + m_state.CurrentTile);
@@ -216,17 +216,17 @@ void MapView::PaintBlock(double px, double py)
         return;
 
     {
-        QPainter painter(&Surface);
+        QPainter painter(&surface);
         for (int i = 0; i < m_state.BlockHeight; ++i) {
             for (int j = 0; j < m_state.BlockWidth; ++j) {
                 // The scroll position is never negative, so a cell inside the
                 // grid also lies inside it counted from the view's corner.
-                if (!m_state.Grid.contains(bx + j, by + i))
+                if (!m_state.grid.contains(bx + j, by + i))
                     continue;
                 m_state.CurrentTile = checked(double(m_state.BlockTopLeft) + double(i) * perRow + j);
-                MapCell &cell = m_state.Grid(bx + j, by + i);
+                MapCell &cell = m_state.grid(bx + j, by + i);
                 cell = {checked(sx0 + double(j) * tile), checked(sy0 + double(i) * tile), m_state.CurrentTile};
-                painter.drawImage(QRect(SnapDown(px, z) + j * z, SnapDown(py, z) + i * z, z, z), m_state.TileBitmap,
+                painter.drawImage(QRect(SnapDown(px, z) + j * z, SnapDown(py, z) + i * z, z, z), m_state.tileBitmap,
                                   QRect(cell.SrcX, cell.SrcY, tile, tile));
             }
         }
@@ -239,7 +239,7 @@ void MapView::ClearMap()
 {
     for (int y = 0; y <= m_state.MaxY(); ++y)
         for (int x = 0; x <= m_state.MaxX(); ++x)
-            m_state.Grid(x, y) = MapCell{};
+            m_state.grid(x, y) = MapCell{};
     RedrawMap();
 }
 

@@ -26,14 +26,14 @@ public:
     // source of 16 x 16 painting.
     MapView(MapDefines &state, const QImage &preview);
 
-    QImage Surface; // the client area's persistent drawing
+    QImage surface; // the client area's persistent drawing
     // The scroll bars' ranges; their values are ScrollX and ScrollY.
     ScrollRange horizontalScroll;
     ScrollRange verticalScroll;
     QRect cellCursor;                   // the square under the pointer, where painting goes
     QRgb cellCursorColour = CursorBlue; // white while the left button paints
     QSize mapFrame;                     // frame around the whole map at the view's top-left
-    QRect Dirty;                        // part of Surface drawn since the window last showed it
+    QRect dirty;                        // part of surface drawn since the window last showed it
 
     // The largest scroll value for a map whose last index is lastIndex: one
     // step more than the hidden part needs, at least 1.
@@ -45,7 +45,7 @@ public:
     // verticalScroll likewise; with disableOnly the rule never enables.
     void scrollBarRule(bool disableOnly = false);
     // The scroll-range upkeep: lays out the ranges after a full redraw and
-    // applies the mini map's ScrollRequest; false when nothing asked for it.
+    // applies the mini map's scrollRequest; false when nothing asked for it.
     bool ChangeValue();
     // The user moved a scroll bar (or its value was set): take the value and redraw.
     void scrollBarChanged(Qt::Orientation orientation, int value);
@@ -63,7 +63,7 @@ public:
     void ClearMap();
 
 private:
-    void markDirty(const QRect &rect) { Dirty = Dirty.united(rect); }
+    void markDirty(const QRect &rect) { dirty = dirty.united(rect); }
 
     MapDefines &m_state;
     const QImage &m_preview;

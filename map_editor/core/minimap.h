@@ -21,14 +21,14 @@ public:
 
     MiniMap(MapDefines &state, const MapView &view);
 
-    QImage Image;           // black until the first drawing
+    QImage image;           // black until the first drawing
     QRect viewRect;         // the part the main view shows, in mini-map pixels
-    bool ImageDirty = true; // Image or viewRect changed since the window showed them
+    bool imageDirty = true; // image or viewRect changed since the window showed them
 
     // Redraws every cell; empty cells stay black. Clears MiniMapDirty.
     void DrawMiniMap();
     // Places the view rectangle at the view's position (or the position asked
-    // for in ScrollRequest, not yet applied) and size.
+    // for in scrollRequest, not yet applied) and size.
     void placeRectangle();
     // Re-places the rectangle when ToolsRefresh asks for it: the view's
     // upkeep sets it whenever the view may have moved or been re-laid out.

@@ -50,9 +50,9 @@ void TilePicker::RedrawTile()
         // Every square of the visible window of the sheet, copied whole; the
         // sheet's own edge and the picker's edge clip.
         QPainter painter(&pickerImage);
-        painter.drawImage(QPoint(-offX(), -offY()), m_state.TileBitmap);
+        painter.drawImage(QPoint(-offX(), -offY()), m_state.tileBitmap);
     }
-    PickerDirty = true;
+    pickerDirty = true;
     updateblit(Qt::LeftButton, Qt::NoModifier, LastPickX, LastPickY);
     BlockCornersChanged = true;
 }
@@ -78,7 +78,7 @@ void TilePicker::updateblit(Qt::MouseButtons button, Qt::KeyboardModifiers, doub
     m_state.SelectedTile = m_state.CurrentTile;
     LastPickX = static_cast<float>(x);
     LastPickY = static_cast<float>(y);
-    PickerDirty = true;
+    pickerDirty = true;
 }
 
 void TilePicker::mouseDown(Qt::MouseButtons button, Qt::KeyboardModifiers shift, double x, double y)
@@ -173,8 +173,8 @@ void TilePicker::resetScrollRanges()
     const double step = double(m_state.Zoom) * m_state.TileSize;
     horizontalScroll.Value = 0;
     verticalScroll.Value = 0;
-    horizontalScroll.Max = int(std::floor(m_state.TileBitmap.width() / step)) - 15;
-    verticalScroll.Max = int(std::floor(m_state.TileBitmap.height() / step)) - 15;
+    horizontalScroll.Max = int(std::floor(m_state.tileBitmap.width() / step)) - 15;
+    verticalScroll.Max = int(std::floor(m_state.tileBitmap.height() / step)) - 15;
 }
 
 void TilePicker::clampScrollRanges()

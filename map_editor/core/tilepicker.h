@@ -38,7 +38,7 @@ public:
     QString pointerRowText;                       // grid row
     QString pickedTileText = QStringLiteral("0"); // the picked tile's number
     QString toolText;                             // the current tool's label
-    bool PickerDirty = true;                      // pickerImage or previewImage changed since shown
+    bool pickerDirty = true;                      // pickerImage or previewImage changed since shown
 
     int offX() const { return horizontalScroll.Value * m_state.TileSize; }
     int offY() const { return verticalScroll.Value * m_state.TileSize; }

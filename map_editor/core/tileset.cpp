@@ -4,7 +4,7 @@
 
 namespace tilemason {
 
-std::optional<QImage> readTileBitmap(const QString &path, QString *error)
+std::optional<QImage> loadTileBitmap(const QString &path, QString *error)
 {
     auto fail = [error](const QString &reason) -> std::optional<QImage> {
         if (error)
@@ -18,7 +18,7 @@ std::optional<QImage> readTileBitmap(const QString &path, QString *error)
     limits.maxPixels = MaxSheetPixels;
     // A sheet is a picture of any type Qt reads, its name's suffix included.
     limits.otherFormats = true;
-    const mason::Picture picture = mason::readPicture(path, limits);
+    const mason::Picture picture = mason::loadPicture(path, limits);
     if (picture.fault != mason::PictureFault::None)
         return fail(picture.error);
     const QImage &image = picture.image;
@@ -27,12 +27,12 @@ std::optional<QImage> readTileBitmap(const QString &path, QString *error)
 
 bool loadTileBitmap(MapDefines &state, const QString &path, QString *error)
 {
-    std::optional<QImage> image = readTileBitmap(path, error);
+    std::optional<QImage> image = loadTileBitmap(path, error);
     if (!image)
         return false;
-    state.TileBitmap = std::move(*image);
-    state.SheetWidth = static_cast<Integer>(state.TileBitmap.width());
-    state.SheetHeight = static_cast<Integer>(state.TileBitmap.height());
+    state.tileBitmap = std::move(*image);
+    state.SheetWidth = static_cast<Integer>(state.tileBitmap.width());
+    state.SheetHeight = static_cast<Integer>(state.tileBitmap.height());
     return true;
 }
 

@@ -95,10 +95,10 @@ TEST(CExport, RowsAreMapRowsAtEitherTileSize)
 {
     MapDefines state;
     state.MapName = "wide";
-    state.Grid.resize(3, 2);
+    state.grid.resize(3, 2);
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 2; ++y)
-            state.Grid(x, y).Tile = static_cast<Integer>(16 * y + x);
+            state.grid(x, y).Tile = static_cast<Integer>(16 * y + x);
     const QByteArray expected = "const u8 wide[ 3 * 2 ] = {\r\n0x00,0x01,0x02,\r\n0x10,0x11,0x12,\r\n\r\n};\r\n";
     EXPECT_EQ(formatCExport(state), expected);
     state.TileSize = 16; // 16x16 painting writes 8x8 numbers into every cell: all of them are exported

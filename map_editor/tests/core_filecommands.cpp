@@ -42,7 +42,7 @@ protected:
     // Some tiles in the grid, an empty cell among them.
     void paintSome()
     {
-        MapGrid &grid = editor.state.Grid;
+        MapGrid &grid = editor.state.grid;
         for (int x = 0; x < grid.columns(); ++x)
             for (int y = 0; y < grid.rows(); ++y)
                 grid(x, y).Tile = static_cast<Integer>((x + 3 * y) % 100);
@@ -140,14 +140,14 @@ TEST_F(FileCommands, SaveThenLoadGivesTheMapBack)
 {
     loadTiles(sheet);
     paintSome();
-    const std::vector<int> painted = tilesColumnMajor(editor.state.Grid);
+    const std::vector<int> painted = tilesColumnMajor(editor.state.grid);
     const QString path = dir.filePath("castle.map");
     dialogs.chooseFile(path);
     SaveMap(editor);
 
     // Replace everything: another sheet, another size, another name.
     loadTiles(tilemason::testing::WriteSheet(dir, 64, 64, "other.bmp"));
-    editor.state.Grid.resize(10, 5);
+    editor.state.grid.resize(10, 5);
     editor.state.MapName = "other";
     dialogs.messages.clear();
 
@@ -162,19 +162,19 @@ TEST_F(FileCommands, SaveThenLoadGivesTheMapBack)
     const MapDefines &d = editor.state;
     EXPECT_EQ(d.MaxX(), 31);
     EXPECT_EQ(d.MaxY(), 31);
-    EXPECT_EQ(d.Grid.columns(), 32);
-    EXPECT_EQ(tilesColumnMajor(d.Grid), painted);
-    EXPECT_EQ(d.Grid(5, 2).SrcX, (11 % 16) * 8); // tile 11 in a sheet of 16 tiles a row
-    EXPECT_EQ(d.Grid(5, 2).SrcY, 0);
+    EXPECT_EQ(d.grid.columns(), 32);
+    EXPECT_EQ(tilesColumnMajor(d.grid), painted);
+    EXPECT_EQ(d.grid(5, 2).SrcX, (11 % 16) * 8); // tile 11 in a sheet of 16 tiles a row
+    EXPECT_EQ(d.grid(5, 2).SrcY, 0);
     EXPECT_EQ(d.MapName, "castle.map");
     EXPECT_EQ(editor.title, "Tilemason - castle.map");
     EXPECT_EQ(d.TileFile, sheet);
     EXPECT_EQ(d.SheetWidth, 128);
-    EXPECT_EQ(d.TileBitmap.size(), QSize(128, 64));
+    EXPECT_EQ(d.tileBitmap.size(), QSize(128, 64));
     EXPECT_EQ(d.SelectedTile, 0); // the sheet's top-left tile is picked
     // The view shows the loaded map: cell (1, 0) holds tile 1 of the sheet.
-    const QImage tileImage = d.TileBitmap.copy(8, 0, 8, 8);
-    EXPECT_EQ(editor.view.Surface.copy(8, 0, 8, 8), tileImage);
+    const QImage tileImage = d.tileBitmap.copy(8, 0, 8, 8);
+    EXPECT_EQ(editor.view.surface.copy(8, 0, 8, 8), tileImage);
 }
 
 TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
@@ -182,7 +182,7 @@ TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
     loadTiles(sheet);
     paintSome();
     editor.state.MapName = "kept.map";
-    const std::vector<int> before = tilesColumnMajor(editor.state.Grid);
+    const std::vector<int> before = tilesColumnMajor(editor.state.grid);
     const QString textSheet = dir.filePath("notes.bmp");
     ASSERT_TRUE(writeAll(textSheet, "not a picture"));
 
@@ -212,11 +212,11 @@ TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
         EXPECT_TRUE(dialogs.messages.empty()) << c.what;
         EXPECT_EQ(d.MaxX(), 31) << c.what;
         EXPECT_EQ(d.MaxY(), 31) << c.what;
-        EXPECT_EQ(tilesColumnMajor(d.Grid), before) << c.what;
+        EXPECT_EQ(tilesColumnMajor(d.grid), before) << c.what;
         EXPECT_EQ(d.MapName, "kept.map") << c.what;
         EXPECT_EQ(d.TileFile, sheet) << c.what;
         EXPECT_EQ(d.SheetWidth, 128) << c.what;
-        EXPECT_EQ(d.TileBitmap.size(), QSize(128, 64)) << c.what;
+        EXPECT_EQ(d.tileBitmap.size(), QSize(128, 64)) << c.what;
     }
     dialogs.cancelFile();
     LoadMap(editor);
@@ -274,12 +274,12 @@ TEST_F(FileCommands, ExportBitmapSavesTheViewInTheStartDirectory)
     const QString path = dir.filePath("New.bmp");
     QImage saved(path);
     ASSERT_FALSE(saved.isNull());
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), editor.view.Surface.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), editor.view.surface.convertToFormat(QImage::Format_RGB32));
 
     editor.setZoom(2); // another picture, same file
     exportBitmap(editor);
     saved = QImage(path);
-    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), editor.view.Surface.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), editor.view.surface.convertToFormat(QImage::Format_RGB32));
     EXPECT_TRUE(dialogs.messages.empty());
 
     setBitmapExportDirectory(dir.filePath("not/there"));

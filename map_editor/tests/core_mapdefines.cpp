@@ -65,8 +65,8 @@ TEST(TileNumbering, RowMajorWithWholeSquaresPerRow)
 TEST(MapDefines, StartValues)
 {
     MapDefines d;
-    EXPECT_EQ(d.Grid.columns(), 32);
-    EXPECT_EQ(d.Grid.rows(), 32);
+    EXPECT_EQ(d.grid.columns(), 32);
+    EXPECT_EQ(d.grid.rows(), 32);
     EXPECT_EQ(d.MapName, "New");
     EXPECT_EQ(d.CurrentTool, PaintTool::NormalPaint);
     EXPECT_EQ(toolLabel(d.CurrentTool), "Normal Paint");
@@ -75,7 +75,7 @@ TEST(MapDefines, StartValues)
     EXPECT_EQ(d.Zoom, 1);
     EXPECT_FALSE(d.ViewChanged);
     EXPECT_FALSE(d.LastCursorX.has_value());
-    EXPECT_EQ(d.Grid(31, 31).Tile, 0);
+    EXPECT_EQ(d.grid(31, 31).Tile, 0);
 }
 
 TEST(MapDefines, MaxXAndMaxYFollowEveryResizeAndARefusedSizeChangesNothing)
@@ -83,19 +83,19 @@ TEST(MapDefines, MaxXAndMaxYFollowEveryResizeAndARefusedSizeChangesNothing)
     MapDefines d;
     EXPECT_EQ(d.MaxX(), 31);
     EXPECT_EQ(d.MaxY(), 31);
-    d.Grid(2, 2).Tile = 7;
-    d.Grid.resize(37, 25);
+    d.grid(2, 2).Tile = 7;
+    d.grid.resize(37, 25);
     EXPECT_EQ(d.MaxX(), 36);
     EXPECT_EQ(d.MaxY(), 24);
-    EXPECT_EQ(d.Grid(2, 2).Tile, 0); // resizing clears
-    d.Grid.resize(MaxGridCells, 1);
+    EXPECT_EQ(d.grid(2, 2).Tile, 0); // resizing clears
+    d.grid.resize(MaxGridCells, 1);
     EXPECT_EQ(d.MaxX(), MaxGridCells - 1);
     EXPECT_EQ(d.MaxY(), 0);
     const int refused[][2] = {{0, 5}, {5, 0}, {-1, 5}, {MaxGridCells + 1, 5}, {5, 40000}};
     for (const auto &size : refused) {
-        EXPECT_THROW(d.Grid.resize(size[0], size[1]), std::invalid_argument) << size[0] << "x" << size[1];
-        EXPECT_EQ(d.Grid.columns(), MaxGridCells);
-        EXPECT_EQ(d.Grid.rows(), 1);
+        EXPECT_THROW(d.grid.resize(size[0], size[1]), std::invalid_argument) << size[0] << "x" << size[1];
+        EXPECT_EQ(d.grid.columns(), MaxGridCells);
+        EXPECT_EQ(d.grid.rows(), 1);
     }
 }
 
@@ -123,7 +123,7 @@ TEST(TileBitmap, LoadsBmpAndRefusesWhatIsNotAPicture)
     ASSERT_TRUE(loadTileBitmap(d, bmp));
     EXPECT_EQ(d.SheetWidth, 24);
     EXPECT_EQ(d.SheetHeight, 16);
-    EXPECT_EQ(d.TileBitmap.pixel(5, 5), qRgb(1, 2, 3));
+    EXPECT_EQ(d.tileBitmap.pixel(5, 5), qRgb(1, 2, 3));
     EXPECT_TRUE(d.TileFile.isEmpty()); // the command sets it once it succeeded
 
     QFile junk(dir.filePath("junk.bmp"));

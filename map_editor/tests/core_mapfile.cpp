@@ -30,7 +30,7 @@ TEST(MapFileFormat, SizeLinesKeepTheSignPosition)
 {
     MapDefines state;
     state.TileFile = "t.bmp";
-    state.Grid.resize(64, 1);
+    state.grid.resize(64, 1);
     const QList<QByteArray> lines = formatMapFile(state, "n").split('\n');
     EXPECT_EQ(lines[1], " 63 \r");
     EXPECT_EQ(lines[2], " 0 \r");
@@ -64,10 +64,10 @@ TEST(MapFileRoundTrip, SaveThenLoadGivesEveryCellBack)
     const QString sheet = tilemason::testing::WriteSheet(dir, 128, 64);
     MapDefines state;
     state.TileFile = sheet;
-    state.Grid.resize(37, 25);
+    state.grid.resize(37, 25);
     for (int x = 0; x < 37; ++x)
         for (int y = 0; y < 25; ++y)
-            state.Grid(x, y).Tile = static_cast<Integer>((x * 31 + y * 7) % 140 - 1); // includes -1 and > 127
+            state.grid(x, y).Tile = static_cast<Integer>((x * 31 + y * 7) % 140 - 1); // includes -1 and > 127
     const QString path = dir.filePath("round.map");
     QString error;
     ASSERT_TRUE(saveMapFile(path, state, "round.map", &error)) << qPrintable(error);
@@ -80,7 +80,7 @@ TEST(MapFileRoundTrip, SaveThenLoadGivesEveryCellBack)
     EXPECT_EQ(map->file.maxY, 24);
     ASSERT_EQ(map->grid.columns(), 37);
     ASSERT_EQ(map->grid.rows(), 25);
-    EXPECT_EQ(tilesColumnMajor(map->grid), tilesColumnMajor(state.Grid));
+    EXPECT_EQ(tilesColumnMajor(map->grid), tilesColumnMajor(state.grid));
     // 16 tiles a row in a 128-pixel-wide sheet; -1 gives (-8, 0), never drawn.
     for (int x = 0; x < 37; ++x) {
         for (int y = 0; y < 25; ++y) {
@@ -97,8 +97,8 @@ TEST(MapFileRoundTrip, SaveThenLoadGivesEveryCellBack)
     EXPECT_EQ(loaded.MapName, "round.map");
     EXPECT_EQ(loaded.SheetWidth, 128);
     EXPECT_EQ(loaded.SheetHeight, 64);
-    EXPECT_EQ(loaded.TileBitmap.size(), QSize(128, 64));
-    EXPECT_EQ(tilesColumnMajor(loaded.Grid), tilesColumnMajor(state.Grid));
+    EXPECT_EQ(loaded.tileBitmap.size(), QSize(128, 64));
+    EXPECT_EQ(tilesColumnMajor(loaded.grid), tilesColumnMajor(state.grid));
 }
 
 TEST(MapFileRead, FourLineFileTakesItsNameFromThePath)
@@ -312,7 +312,7 @@ TEST(MapFileSave, FailedSaveKeepsThePreviousFile)
     ASSERT_TRUE(writeAll(path, previous));
 
     MapDefines big;
-    big.Grid.resize(256, 256); // about 130 KB of text
+    big.grid.resize(256, 256); // about 130 KB of text
 
     // Let the process write files of at most 4 KB, so the save fails midway.
     QString error;

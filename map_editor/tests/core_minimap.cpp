@@ -7,14 +7,14 @@ using MiniMapTest = EditorTest;
 
 TEST_F(MiniMapTest, StartsBlackAndDrawsTwoPixelsACellAfterTheFirstRedraw)
 {
-    EXPECT_EQ(editor.miniMap.Image.size(), QSize(91, 65));
-    EXPECT_EQ(editor.miniMap.Image.pixel(10, 10), qRgb(0, 0, 0)); // no tile set: nothing to draw
+    EXPECT_EQ(editor.miniMap.image.size(), QSize(91, 65));
+    EXPECT_EQ(editor.miniMap.image.pixel(10, 10), qRgb(0, 0, 0)); // no tile set: nothing to draw
     loadSheet(64, 64);
-    d.Grid(3, 2) = {8, 16, 17};
-    d.Grid(4, 2) = {0, 0, -1};
+    d.grid(3, 2) = {8, 16, 17};
+    d.grid(4, 2) = {0, 0, -1};
     editor.RedrawMap();
     editor.settle();
-    const QImage &m = editor.miniMap.Image;
+    const QImage &m = editor.miniMap.image;
     for (QPoint p : {QPoint(6, 4), QPoint(7, 5)})
         EXPECT_EQ(m.pixel(p), SquareColour(8, 16));
     EXPECT_EQ(m.pixel(8, 4), qRgb(0, 0, 0)); // the empty cell stays black
@@ -27,27 +27,27 @@ TEST_F(MiniMapTest, RedrawsOnlyWhenTheMapWasDrawnInto)
 {
     loadSheet(64, 64);
     const QRgb sentinel = qRgb(1, 2, 3);
-    editor.miniMap.Image.setPixel(20, 20, sentinel);
+    editor.miniMap.image.setPixel(20, 20, sentinel);
     editor.view.pointer(Qt::NoButton, 30, 30); // a pointer move draws nothing
     editor.settle();
-    EXPECT_EQ(editor.miniMap.Image.pixel(20, 20), sentinel);
+    EXPECT_EQ(editor.miniMap.image.pixel(20, 20), sentinel);
     editor.picker.mouseDown(Qt::LeftButton, Qt::NoModifier, 9, 1); // tile 1
     editor.view.pointer(Qt::LeftButton, 80, 80);                   // paints cell (10, 10)
     editor.settle();
-    EXPECT_EQ(editor.miniMap.Image.pixel(20, 20), SquareColour(8, 0));
+    EXPECT_EQ(editor.miniMap.image.pixel(20, 20), SquareColour(8, 0));
 }
 
 TEST_F(MiniMapTest, ALargeMapIsClippedAtTheEdge)
 {
     loadSheet(64, 64);
     sizeMap(64, 64);
-    d.Grid(45, 32) = {8, 8, 9};
-    d.Grid(46, 33) = {8, 8, 9};
+    d.grid(45, 32) = {8, 8, 9};
+    d.grid(46, 33) = {8, 8, 9};
     editor.RedrawMap();
     editor.settle();
-    EXPECT_EQ(editor.miniMap.Image.size(), QSize(91, 65));
-    EXPECT_EQ(editor.miniMap.Image.pixel(90, 64), SquareColour(8, 8));
-    EXPECT_EQ(editor.miniMap.Image.pixel(89, 63), SquareColour(0, 0));
+    EXPECT_EQ(editor.miniMap.image.size(), QSize(91, 65));
+    EXPECT_EQ(editor.miniMap.image.pixel(90, 64), SquareColour(8, 8));
+    EXPECT_EQ(editor.miniMap.image.pixel(89, 63), SquareColour(0, 0));
 }
 
 TEST_F(MiniMapTest, RectangleOutlinesTheCellsTheViewShows)
@@ -89,13 +89,13 @@ TEST_F(MiniMapTest, ClicksCentreTheViewClampedToTheScrollMaxima)
         EXPECT_EQ(editor.miniMap.viewRect.topLeft(), QPoint(2 * c.scrollX, 2 * c.scrollY));
     }
     // The main view was redrawn at the new position.
-    d.Grid(10, 4) = {8, 8, 9};
+    d.grid(10, 4) = {8, 8, 9};
     editor.miniMap.mouseDown(Qt::LeftButton, 60, 40);
     editor.miniMap.mouseDown(Qt::LeftButton, 0, 0);
     editor.settle();
     editor.miniMap.mouseDown(Qt::LeftButton, 60, 40);
     editor.settle();
-    EXPECT_EQ(editor.view.Surface.pixel(3, 3), SquareColour(8, 8));
+    EXPECT_EQ(editor.view.surface.pixel(3, 3), SquareColour(8, 8));
 }
 
 TEST_F(MiniMapTest, AClickInTheFarCornerOfASmallerMapReachesBothMaxima)
@@ -116,12 +116,12 @@ TEST_F(MiniMapTest, DraggingMovesTheRectangleAtOnce)
     sizeMap(64, 64, 2);
     // The drag asks the view to scroll at once; the view applies it at its upkeep.
     editor.miniMap.mouseMove(Qt::LeftButton, 21, 13);
-    EXPECT_EQ(d.ScrollRequest, QPoint(10, 6));
+    EXPECT_EQ(d.scrollRequest, QPoint(10, 6));
     EXPECT_EQ(editor.miniMap.viewRect.topLeft(), QPoint(20, 12));
     editor.miniMap.mouseMove(Qt::LeftButton, 500, -40);
-    EXPECT_EQ(d.ScrollRequest, QPoint(25, 0));
+    EXPECT_EQ(d.scrollRequest, QPoint(25, 0));
     editor.miniMap.mouseMove(Qt::RightButton, 10, 10); // not the left button alone
-    EXPECT_EQ(d.ScrollRequest, QPoint(25, 0));
+    EXPECT_EQ(d.scrollRequest, QPoint(25, 0));
     editor.settle();
     EXPECT_EQ(d.ScrollX, 25);
     EXPECT_EQ(d.ScrollY, 0);

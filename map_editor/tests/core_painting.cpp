@@ -29,22 +29,22 @@ TEST_F(PaintingTest, ZoomTwoPressPaintsTheSnappedCellAndOnlyThatTile)
     pick(3, 2); // tile 35
     editor.setZoom(2);
     editor.settle();
-    const QImage before = editor.view.Surface.copy();
-    editor.view.Dirty = QRect();
+    const QImage before = editor.view.surface.copy();
+    editor.view.dirty = QRect();
     editor.view.pointer(Qt::LeftButton, 37, 20);
     EXPECT_EQ(d.MouseX, 32);
     EXPECT_EQ(d.MouseY, 16);
     EXPECT_EQ(editor.view.cellCursor, QRect(32, 16, 16, 16));
     EXPECT_EQ(editor.view.cellCursorColour, MapView::CursorWhite);
-    const MapCell &cell = d.Grid(2, 1);
+    const MapCell &cell = d.grid(2, 1);
     EXPECT_EQ(cell.Tile, 35);
     EXPECT_EQ(cell.SrcX, 24);
     EXPECT_EQ(cell.SrcY, 16);
     EXPECT_EQ(d.CurrentTile, 35);
     EXPECT_TRUE(d.MiniMapDirty);
-    EXPECT_EQ(editor.view.Dirty, QRect(32, 16, 16, 16));
-    EXPECT_EQ(editor.view.Surface.pixel(40, 24), SquareColour(24, 16));
-    EXPECT_TRUE(sameOutside(before, editor.view.Surface, QRect(32, 16, 16, 16)));
+    EXPECT_EQ(editor.view.dirty, QRect(32, 16, 16, 16));
+    EXPECT_EQ(editor.view.surface.pixel(40, 24), SquareColour(24, 16));
+    EXPECT_TRUE(sameOutside(before, editor.view.surface, QRect(32, 16, 16, 16)));
     EXPECT_FALSE(d.ViewChanged); // no full redraw
     editor.view.pointerUp(Qt::LeftButton);
     EXPECT_EQ(editor.view.cellCursorColour, MapView::CursorBlue);
@@ -56,8 +56,8 @@ TEST_F(PaintingTest, APressRightOfTheMapPaintsTheLastColumn)
     pick(1, 0);
     editor.view.pointer(Qt::LeftButton, 600, 10);
     EXPECT_EQ(d.MouseX, 248);
-    EXPECT_EQ(d.Grid(31, 1).Tile, 1);
-    EXPECT_EQ(d.Grid(30, 1).Tile, 0);
+    EXPECT_EQ(d.grid(31, 1).Tile, 1);
+    EXPECT_EQ(d.grid(30, 1).Tile, 0);
 }
 
 TEST_F(PaintingTest, DraggingPaintsEveryCellItPasses)
@@ -67,8 +67,8 @@ TEST_F(PaintingTest, DraggingPaintsEveryCellItPasses)
     for (int x = 0; x < 40; x += 4)
         editor.view.pointer(Qt::LeftButton, x, 3);
     for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(d.Grid(c, 0).Tile, 2) << c;
-    EXPECT_EQ(d.Grid(5, 0).Tile, 0);
+        EXPECT_EQ(d.grid(c, 0).Tile, 2) << c;
+    EXPECT_EQ(d.grid(5, 0).Tile, 0);
 }
 
 TEST_F(PaintingTest, OnlyTheLeftButtonAlonePaints)
@@ -79,7 +79,7 @@ TEST_F(PaintingTest, OnlyTheLeftButtonAlonePaints)
                                        Qt::LeftButton | Qt::RightButton, Qt::LeftButton | Qt::MiddleButton};
     for (Qt::MouseButtons buttons : others) {
         editor.view.pointer(buttons, 37, 20);
-        EXPECT_EQ(d.Grid(4, 2).Tile, 0) << buttons.toInt();
+        EXPECT_EQ(d.grid(4, 2).Tile, 0) << buttons.toInt();
     }
     EXPECT_EQ(editor.view.cellCursor.topLeft(), QPoint(32, 16)); // the cursor moved all the same
     EXPECT_EQ(editor.view.cellCursorColour, MapView::CursorBlue);
@@ -88,7 +88,7 @@ TEST_F(PaintingTest, OnlyTheLeftButtonAlonePaints)
 TEST_F(PaintingTest, NothingIsPaintedWithoutASelectedTile)
 {
     editor.view.pointer(Qt::LeftButton, 20, 20);
-    EXPECT_EQ(d.Grid(2, 2).Tile, 0);
+    EXPECT_EQ(d.grid(2, 2).Tile, 0);
     EXPECT_FALSE(d.MiniMapDirty);
     EXPECT_TRUE(dialogs.messages.empty());
 }
@@ -108,12 +108,12 @@ TEST_F(PaintingTest, SixteenBySixteenTilesNumberTheLowerCellsRoundingHalvesToEve
         d.SelSrcX = 40;
         d.SelSrcY = 0;
         editor.view.PaintTile(0, 0);
-        EXPECT_EQ(d.Grid(0, 0).Tile, c.tiles[0]);
-        EXPECT_EQ(d.Grid(1, 0).Tile, c.tiles[1]);
-        EXPECT_EQ(d.Grid(0, 1).Tile, c.tiles[2]);
-        EXPECT_EQ(d.Grid(1, 1).Tile, c.tiles[3]);
-        EXPECT_EQ(d.Grid(1, 1).SrcX, 48);
-        EXPECT_EQ(d.Grid(1, 1).SrcY, 8);
+        EXPECT_EQ(d.grid(0, 0).Tile, c.tiles[0]);
+        EXPECT_EQ(d.grid(1, 0).Tile, c.tiles[1]);
+        EXPECT_EQ(d.grid(0, 1).Tile, c.tiles[2]);
+        EXPECT_EQ(d.grid(1, 1).Tile, c.tiles[3]);
+        EXPECT_EQ(d.grid(1, 1).SrcX, 48);
+        EXPECT_EQ(d.grid(1, 1).SrcY, 8);
         editor.setTileSize(8);
     }
 }
@@ -124,15 +124,15 @@ TEST_F(PaintingTest, SixteenBySixteenAtTheMapEdgeSkipsCellsOutsideTheGrid)
     editor.setTileSize(16);
     pick(2, 2); // 16 x 16 pick: the square (2, 2), tile 34
     editor.view.pointer(Qt::LeftButton, 255, 255);
-    EXPECT_EQ(d.Grid(30, 30).Tile, 34);
-    EXPECT_EQ(d.Grid(31, 30).Tile, 35);
-    EXPECT_EQ(d.Grid(30, 31).Tile, 50);
-    EXPECT_EQ(d.Grid(31, 31).Tile, 51);
+    EXPECT_EQ(d.grid(30, 30).Tile, 34);
+    EXPECT_EQ(d.grid(31, 30).Tile, 35);
+    EXPECT_EQ(d.grid(30, 31).Tile, 50);
+    EXPECT_EQ(d.grid(31, 31).Tile, 51);
     sizeMap(31, 31); // an odd size: the group's right and lower cells fall outside
     editor.view.pointer(Qt::LeftButton, 245, 245);
-    EXPECT_EQ(d.Grid(30, 30).Tile, 34);
+    EXPECT_EQ(d.grid(30, 30).Tile, 34);
     // The preview is what a 16 x 16 tile paints with.
-    EXPECT_EQ(editor.view.Surface.pixel(240 + 12, 240 + 12), SquareColour(24, 24));
+    EXPECT_EQ(editor.view.surface.pixel(240 + 12, 240 + 12), SquareColour(24, 24));
 }
 
 TEST_F(PaintingTest, AThreeByTwoBlockStampsPickerNumbers)
@@ -149,14 +149,14 @@ TEST_F(PaintingTest, AThreeByTwoBlockStampsPickerNumbers)
     const Integer expected[2][3] = {{17, 18, 19}, {33, 34, 35}};
     for (int i = 0; i < 2; ++i)
         for (int j = 0; j < 3; ++j) {
-            const MapCell &cell = d.Grid(5 + j, 2 + i);
+            const MapCell &cell = d.grid(5 + j, 2 + i);
             EXPECT_EQ(cell.Tile, expected[i][j]);
             EXPECT_EQ(cell.SrcX, 8 + 8 * j);
             EXPECT_EQ(cell.SrcY, 8 + 8 * i);
         }
-    EXPECT_EQ(d.Grid(8, 2).Tile, 0);
+    EXPECT_EQ(d.grid(8, 2).Tile, 0);
     EXPECT_TRUE(d.ViewChanged); // a block ends with a full redraw
-    EXPECT_EQ(editor.view.Surface.pixel(5 * 8 + 17, 2 * 8 + 9), SquareColour(24, 16));
+    EXPECT_EQ(editor.view.surface.pixel(5 * 8 + 17, 2 * 8 + 9), SquareColour(24, 16));
 }
 
 TEST_F(PaintingTest, ABlockAtTheMapEdgeWritesOnlyCellsInsideTheGrid)
@@ -167,25 +167,25 @@ TEST_F(PaintingTest, ABlockAtTheMapEdgeWritesOnlyCellsInsideTheGrid)
     editor.picker.mouseUp(Qt::LeftButton, Qt::NoModifier, 33, 25); // 5 x 4 tiles
     editor.settle();
     editor.view.pointer(Qt::LeftButton, 250, 250); // cell (31, 31)
-    EXPECT_EQ(d.Grid(31, 31).Tile, 0);
+    EXPECT_EQ(d.grid(31, 31).Tile, 0);
     editor.view.pointer(Qt::LeftButton, 8 * 29, 8 * 30); // cell (29, 30)
-    EXPECT_EQ(d.Grid(29, 30).Tile, 0);
-    EXPECT_EQ(d.Grid(31, 30).Tile, 2);
-    EXPECT_EQ(d.Grid(31, 31).Tile, 18);
+    EXPECT_EQ(d.grid(29, 30).Tile, 0);
+    EXPECT_EQ(d.grid(31, 30).Tile, 2);
+    EXPECT_EQ(d.grid(31, 31).Tile, 18);
 }
 
 TEST_F(PaintingTest, ClearScreenTurnsEveryCellIntoTileZero)
 {
     loadSheet(64, 64);
-    d.Grid(3, 3) = {0, 0, -1};
-    d.Grid(4, 4) = {8, 8, 9};
+    d.grid(3, 3) = {0, 0, -1};
+    d.grid(4, 4) = {8, 8, 9};
     editor.ClearMap();
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
-            const MapCell &cell = d.Grid(x, y);
+            const MapCell &cell = d.grid(x, y);
             ASSERT_TRUE(cell.Tile == 0 && cell.SrcX == 0 && cell.SrcY == 0) << x << "," << y;
         }
-    EXPECT_EQ(editor.view.Surface.pixel(3 * 8 + 1, 3 * 8 + 1), SquareColour(0, 0));
+    EXPECT_EQ(editor.view.surface.pixel(3 * 8 + 1, 3 * 8 + 1), SquareColour(0, 0));
 }
 
 TEST_F(PaintingTest, PaintingAfterScrollingWritesTheScrolledCell)
@@ -196,6 +196,6 @@ TEST_F(PaintingTest, PaintingAfterScrollingWritesTheScrolledCell)
     editor.view.scrollBarChanged(Qt::Horizontal, 10);
     editor.view.scrollBarChanged(Qt::Vertical, 4);
     editor.view.pointer(Qt::LeftButton, 17, 33);
-    EXPECT_EQ(d.Grid(11, 6).Tile, 6);
-    EXPECT_EQ(editor.view.Surface.pixel(17, 33), SquareColour(48, 0));
+    EXPECT_EQ(d.grid(11, 6).Tile, 6);
+    EXPECT_EQ(editor.view.surface.pixel(17, 33), SquareColour(48, 0));
 }

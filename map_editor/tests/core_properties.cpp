@@ -97,7 +97,7 @@ using PropertiesCommands = tilemason::testing::EditorTest;
 
 TEST_F(PropertiesCommands, NewTakesTheAnsweredSizeAndNameAndMakesTheGridAnew)
 {
-    d.Grid(3, 3).Tile = 9;
+    d.grid(3, 3).Tile = 9;
     dialogs.propertiesAnswers.push_back(MapPropertiesAnswer{"field", 36, 24});
     editor.NewMap();
     ASSERT_EQ(dialogs.propertiesRequests.size(), 1u);
@@ -107,34 +107,34 @@ TEST_F(PropertiesCommands, NewTakesTheAnsweredSizeAndNameAndMakesTheGridAnew)
     EXPECT_EQ(request.maxX, 31);
     EXPECT_EQ(d.MaxX(), 36);
     EXPECT_EQ(d.MaxY(), 24);
-    EXPECT_EQ(d.Grid.columns(), 37);
-    EXPECT_EQ(d.Grid.rows(), 25);
-    EXPECT_EQ(d.Grid(3, 3).Tile, 0);
+    EXPECT_EQ(d.grid.columns(), 37);
+    EXPECT_EQ(d.grid.rows(), 25);
+    EXPECT_EQ(d.grid(3, 3).Tile, 0);
     EXPECT_EQ(d.MapName, "field");
     EXPECT_EQ(editor.title, "Tilemason - field");
 }
 
 TEST_F(PropertiesCommands, CancelledNewClearsTheMapAndKeepsSizeAndName)
 {
-    d.Grid(3, 3).Tile = 9;
+    d.grid(3, 3).Tile = 9;
     editor.NewMap(); // no answer queued: Cancel
     EXPECT_EQ(dialogs.propertiesRequests.size(), 1u);
     EXPECT_EQ(d.MaxX(), 31);
-    EXPECT_EQ(d.Grid.columns(), 32);
-    EXPECT_EQ(d.Grid(3, 3).Tile, 0);
+    EXPECT_EQ(d.grid.columns(), 32);
+    EXPECT_EQ(d.grid(3, 3).Tile, 0);
     EXPECT_EQ(d.MapName, "New");
 }
 
 TEST_F(PropertiesCommands, PropertiesTakesOnlyTheName)
 {
-    d.Grid(3, 3).Tile = 9;
+    d.grid(3, 3).Tile = 9;
     dialogs.propertiesAnswers.push_back(MapPropertiesAnswer{"renamed", 31, 31});
     editor.showProperties();
     ASSERT_EQ(dialogs.propertiesRequests.size(), 1u);
     EXPECT_EQ(dialogs.propertiesRequests[0].opening, PropertiesOpening::ByProperties);
     EXPECT_EQ(d.MapName, "renamed");
     EXPECT_EQ(editor.title, "Tilemason - renamed");
-    EXPECT_EQ(d.Grid(3, 3).Tile, 9);
+    EXPECT_EQ(d.grid(3, 3).Tile, 9);
     editor.showProperties(); // Cancel changes nothing
     EXPECT_EQ(d.MapName, "renamed");
 }

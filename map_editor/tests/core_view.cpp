@@ -22,9 +22,9 @@ using ViewTest = EditorTest;
 TEST_F(ViewTest, StartUpState)
 {
     EXPECT_EQ(editor.title, "Tilemason - New");
-    EXPECT_EQ(d.Grid.columns(), 32);
-    EXPECT_EQ(d.Grid.rows(), 32);
-    EXPECT_EQ(editor.view.Surface.size(), QSize(640, 528));
+    EXPECT_EQ(d.grid.columns(), 32);
+    EXPECT_EQ(d.grid.rows(), 32);
+    EXPECT_EQ(editor.view.surface.size(), QSize(640, 528));
     EXPECT_EQ(editor.view.cellCursor.size(), QSize(8, 8));
     EXPECT_EQ(editor.view.mapFrame, QSize(256, 256));
     // 31 x 8 is below the client size: the rule disables both bars.
@@ -59,11 +59,11 @@ TEST_F(ViewTest, ZoomEnablesBothBarsAndTheRuleDisablesThemAgain)
 TEST_F(ViewTest, TileSizeSwitchResizesCursorAndKeepsMapAndSelection)
 {
     loadSheet(128, 64);
-    d.Grid(3, 4) = {16, 8, 18};
+    d.grid(3, 4) = {16, 8, 18};
     editor.setTileSize(16);
     EXPECT_EQ(editor.view.cellCursor.size(), QSize(16, 16));
     EXPECT_EQ(editor.picker.Outline.size(), QSize(16, 16));
-    EXPECT_EQ(d.Grid(3, 4).Tile, 18);
+    EXPECT_EQ(d.grid(3, 4).Tile, 18);
     EXPECT_EQ(d.SelectedTile, 0);
     editor.setTileSize(8);
     EXPECT_EQ(editor.view.cellCursor.size(), QSize(8, 8));
@@ -79,11 +79,11 @@ TEST_F(ViewTest, AScrollPositionBeyondTheRangeIsDropped)
 {
     loadSheet(64, 64);
     sizeMap(64, 64, 2);
-    d.ScrollRequest = QPoint(100, 5); // as a mini map could ask for it
+    d.scrollRequest = QPoint(100, 5); // as a mini map could ask for it
     EXPECT_TRUE(editor.ChangeValue());
     EXPECT_EQ(d.ScrollX, 0);
     EXPECT_EQ(d.ScrollY, 5); // ScrollY is the view's scroll position: nothing else holds it
-    EXPECT_FALSE(d.ScrollRequest);
+    EXPECT_FALSE(d.scrollRequest);
     EXPECT_TRUE(d.ToolsRefresh);
     EXPECT_FALSE(d.ViewChanged);
 }
@@ -92,11 +92,11 @@ TEST_F(ViewTest, RedrawDrawsEveryCellAtTheScrollPosition)
 {
     loadSheet(64, 64);
     sizeMap(64, 64, 2);
-    d.Grid(10, 3) = {16, 24, 26};
-    d.Grid(11, 3) = {0, 0, -1}; // empty: never drawn
+    d.grid(10, 3) = {16, 24, 26};
+    d.grid(11, 3) = {0, 0, -1}; // empty: never drawn
     editor.view.scrollBarChanged(Qt::Horizontal, 8);
     EXPECT_EQ(d.ScrollX, 8);
-    const QImage &s = editor.view.Surface;
+    const QImage &s = editor.view.surface;
     EXPECT_EQ(s.pixel((10 - 8) * 16 + 3, 3 * 16 + 3), SquareColour(16, 24));
     EXPECT_EQ(s.pixel((11 - 8) * 16 + 3, 3 * 16 + 3), MapView::Background);
     EXPECT_EQ(s.pixel(3, 3), SquareColour(0, 0));
@@ -108,18 +108,18 @@ TEST_F(ViewTest, RedrawDrawsEveryCellAtTheScrollPosition)
 TEST_F(ViewTest, ZoomRedrawsCellsLarger)
 {
     loadSheet(64, 64);
-    d.Grid(1, 1) = {8, 16, 17};
+    d.grid(1, 1) = {8, 16, 17};
     editor.setZoom(3);
-    EXPECT_EQ(editor.view.Surface.pixel(24, 24), SquareColour(8, 16));
-    EXPECT_EQ(editor.view.Surface.pixel(47, 47), SquareColour(8, 16));
-    EXPECT_EQ(editor.view.Surface.pixel(48, 48), SquareColour(0, 0));
+    EXPECT_EQ(editor.view.surface.pixel(24, 24), SquareColour(8, 16));
+    EXPECT_EQ(editor.view.surface.pixel(47, 47), SquareColour(8, 16));
+    EXPECT_EQ(editor.view.surface.pixel(48, 48), SquareColour(0, 0));
 }
 
 TEST_F(ViewTest, LoadTilesDrawsEveryCellWithTileZero)
 {
     loadSheet(256, 256);
-    EXPECT_EQ(editor.view.Surface.pixel(255, 255), SquareColour(0, 0));
-    EXPECT_EQ(editor.view.Surface.pixel(256, 10), MapView::Background);
+    EXPECT_EQ(editor.view.surface.pixel(255, 255), SquareColour(0, 0));
+    EXPECT_EQ(editor.view.surface.pixel(256, 10), MapView::Background);
     EXPECT_EQ(d.TileFile, dir.filePath("tiles.bmp"));
     EXPECT_EQ(d.SheetWidth, 256);
     EXPECT_EQ(d.SelectedTile, 0);
@@ -154,9 +154,9 @@ TEST_F(ViewTest, LoadTilesFailureOrCancelShowsTheMessageAndKeepsTheSheet)
 TEST_F(ViewTest, LoadingANewSheetKeepsTheCellsSourcePositions)
 {
     loadSheet(64, 64);
-    d.Grid(0, 0) = {8, 8, 9};
+    d.grid(0, 0) = {8, 8, 9};
     loadSheet(128, 128);
-    EXPECT_EQ(d.Grid(0, 0).SrcX, 8);
-    EXPECT_EQ(d.Grid(0, 0).Tile, 9);
+    EXPECT_EQ(d.grid(0, 0).SrcX, 8);
+    EXPECT_EQ(d.grid(0, 0).Tile, 9);
     EXPECT_EQ(d.SheetWidth, 128);
 }

@@ -57,7 +57,7 @@ protected:
     // does, then zooms when a zoom is given.
     void sizeMap(int columns, int rows, int zoom = 0)
     {
-        editor.state.Grid.resize(columns, rows);
+        editor.state.grid.resize(columns, rows);
         editor.ApplyMapLayout();
         if (zoom != 0)
             editor.setZoom(zoom);

@@ -21,11 +21,11 @@ inline tilemason::MapDefines castleMap(const QString &tileFile = QString())
     tilemason::MapDefines state;
     state.MapName = "castle.map";
     state.TileFile = tileFile;
-    state.Grid.resize(2, 2);
-    state.Grid(0, 0).Tile = 5;
-    state.Grid(1, 0).Tile = 6;
-    state.Grid(0, 1).Tile = 7;
-    state.Grid(1, 1).Tile = -1;
+    state.grid.resize(2, 2);
+    state.grid(0, 0).Tile = 5;
+    state.grid(1, 0).Tile = 6;
+    state.grid(0, 1).Tile = 7;
+    state.grid(1, 1).Tile = -1;
     return state;
 }
 

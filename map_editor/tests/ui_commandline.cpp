@@ -48,7 +48,7 @@ Shown shown(Start &start)
     start.settle();
     const MapDefines &d = start.state();
     return {start.windowTitle(),      d.MapName,        d.TileFile, d.MaxX(), d.MaxY(), d.SelectedTile,
-            tilesColumnMajor(d.Grid), start.viewImage()};
+            tilesColumnMajor(d.grid), start.viewImage()};
 }
 
 } // namespace

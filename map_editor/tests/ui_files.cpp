@@ -86,7 +86,7 @@ TEST_F(FileMenu, SaveLoadAndExportThroughTheMenus)
     start.editor().picker.updateblit(Qt::LeftButton, Qt::NoModifier, 24, 0);
     click(start.mapView(), QPoint(2 * 8 + 3, 8 + 5));
     QCoreApplication::processEvents();
-    ASSERT_EQ(start.state().Grid(2, 1).Tile, 3);
+    ASSERT_EQ(start.state().grid(2, 1).Tile, 3);
 
     const QString mapPath = dir.filePath("castle.map");
     dialogs.chooseFile(mapPath);
@@ -110,10 +110,10 @@ TEST_F(FileMenu, SaveLoadAndExportThroughTheMenus)
 
     // Clear the map, then load it back.
     run("clear");
-    ASSERT_EQ(start.state().Grid(2, 1).Tile, 0);
+    ASSERT_EQ(start.state().grid(2, 1).Tile, 0);
     dialogs.chooseFile(mapPath);
     run("load");
-    EXPECT_EQ(start.state().Grid(2, 1).Tile, 3);
+    EXPECT_EQ(start.state().grid(2, 1).Tile, 3);
     EXPECT_EQ(start.windowTitle(), "Tilemason - castle.map");
     EXPECT_EQ(start.mapView()->grab().toImage().pixel(2 * 8 + 1, 8 + 1), SquareColour(24, 0));
 }
@@ -132,7 +132,7 @@ TEST_F(FileMenu, BadMapFileLeavesTheWindowAsItWas)
     run("load");
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(start.state().MaxX(), 31);
-    EXPECT_EQ(start.state().Grid.columns(), 32);
+    EXPECT_EQ(start.state().grid.columns(), 32);
     EXPECT_EQ(start.windowTitle(), "Tilemason - New");
     EXPECT_EQ(start.viewImage(), before);
 }
@@ -140,7 +140,7 @@ TEST_F(FileMenu, BadMapFileLeavesTheWindowAsItWas)
 TEST_F(FileMenu, NewAsksForTheSizeAndMakesTheGrid)
 {
     loadSheet();
-    start.state().Grid(0, 0).Tile = 9;
+    start.state().grid(0, 0).Tile = 9;
     dialogs.drive = [](MapProperties &dialog) {
         QTest::mouseClick(dialog.sizeOptions[4], Qt::LeftButton);
         dialog.customWidthBox->setText("300");
@@ -153,16 +153,16 @@ TEST_F(FileMenu, NewAsksForTheSizeAndMakesTheGrid)
     EXPECT_EQ(dialogs.mode, 0);
     EXPECT_EQ(start.state().MaxX(), 36);
     EXPECT_EQ(start.state().MaxY(), 24);
-    EXPECT_EQ(start.state().Grid.columns(), 37);
-    EXPECT_EQ(start.state().Grid.rows(), 25);
-    EXPECT_EQ(start.state().Grid(0, 0).Tile, 0);
+    EXPECT_EQ(start.state().grid.columns(), 37);
+    EXPECT_EQ(start.state().grid.rows(), 25);
+    EXPECT_EQ(start.state().grid(0, 0).Tile, 0);
     EXPECT_EQ(start.windowTitle(), "Tilemason - field");
 }
 
 TEST_F(FileMenu, NewCancelledStillClearsTheMap)
 {
     loadSheet();
-    start.state().Grid(4, 4).Tile = 9;
+    start.state().grid(4, 4).Tile = 9;
     dialogs.drive = [](MapProperties &dialog) {
         QTest::mouseClick(dialog.sizeOptions[3], Qt::LeftButton);
         QTest::mouseClick(dialog.cancelButton, Qt::LeftButton);
@@ -170,14 +170,14 @@ TEST_F(FileMenu, NewCancelledStillClearsTheMap)
     run("new");
     EXPECT_EQ(dialogs.shown, 1);
     EXPECT_EQ(start.state().MaxX(), 31);
-    EXPECT_EQ(start.state().Grid.columns(), 32);
-    EXPECT_EQ(start.state().Grid(4, 4).Tile, 0);
+    EXPECT_EQ(start.state().grid.columns(), 32);
+    EXPECT_EQ(start.state().grid(4, 4).Tile, 0);
 }
 
 TEST_F(FileMenu, PropertiesRenamesAndKeepsTheMap)
 {
     loadSheet();
-    start.state().Grid(4, 4).Tile = 9;
+    start.state().grid(4, 4).Tile = 9;
     dialogs.drive = [](MapProperties &dialog) {
         EXPECT_FALSE(dialog.customWidthBox->isEnabled());
         dialog.nameBox->setText("renamed");
@@ -187,7 +187,7 @@ TEST_F(FileMenu, PropertiesRenamesAndKeepsTheMap)
     EXPECT_EQ(dialogs.mode, 1);
     EXPECT_EQ(start.state().MapName, "renamed");
     EXPECT_EQ(start.windowTitle(), "Tilemason - renamed");
-    EXPECT_EQ(start.state().Grid(4, 4).Tile, 9);
+    EXPECT_EQ(start.state().grid(4, 4).Tile, 9);
     EXPECT_EQ(start.state().MaxX(), 31);
 }
 

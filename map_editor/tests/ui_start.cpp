@@ -51,8 +51,8 @@ TEST_F(StartTest, StartUpState)
     EXPECT_EQ(startChild<QScrollBar>("VScroll1")->geometry(), QRect(624, 0, 17, 513));
     EXPECT_FALSE(startChild<QScrollBar>("HScroll1")->isEnabled());
     EXPECT_FALSE(startChild<QScrollBar>("VScroll1")->isEnabled());
-    EXPECT_EQ(start.state().Grid.columns(), 32);
-    EXPECT_EQ(start.state().Grid.rows(), 32);
+    EXPECT_EQ(start.state().grid.columns(), 32);
+    EXPECT_EQ(start.state().grid.rows(), 32);
     EXPECT_EQ(start.pos(), QPoint(0, 0));
     EXPECT_EQ(tools()->pos(), QPoint(start.frameGeometry().width(), 0));
     EXPECT_EQ(tools()->height(), start.height());
@@ -170,8 +170,8 @@ TEST_F(StartTest, PaintingWithTheMouseWritesCellsAndRecoloursTheCursor)
     press(view, QPoint(37, 20));
     move(view, QPoint(53, 20), Qt::LeftButton);
     settle();
-    EXPECT_EQ(start.state().Grid(2, 1).Tile, 3);
-    EXPECT_EQ(start.state().Grid(3, 1).Tile, 3);
+    EXPECT_EQ(start.state().grid(2, 1).Tile, 3);
+    EXPECT_EQ(start.state().grid(3, 1).Tile, 3);
     EXPECT_EQ(view->outlines[1].colour, QColor(255, 255, 255));
     release(view, QPoint(53, 20));
     settle();
@@ -185,7 +185,7 @@ TEST_F(StartTest, PaintingWithTheMouseWritesCellsAndRecoloursTheCursor)
     press(view, QPoint(100, 100), Qt::RightButton);
     release(view, QPoint(100, 100), Qt::RightButton);
     settle();
-    EXPECT_EQ(start.state().Grid(6, 6).Tile, 0);
+    EXPECT_EQ(start.state().grid(6, 6).Tile, 0);
     EXPECT_EQ(view->outlines[1].rect, QRect(96, 96, 16, 16));
 }
 
@@ -228,7 +228,7 @@ TEST_F(StartTest, AMiniMapClickMovesTheMainView)
 {
     loadSheet(64, 64);
     MapDefines &d = start.state();
-    d.Grid.resize(64, 64);
+    d.grid.resize(64, 64);
     start.editor().ApplyMapLayout();
     start.menuItem("Zoomer2")->trigger();
     settle();
@@ -256,10 +256,10 @@ TEST_F(StartTest, TypingIntoACornerBoxIsUndone)
 TEST_F(StartTest, ClearScreenShowsTileZeroEverywhere)
 {
     loadSheet(64, 64);
-    start.state().Grid(1, 1) = {0, 0, -1};
+    start.state().grid(1, 1) = {0, 0, -1};
     start.menuItem("clear")->trigger();
     settle();
-    EXPECT_EQ(start.state().Grid(1, 1).Tile, 0);
+    EXPECT_EQ(start.state().grid(1, 1).Tile, 0);
     EXPECT_EQ(start.mapView()->grab().toImage().pixel(12, 12), SquareColour(0, 0));
 }
 

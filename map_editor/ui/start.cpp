@@ -174,7 +174,7 @@ void Start::buildClientArea()
     setCentralWidget(client);
     MapView &view = m_editor->view;
 
-    m_view = new PictureBox(&view.Surface, QColor(MapView::Background), client);
+    m_view = new PictureBox(&view.surface, QColor(MapView::Background), client);
     m_view->setObjectName(QStringLiteral("MapView"));
     m_view->setGeometry(0, 0, MapView::ClientWidth, MapView::ClientHeight);
     m_view->setMouseTracking(true);
@@ -242,9 +242,9 @@ void Start::refresh()
         m_view->update(border.rect.adjusted(0, 0, 1, 1));
         m_view->update(cursor.rect.adjusted(0, 0, 1, 1));
     }
-    if (!view.Dirty.isEmpty()) {
-        m_view->update(view.Dirty);
-        m_editor->view.Dirty = QRect();
+    if (!view.dirty.isEmpty()) {
+        m_view->update(view.dirty);
+        m_editor->view.dirty = QRect();
     }
     m_syncing = false;
     if (m_tools)

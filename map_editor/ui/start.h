@@ -29,7 +29,7 @@ public:
     Dialogs &dialogs() { return m_editor->dialogs; }
     Tools *tools() const { return m_tools; }
     // The view's persistent drawing (the client area's back image).
-    const QImage &viewImage() const { return m_editor->view.Surface; }
+    const QImage &viewImage() const { return m_editor->view.surface; }
     PictureBox *mapView() const { return m_view; }
     // A menu item by its name ("new", "Zoomer2", "IDC_16x16", ...).
     QAction *menuItem(const QString &name) const;

@@ -132,7 +132,7 @@ Tools::Tools(Editor &editor, std::function<void()> changed, QWidget *parent)
     m_pointerRow = label("Label2", QString(), rowFrame, 8, 16, 33, 17);
 
     QGroupBox *miniMapFrame = frame("Frame6", QStringLiteral("MiniMap"), client, 8, 304, 126, 89);
-    m_miniMap = new PictureBox(&m_editor.miniMap.Image, Qt::black, miniMapFrame);
+    m_miniMap = new PictureBox(&m_editor.miniMap.image, Qt::black, miniMapFrame);
     m_miniMap->setObjectName(QStringLiteral("MiniMap"));
     m_miniMap->setGeometry(16, 16, MiniMap::Width, MiniMap::Height);
     m_miniMap->outlines.push_back({m_editor.miniMap.viewRect, QColor(255, 255, 0)});
@@ -210,16 +210,16 @@ void Tools::refresh()
         m_topLeftBox->setText(picker.topLeftText);
     if (m_lowRightBox->text() != picker.lowRightText)
         m_lowRightBox->setText(picker.lowRightText);
-    if (m_pickerBox->outlines[0].rect != picker.Outline || picker.PickerDirty) {
+    if (m_pickerBox->outlines[0].rect != picker.Outline || picker.pickerDirty) {
         m_pickerBox->outlines[0].rect = picker.Outline;
         m_pickerBox->update();
         m_previewBox->update();
-        m_editor.picker.PickerDirty = false;
+        m_editor.picker.pickerDirty = false;
     }
-    if (m_editor.miniMap.ImageDirty) {
+    if (m_editor.miniMap.imageDirty) {
         m_miniMap->outlines[0].rect = m_editor.miniMap.viewRect;
         m_miniMap->update();
-        m_editor.miniMap.ImageDirty = false;
+        m_editor.miniMap.imageDirty = false;
     }
     m_syncing = false;
 }

@@ -23,7 +23,7 @@ struct ImportJob {
     // bank would); nothing keeps the selected colour, as the window does.
     std::optional<int> bank;
     ImportSettings settings;
-    QImage picture;         // decoded (readPicture)
+    QImage picture;         // decoded (loadImportPicture)
     bool overwrite = false; // import over blocks of sprites of the same depth
     QString projectName;    // how the texts name the project
 };

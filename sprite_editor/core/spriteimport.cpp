@@ -273,14 +273,14 @@ QString importSummary(const ImportOutcome &outcome)
         .arg(written);
 }
 
-PictureRead readPicture(const QString &path)
+PictureRead loadImportPicture(const QString &path)
 {
     mason::PictureLimits limits;
     limits.maxSide = MaxPictureSide;
     limits.maxPixels = MaxPicturePixels;
     limits.maxFileBytes = MaxPictureFileBytes;
     limits.allocationLimitMiB = DecodeAllocationLimitMiB;
-    const mason::Picture decoded = mason::readPicture(path, limits);
+    const mason::Picture decoded = mason::loadPicture(path, limits);
     if (decoded.fault != mason::PictureFault::None)
         return fault(decoded.fault == mason::PictureFault::File ? PictureFault::File : PictureFault::Format,
                      decoded.error);
@@ -329,7 +329,7 @@ std::optional<ImportOutcome> importCommand(SpriteProject &project, Dialogs &dial
     const auto path = dialogs.openFile(files);
     if (!path)
         return std::nullopt;
-    const PictureRead read = readPicture(*path);
+    const PictureRead read = loadImportPicture(*path);
     if (read.fault != PictureFault::None) {
         dialogs.message(pictureFaultMessage(read.fault, *path));
         return std::nullopt;

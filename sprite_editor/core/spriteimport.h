@@ -158,7 +158,7 @@ constexpr int MaxPictureSide = 16384;
 constexpr qint64 MaxPicturePixels = qint64(1) << 25;
 
 // Reads and decodes a BMP, JPEG, GIF or PNG file.
-PictureRead readPicture(const QString &path);
+PictureRead loadImportPicture(const QString &path);
 
 // "Unable to Import from\r\nfile path:" + path, system-modal with the warning
 // icon, titled "File Error" or "File Format Error".

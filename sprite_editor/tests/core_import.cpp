@@ -376,12 +376,12 @@ TEST(SpriteImport, ReadingPictures)
     ASSERT_TRUE(picture.save(dir.filePath("p.ppm"), "ppm"));
 
     for (const char *name : {"p.bmp", "p.png", "p.jpg"}) {
-        const PictureRead read = readPicture(dir.filePath(name));
+        const PictureRead read = loadImportPicture(dir.filePath(name));
         EXPECT_EQ(read.fault, PictureFault::None) << name << " " << qPrintable(read.reason);
         EXPECT_EQ(read.picture.size(), QSize(40, 8)) << name;
     }
-    EXPECT_EQ(readPicture(dir.filePath("p.bmp")).picture.pixel(3, 0), picture.pixel(3, 0));
-    const PictureRead gif = readPicture(dir.filePath("p.gif"));
+    EXPECT_EQ(loadImportPicture(dir.filePath("p.bmp")).picture.pixel(3, 0), picture.pixel(3, 0));
+    const PictureRead gif = loadImportPicture(dir.filePath("p.gif"));
     ASSERT_EQ(gif.picture.size(), QSize(2, 1)) << qPrintable(gif.reason);
     EXPECT_EQ(gif.picture.pixel(1, 0), qRgb(255, 0, 0));
 
@@ -397,7 +397,7 @@ TEST(SpriteImport, ReadingPictures)
     };
     for (const Refusal &r : refusals) {
         const QString path = dir.filePath(r.name);
-        const PictureRead read = readPicture(path);
+        const PictureRead read = loadImportPicture(path);
         EXPECT_EQ(read.fault, r.fault) << r.name;
         EXPECT_TRUE(read.picture.isNull()) << r.name;
         EXPECT_FALSE(read.reason.isEmpty()) << r.name;
@@ -444,7 +444,7 @@ TEST(SpriteImport, CostlyCutShortAndSpecialPicturesAreRefused)
         }
         const testsupport::ChildRun run = testsupport::runInChild(
             [&path] {
-                const PictureRead read = readPicture(path);
+                const PictureRead read = loadImportPicture(path);
                 if (read.fault == PictureFault::None)
                     return QByteArray("decoded ") + QByteArray::number(read.picture.width()) + 'x'
                         + QByteArray::number(read.picture.height());
@@ -489,7 +489,7 @@ TEST(SpriteImport, AHugeDeclaredPictureIsRefusedBeforeDecoding)
                          QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200007530000075300802000000e9456fed"
                                              "0000000c49444154789c6360a03d00000064000186643c35")));
     for (const char *name : {"huge.bmp", "huge.png"}) {
-        const PictureRead read = readPicture(dir.filePath(name));
+        const PictureRead read = loadImportPicture(dir.filePath(name));
         EXPECT_EQ(read.fault, PictureFault::Format) << name;
         EXPECT_TRUE(read.reason.contains("30000x30000")) << name << ": " << qPrintable(read.reason);
     }

@@ -10,7 +10,7 @@ namespace gbatest {
 
 namespace {
 
-std::vector<std::uint8_t> readFixture(const std::string &name)
+std::vector<std::uint8_t> loadFixture(const std::string &name)
 {
     const std::string path = std::string(GBA_COMPRESS_FIXTURES) + "/" + name;
     std::ifstream file(path, std::ios::binary);
@@ -95,7 +95,7 @@ std::vector<std::uint8_t> fibonacciCounts(unsigned values)
 
 std::vector<std::uint8_t> screenTiles()
 {
-    return readFixture("screen.4bpp");
+    return loadFixture("screen.4bpp");
 }
 
 std::vector<Sample> samples()
@@ -105,7 +105,7 @@ std::vector<Sample> samples()
     table.push_back({"screen_tiles", tiles});
     table.push_back({"screen_tiles_first_2_KiB", {tiles.begin(), tiles.begin() + 2048}});
     table.push_back({"screen_map", screenMap(tiles)});
-    table.push_back({"screen_palette", readFixture("screen.pal")});
+    table.push_back({"screen_palette", loadFixture("screen.pal")});
     std::vector<std::uint8_t> gradient;
     for (unsigned i = 0; i < 256; ++i)
         appendHalfword(gradient, (i / 8) | (i % 32) << 5 | (31 - i / 8) << 10);
