@@ -1,5 +1,6 @@
 #include "convert.h"
 
+#include "bankedpalette.h"
 #include "outputs.h"
 #include "palette.h"
 
@@ -11,24 +12,9 @@ namespace gba {
 
 namespace {
 
-// Where each colour sits in each bank: the palette index, or 0 when the bank
-// does not hold it (index 0 is transparent and holds no colour).
-using BankLookup = std::vector<std::uint8_t>;
-
-struct Palette {
-    std::vector<BankLookup> lookups; // one a bank; one in all at 8bpp
-    QByteArray bytes;
-    int colours = 0;
-};
-
 QString colourText(Colour colour)
 {
     return QStringLiteral("0x%1").arg(colour, 4, 16, QLatin1Char('0'));
-}
-
-bool holdsAll(const BankLookup &lookup, const ColourSet &colours)
-{
-    return std::all_of(colours.begin(), colours.end(), [&lookup](Colour c) { return lookup[c] != 0; });
 }
 
 IndexedTile indexTile(const TilePixels &pixels, const BankLookup &lookup)
@@ -72,7 +58,7 @@ public:
                                     .arg(m_sets[t].size()));
             }
         }
-        std::optional<Palette> palette = m_options.palette ? fixedPalette() : builtPalette();
+        std::optional<BankedPalette> palette = m_options.palette ? matchFixedPalette() : builtPalette();
         if (!palette)
             return std::nullopt;
         result.palette = palette->bytes;
@@ -207,21 +193,18 @@ private:
     void collectTiles()
     {
         // Colours are ranked by first appearance, tile by tile in input order.
-        m_rank.assign(0x8000, -1);
-        int next = 0;
         for (std::size_t i = 0; i < m_inputs.size(); ++i) {
             for (std::size_t c = 0; c < m_inputs[i].picture.tiles.size(); ++c) {
                 const TilePixels &tile = m_inputs[i].picture.tiles[c];
                 m_tiles.push_back(&tile);
                 m_origin.emplace_back(static_cast<int>(i), static_cast<int>(c));
                 for (const std::uint16_t pixel : tile) {
-                    if (pixel != Transparent && m_rank[pixel] < 0)
-                        m_rank[pixel] = next++;
+                    if (pixel != Transparent)
+                        m_ranking.add(pixel);
                 }
                 m_sets.push_back(tileColours(tile));
             }
         }
-        m_colourCount = next;
     }
 
     // "castle.png at (16, 8)": the top-left pixel of tile t.
@@ -235,81 +218,20 @@ private:
             .arg(cell / picture.columns * 8);
     }
 
-    std::vector<Colour> byRank(ColourSet colours) const
+    std::optional<BankedPalette> builtPalette()
     {
-        std::sort(colours.begin(), colours.end(), [this](Colour a, Colour b) { return m_rank[a] < m_rank[b]; });
-        return colours;
-    }
-
-    std::optional<Palette> builtPalette()
-    {
-        Palette palette;
-        palette.colours = m_colourCount;
-        if (m_bpp == 8) {
-            if (m_colourCount > 255)
-                return fail(QStringLiteral("the inputs have %1 colours, more than the 255 of an 8bpp palette")
-                                .arg(m_colourCount));
-            std::vector<Colour> entries(static_cast<std::size_t>(m_colourCount) + 1, 0);
-            BankLookup lookup(0x8000, 0);
-            for (int c = 0; c < 0x8000; ++c) {
-                if (m_rank[static_cast<std::size_t>(c)] >= 0) {
-                    entries[static_cast<std::size_t>(m_rank[static_cast<std::size_t>(c)]) + 1] = static_cast<Colour>(c);
-                    lookup[static_cast<std::size_t>(c)]
-                        = static_cast<std::uint8_t>(m_rank[static_cast<std::size_t>(c)] + 1);
-                }
-            }
-            palette.lookups.push_back(std::move(lookup));
-            palette.bytes = encodePalette(entries);
-            m_preferred.assign(m_tiles.size(), 0);
-            return palette;
-        }
-        const PalettePacking packing = packPalettes(m_sets);
-        const int needed = static_cast<int>(packing.banks.size());
-        if (needed > m_options.banks)
-            return fail(QStringLiteral("the tiles need %1 palette banks, more than the %2 allowed")
-                            .arg(needed)
-                            .arg(m_options.banks));
-        std::vector<ColourSet> banks = packing.banks;
-        if (banks.empty())
-            banks.emplace_back();
-        std::vector<Colour> entries;
-        for (const ColourSet &bank : banks) {
-            BankLookup lookup(0x8000, 0);
-            entries.push_back(0);
-            int slot = 1;
-            for (const Colour colour : byRank(bank)) {
-                entries.push_back(colour);
-                lookup[colour] = static_cast<std::uint8_t>(slot++);
-            }
-            entries.resize(entries.size() + static_cast<std::size_t>(16 - slot), 0);
-            palette.lookups.push_back(std::move(lookup));
-        }
-        palette.bytes = encodePalette(entries);
-        m_preferred = packing.bankOfSet;
+        std::optional<BankedPalette> palette
+            = buildPalette(m_sets, m_ranking, m_bpp, m_options.banks, QStringLiteral("tiles"), m_error);
+        if (palette)
+            m_preferred = palette->bankOfSet;
         return palette;
     }
 
-    std::optional<Palette> fixedPalette()
+    std::optional<BankedPalette> matchFixedPalette()
     {
-        const std::vector<Colour> &entries = *m_options.palette;
-        Palette palette;
-        const std::size_t size = m_bpp == 4 ? 16 : 256;
-        const std::size_t bankCount = (entries.size() + size - 1) / size;
-        if (m_bpp == 4 && static_cast<std::size_t>(m_options.firstBank) + bankCount > BankCount)
-            return fail(QStringLiteral("the palette's %1 banks from bank %2 pass the last bank, 15")
-                            .arg(bankCount)
-                            .arg(m_options.firstBank));
-        palette.lookups.assign(bankCount, BankLookup(0x8000, 0));
-        // A colour listed twice is matched at its first entry.
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i % size == 0)
-                continue;
-            std::uint8_t &slot = palette.lookups[i / size][entries[i] & 0x7FFF];
-            if (slot == 0)
-                slot = static_cast<std::uint8_t>(i % size);
-        }
-        palette.bytes = encodePalette(entries);
-
+        std::optional<BankedPalette> palette = fixedPalette(*m_options.palette, m_bpp, m_options.firstBank, m_error);
+        if (!palette)
+            return std::nullopt;
         // The first pixel, in row order of each input, whose colour the
         // palette lacks.
         for (const BackgroundInput &input : m_inputs) {
@@ -318,11 +240,7 @@ private:
                 for (int x = 0; x < picture.columns * 8; ++x) {
                     const std::uint16_t pixel = picture.tiles[static_cast<std::size_t>(y / 8 * picture.columns + x / 8)]
                                                              [static_cast<std::size_t>(y % 8 * 8 + x % 8)];
-                    if (pixel == Transparent)
-                        continue;
-                    const bool held = std::any_of(palette.lookups.begin(), palette.lookups.end(),
-                                                  [pixel](const BankLookup &lookup) { return lookup[pixel] != 0; });
-                    if (!held)
+                    if (pixel != Transparent && !paletteHolds(*palette, pixel))
                         return fail(QStringLiteral("%1 at (%2, %3): the colour %4 (BGR555) is not in the palette")
                                         .arg(input.name)
                                         .arg(x)
@@ -331,20 +249,11 @@ private:
                 }
             }
         }
-        ColourSet all;
-        for (int c = 0; c < 0x8000; ++c) {
-            if (m_rank[static_cast<std::size_t>(c)] >= 0)
-                all.push_back(static_cast<Colour>(c));
-        }
-        palette.colours = static_cast<int>(all.size());
-        m_preferred.assign(m_tiles.size(), 0);
-        for (std::size_t t = 0; t < m_tiles.size(); ++t) {
-            auto it = std::find_if(palette.lookups.begin(), palette.lookups.end(),
-                                   [this, t](const BankLookup &lookup) { return holdsAll(lookup, m_sets[t]); });
-            if (it == palette.lookups.end())
-                return fail(QStringLiteral("%1: no bank of the palette holds all the tile's colours").arg(position(t)));
-            m_preferred[t] = static_cast<int>(it - palette.lookups.begin());
-        }
+        palette->colours = m_ranking.count;
+        if (const std::optional<std::size_t> unheld = assignFixedBanks(*palette, m_sets))
+            return fail(
+                QStringLiteral("%1: no bank of the palette holds all the tile's colours").arg(position(*unheld)));
+        m_preferred = palette->bankOfSet;
         return palette;
     }
 
@@ -356,8 +265,7 @@ private:
     std::vector<std::pair<int, int>> m_origin; // input and cell of each tile
     std::vector<ColourSet> m_sets;
     std::vector<int> m_preferred; // the bank each tile takes unless another lets it match a stored tile
-    std::vector<int> m_rank;
-    int m_colourCount = 0;
+    ColourRanking m_ranking;
 };
 
 } // namespace
