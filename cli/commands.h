@@ -12,5 +12,6 @@ int runSpriteToC(const QStringList &args);
 int runSpriteInfo(const QStringList &args);
 int runSpriteImport(const QStringList &args);
 int runGbaBg(const QStringList &args);
+int runGbaObj(const QStringList &args);
 
 } // namespace mason

@@ -1,5 +1,6 @@
 #include "commandline.h"
 #include "commands.h"
+#include "gba_shared.h"
 
 #include "gba/convert.h"
 #include "gba/outputs.h"
@@ -20,24 +21,6 @@ namespace mason {
 
 namespace {
 
-// Pictures larger than these are refused before their pixels are decoded.
-constexpr int DecodeAllocationLimitMiB = 320;
-
-// The one place this command decodes a picture (PNG, BMP or GIF), through the
-// house's reader with its caps; an indexed picture stays indexed so that its
-// index 0 can be transparent.
-std::optional<QImage> loadBackgroundPicture(const QString &path, QString *error)
-{
-    PictureLimits limits;
-    limits.allocationLimitMiB = DecodeAllocationLimitMiB;
-    Picture picture = loadPicture(path, limits);
-    if (picture.fault != PictureFault::None) {
-        *error = picture.error;
-        return std::nullopt;
-    }
-    return std::move(picture.image);
-}
-
 bool isMapFile(const QString &path)
 {
     return path.endsWith(QLatin1String(".map"), Qt::CaseInsensitive);
@@ -46,14 +29,9 @@ bool isMapFile(const QString &path)
 // What the command line asks for, checked.
 struct BackgroundRequest {
     QStringList inputs;
-    QString outBase;
+    GbaOutputRequest output;
+    GbaPaletteRequest palette;
     QString sheet;
-    QString paletteFile;
-    QString format = QStringLiteral("c");
-    QString name;
-    QString depfile;
-    bool quiet = false;
-    gba::Transparency transparency;
     gba::BackgroundOptions options;
     gba::Compression compressTiles = gba::Compression::None;
     gba::Compression compressMap = gba::Compression::None;
@@ -72,10 +50,10 @@ std::optional<std::vector<gba::BackgroundInput>> readInputs(const BackgroundRequ
         read->append(path);
         QString reason;
         if (!isMapFile(path)) {
-            const std::optional<QImage> image = loadBackgroundPicture(path, &reason);
+            const std::optional<QImage> image = loadGbaPicture(path, &reason);
             std::optional<gba::TiledPicture> tiles;
             if (image)
-                tiles = gba::cutTiles(*image, request.transparency, true, &reason);
+                tiles = gba::cutTiles(*image, request.palette.transparency, true, &reason);
             if (!tiles) {
                 *error = QStringLiteral("%1: %2").arg(path, reason);
                 return std::nullopt;
@@ -100,10 +78,10 @@ std::optional<std::vector<gba::BackgroundInput>> readInputs(const BackgroundRequ
             read->append(sheetPath);
         auto sheet = sheets.find(sheetPath);
         if (sheet == sheets.end()) {
-            const std::optional<QImage> image = loadBackgroundPicture(sheetPath, &reason);
+            const std::optional<QImage> image = loadGbaPicture(sheetPath, &reason);
             std::optional<gba::TiledPicture> tiles;
             if (image)
-                tiles = gba::cutTiles(*image, request.transparency, false, &reason);
+                tiles = gba::cutTiles(*image, request.palette.transparency, false, &reason);
             if (!tiles) {
                 *error = QStringLiteral("cannot read the tile sheet %1 of %2: %3").arg(sheetPath, path, reason);
                 return std::nullopt;
@@ -132,121 +110,28 @@ std::optional<std::vector<gba::BackgroundInput>> readInputs(const BackgroundRequ
     return inputs;
 }
 
-std::optional<std::vector<gba::Colour>> loadFixedPalette(const QString &path, QString *error)
-{
-    if (path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = file.errorString();
-            return std::nullopt;
-        }
-        // One byte past the largest palette tells a larger file apart.
-        const QByteArray bytes = file.read(513);
-        if (file.error() != QFileDevice::NoError) {
-            *error = file.errorString();
-            return std::nullopt;
-        }
-        return gba::decodePalette(bytes, error);
-    }
-    const std::optional<QImage> image = loadBackgroundPicture(path, error);
-    if (!image)
-        return std::nullopt;
-    return gba::paletteFromPicture(*image, error);
-}
-
-// One array of a conversion: its symbol in the sources, its file with
-// --format bin, its element size uncompressed, its bytes as the console reads
-// them and as written.
-struct OutputArray {
-    QString label;
-    QString symbol;
-    QString binPath;
-    int elementBytes = 1;
-    QByteArray raw;
-    gba::ArrayBytes written;
-};
-
 // The arrays of a conversion, in a fixed order, each encoded as the request
 // asks for its kind.
-std::optional<QList<OutputArray>> outputArrays(const BackgroundRequest &request, const gba::Background &background,
-                                               QString *error)
+std::optional<QList<GbaOutputArray>> outputArrays(const BackgroundRequest &request, const gba::Background &background,
+                                                  QString *error)
 {
-    const QString base = request.outBase;
-    const QString name = request.name;
+    const QString base = request.output.outBase;
+    const QString name = request.output.name;
     const bool one = background.maps.size() == 1;
-    QList<OutputArray> arrays;
-    arrays.append({"tiles", name + "_tiles", base + ".tiles.bin", 4, background.tiles, {}});
-    arrays.append({"pal", name + "_pal", base + ".pal.bin", 2, background.palette, {}});
+    QList<GbaOutputArray> arrays;
+    arrays.append({"tiles", name + "_tiles", base + ".tiles.bin", 4, background.tiles, request.compressTiles, {}});
+    arrays.append({"pal", name + "_pal", base + ".pal.bin", 2, background.palette, request.compressPal, {}});
     for (std::size_t i = 0; i < background.maps.size(); ++i)
         arrays.append({one ? QStringLiteral("map") : QStringLiteral("map%1").arg(i),
                        one ? name + "_map" : QStringLiteral("%1_map%2").arg(name).arg(i),
                        one ? base + ".map.bin" : QStringLiteral("%1.%2.map.bin").arg(base).arg(i),
                        background.affine ? 1 : 2,
                        background.maps[i],
+                       request.compressMap,
                        {}});
-    for (OutputArray &array : arrays) {
-        const gba::Compression compression = array.label == QLatin1String("tiles") ? request.compressTiles
-            : array.label == QLatin1String("pal")                                  ? request.compressPal
-                                                                                   : request.compressMap;
-        QString reason;
-        std::optional<gba::ArrayBytes> written = gba::compressArray(array.raw, compression, &reason);
-        if (!written) {
-            *error = QStringLiteral("cannot compress %1: %2").arg(array.symbol, reason);
-            return std::nullopt;
-        }
-        array.written = std::move(*written);
-    }
-    return arrays;
-}
-
-// The files of a conversion, in a fixed order. A compressed array is a
-// stream of whole words, so the sources hold it as 32-bit elements and its
-// size constant counts the stream's bytes.
-QList<FileBytes> outputFiles(const BackgroundRequest &request, const QList<OutputArray> &arrays)
-{
-    QList<FileBytes> files;
-    if (request.format == QLatin1String("bin")) {
-        for (const OutputArray &array : arrays)
-            files.append({array.binPath, array.written.bytes});
-        return files;
-    }
-    QList<gba::DataArray> data;
-    for (const OutputArray &array : arrays) {
-        const bool compressed = array.written.compression != gba::Compression::None;
-        data.append({array.symbol, compressed ? 4 : array.elementBytes, array.written.bytes});
-    }
-    const QString base = request.outBase;
-    const QString header = base + ".h";
-    if (request.format == QLatin1String("asm"))
-        files.append({base + ".s", gba::formatAsmSource(data)});
-    else
-        files.append({base + ".c", gba::formatCSource(QFileInfo(header).fileName(), data)});
-    files.append({header, gba::formatHeader(request.name.toUpper() + "_H", data)});
-    return files;
-}
-
-// The summary's account of each array: its bytes as the console reads them
-// and as written, and the compression it was written with.
-QString arraySummary(const QList<OutputArray> &arrays)
-{
-    QStringList parts;
-    for (const OutputArray &array : arrays)
-        parts.append(QStringLiteral("%1 %2 -> %3 %4")
-                         .arg(array.label)
-                         .arg(array.raw.size())
-                         .arg(array.written.bytes.size())
-                         .arg(QString::fromLatin1(gba::formatCompression(array.written.compression))));
-    return parts.join(QStringLiteral(", "));
-}
-
-// An unsigned decimal option inside [low, high], or nothing.
-std::optional<int> numberIn(const QString &text, int low, int high)
-{
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    if (!ok || value < low || value > high || text.startsWith(u'+'))
+    if (!compressArrays(arrays, error))
         return std::nullopt;
-    return value;
+    return arrays;
 }
 
 } // namespace
@@ -258,25 +143,10 @@ int runGbaBg(const QStringList &args)
         "Converts pictures (PNG, BMP, GIF) and tilemason maps into Game Boy Advance background data:\n"
         "one tile set and one palette shared by all inputs, and a map of screen entries for each.");
     QCommandLineParser &parser = commandLine.parser;
-    const QCommandLineOption output(QStringList{"o", "output"},
-                                    "The outputs' path without extension: OUTBASE.c and OUTBASE.h (c), OUTBASE.s "
-                                    "and OUTBASE.h (asm), or OUTBASE.tiles.bin, OUTBASE.pal.bin and "
-                                    "OUTBASE.map.bin (bin; OUTBASE.N.map.bin for input N of several).",
-                                    "OUTBASE");
-    const QCommandLineOption format("format", "c, asm or bin (default c).", "FORMAT");
-    const QCommandLineOption name("name", "The symbols' prefix (default: OUTBASE's file name as a C identifier).",
-                                  "NAME");
-    const QCommandLineOption bpp("bpp", "Bits a pixel, 4 or 8 (default 4; 8 with --affine).", "BPP");
-    const QCommandLineOption banks("banks", "At 4bpp, the most palette banks to use, 1-16 (default 16 - B).", "N");
-    const QCommandLineOption firstBank("first-bank", "The hardware palette bank of the first bank, 0-15 (default 0).",
-                                       "B");
-    const QCommandLineOption palette("palette",
-                                     "A fixed palette instead of one built from the inputs: a .pal.bin of an earlier "
-                                     "run, or a picture whose pixels in row order are the entries.",
-                                     "FILE");
-    const QCommandLineOption transparent(
-        "transparent", "Pixels of this colour (compared in 15 bits) are transparent, besides alpha 0 and index 0.",
-        "RRGGBB");
+    const GbaSharedOptions shared(
+        "The outputs' path without extension: OUTBASE.c and OUTBASE.h (c), OUTBASE.s "
+        "and OUTBASE.h (asm), or OUTBASE.tiles.bin, OUTBASE.pal.bin and "
+        "OUTBASE.map.bin (bin; OUTBASE.N.map.bin for input N of several).");
     const QCommandLineOption dedup(
         "dedup", "none, exact or flips (default flips): which repeated tiles are stored once.", "MODE");
     const QCommandLineOption blankFirst("blank-first", "Tile 0 is the fully transparent tile.");
@@ -287,22 +157,18 @@ int runGbaBg(const QStringList &args)
                                     "LAYOUT");
     const QCommandLineOption affine("affine", "An affine background: 8bpp, one byte an entry, square 128 to 1024.");
     const QCommandLineOption sheet("sheet", "The tile sheet of every map input, instead of the one it names.", "PATH");
-    const QCommandLineOption depfile("depfile", "Also write a Make rule naming every output and every file read.",
-                                     "FILE");
-    const QCommandLineOption compress("compress",
-                                      "none, lz77, rle, huff4, huff8 or auto (default none): the console's BIOS "
-                                      "compression of every array; auto takes each array's smallest form.",
-                                      "METHOD");
-    const QCommandLineOption compressTiles("compress-tiles", "The compression of the tiles (overrides --compress).",
-                                           "METHOD");
     const QCommandLineOption compressMap("compress-map", "The compression of the maps (overrides --compress).",
                                          "METHOD");
-    const QCommandLineOption compressPal("compress-pal", "The compression of the palette (overrides --compress).",
-                                         "METHOD");
-    const QCommandLineOption quiet("quiet", "Print no summary line.");
-    parser.addOptions({output,      format,        name,        bpp,         banks,   firstBank, palette,
-                       transparent, dedup,         blankFirst,  tileBase,    layout,  affine,    sheet,
-                       compress,    compressTiles, compressMap, compressPal, depfile, quiet});
+    parser.addOptions({shared.output,   shared.format,
+                       shared.name,     shared.bpp,
+                       shared.banks,    shared.firstBank,
+                       shared.palette,  shared.transparent,
+                       dedup,           blankFirst,
+                       tileBase,        layout,
+                       affine,          sheet,
+                       shared.compress, shared.compressTiles,
+                       compressMap,     shared.compressPal,
+                       shared.depfile,  shared.quiet});
     parser.addPositionalArgument("INPUT", "Pictures and .map files; they share one tile set and one palette.",
                                  "INPUT...");
     if (const std::optional<int> status = commandLine.parse(args, 1, -1))
@@ -310,29 +176,15 @@ int runGbaBg(const QStringList &args)
 
     BackgroundRequest request;
     request.inputs = parser.positionalArguments();
-    request.outBase = parser.value(output);
-    if (request.outBase.isEmpty())
-        return commandLine.usageError("missing -o OUTBASE");
-    if (request.outBase == "-")
-        return commandLine.usageError("gba-bg writes files; '-' is not an output here");
-    if (parser.isSet(format)) {
-        request.format = parser.value(format);
-        if (request.format != "c" && request.format != "asm" && request.format != "bin")
-            return commandLine.usageError("--format takes c, asm or bin");
-    }
-    request.name = parser.isSet(name) ? parser.value(name) : gba::cIdentifier(QFileInfo(request.outBase).fileName());
-    if (gba::cIdentifier(request.name) != request.name)
-        return commandLine.usageError(QStringLiteral("--name %1 is not a C identifier").arg(request.name));
-    request.paletteFile = parser.value(palette);
+    if (const std::optional<int> status = parseOutputOptions(commandLine, shared, "gba-bg", &request.output))
+        return *status;
     request.sheet = parser.value(sheet);
-    request.depfile = parser.value(depfile);
-    request.quiet = parser.isSet(quiet);
 
     gba::BackgroundOptions &options = request.options;
     if (parser.isSet(affine)) {
         if (parser.isSet(layout))
             return commandLine.usageError("--affine and --layout exclude each other");
-        if (parser.isSet(bpp) && parser.value(bpp) != "8")
+        if (parser.isSet(shared.bpp) && parser.value(shared.bpp) != "8")
             return commandLine.usageError("affine backgrounds are 8bpp");
         options.layout = gba::LayoutChoice::Affine;
         options.bpp = 8;
@@ -342,27 +194,16 @@ int runGbaBg(const QStringList &args)
             return commandLine.usageError("--layout takes screenblocks or flat");
         options.layout = value == "flat" ? gba::LayoutChoice::Flat : gba::LayoutChoice::Screenblocks;
     }
-    if (parser.isSet(bpp) && !parser.isSet(affine)) {
-        const QString value = parser.value(bpp);
+    if (parser.isSet(shared.bpp) && !parser.isSet(affine)) {
+        const QString value = parser.value(shared.bpp);
         if (value != "4" && value != "8")
             return commandLine.usageError("--bpp takes 4 or 8");
         options.bpp = value.toInt();
     }
-    if (parser.isSet(firstBank)) {
-        const std::optional<int> value = numberIn(parser.value(firstBank), 0, 15);
-        if (!value)
-            return commandLine.usageError("--first-bank takes 0 to 15");
-        options.firstBank = *value;
-    }
-    options.banks = gba::BankCount - options.firstBank;
-    if (parser.isSet(banks)) {
-        const std::optional<int> value = numberIn(parser.value(banks), 1, gba::BankCount - options.firstBank);
-        if (!value)
-            return commandLine.usageError(QStringLiteral("--banks takes 1 to %1 from bank %2")
-                                              .arg(gba::BankCount - options.firstBank)
-                                              .arg(options.firstBank));
-        options.banks = *value;
-    }
+    if (const std::optional<int> status = parsePaletteOptions(commandLine, shared, &request.palette))
+        return *status;
+    options.firstBank = request.palette.firstBank;
+    options.banks = request.palette.banks;
     if (parser.isSet(dedup)) {
         const std::map<QString, gba::DedupMode> modes
             = {{"none", gba::DedupMode::None}, {"exact", gba::DedupMode::Exact}, {"flips", gba::DedupMode::Flips}};
@@ -378,41 +219,19 @@ int runGbaBg(const QStringList &args)
             return commandLine.usageError("--tile-base takes 0 to 1023");
         options.tileBase = *value;
     }
-    if (parser.isSet(transparent)) {
-        const QString value = parser.value(transparent);
-        const bool hexDigits = value.size() == 6 && std::all_of(value.begin(), value.end(), [](QChar c) {
-                                   return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
-                               });
-        bool ok = false;
-        const uint rgb = value.toUInt(&ok, 16);
-        if (!hexDigits || !ok)
-            return commandLine.usageError("--transparent takes a colour as RRGGBB");
-        request.transparency.colour = gba::toColour(rgb);
-    }
-
-    // The option of one kind wins over --compress.
-    gba::Compression every = gba::Compression::None;
-    for (const auto &[option, target] :
-         {std::pair{&compress, &every}, std::pair{&compressTiles, &request.compressTiles},
-          std::pair{&compressMap, &request.compressMap}, std::pair{&compressPal, &request.compressPal}}) {
-        if (!parser.isSet(*option)) {
-            *target = every;
-            continue;
-        }
-        const std::optional<gba::Compression> value = gba::parseCompression(parser.value(*option).toStdString());
-        if (!value)
-            return commandLine.usageError(
-                QStringLiteral("--%1 takes none, lz77, rle, huff4, huff8 or auto").arg(option->names().constFirst()));
-        *target = *value;
-    }
+    if (const std::optional<int> status = parseCompressionOptions(commandLine, shared.compress,
+                                                                  {{&shared.compressTiles, &request.compressTiles},
+                                                                   {&compressMap, &request.compressMap},
+                                                                   {&shared.compressPal, &request.compressPal}}))
+        return *status;
 
     QStringList read;
     QString error;
-    if (!request.paletteFile.isEmpty()) {
-        options.palette = loadFixedPalette(request.paletteFile, &error);
+    const QString &paletteFile = request.palette.paletteFile;
+    if (!paletteFile.isEmpty()) {
+        options.palette = loadFixedPalette(paletteFile, &error);
         if (!options.palette) {
-            std::fprintf(stderr, "mason: cannot read palette %s: %s\n", qPrintable(request.paletteFile),
-                         qPrintable(error));
+            std::fprintf(stderr, "mason: cannot read palette %s: %s\n", qPrintable(paletteFile), qPrintable(error));
             return 1;
         }
     }
@@ -421,43 +240,23 @@ int runGbaBg(const QStringList &args)
         std::fprintf(stderr, "mason: %s\n", qPrintable(error));
         return 1;
     }
-    if (!request.paletteFile.isEmpty())
-        read.append(request.paletteFile);
+    if (!paletteFile.isEmpty())
+        read.append(paletteFile);
     const std::optional<gba::Background> background = gba::convertBackground(*inputs, options, &error);
     if (!background) {
         std::fprintf(stderr, "mason: %s\n", qPrintable(error));
         return 1;
     }
 
-    const std::optional<QList<OutputArray>> arrays = outputArrays(request, *background, &error);
+    const std::optional<QList<GbaOutputArray>> arrays = outputArrays(request, *background, &error);
     if (!arrays) {
         std::fprintf(stderr, "mason: %s\n", qPrintable(error));
         return 1;
     }
-    QList<FileBytes> files = outputFiles(request, *arrays);
     qsizetype bytes = 0;
-    QStringList targets;
-    for (const FileBytes &file : files) {
-        bytes += file.bytes.size();
-        targets.append(file.path);
-    }
-    if (!request.depfile.isEmpty())
-        files.append({request.depfile, gba::formatDepfile(targets, read)});
-    // An output that is also an input, or another output, is refused before
-    // anything is written.
-    QStringList outputs;
-    for (const FileBytes &file : files)
-        outputs.append(file.path);
-    if (const std::optional<QString> clash = findOutputClash(read, outputs)) {
-        std::fprintf(stderr, "mason: %s\n", qPrintable(*clash));
-        return 1;
-    }
-    QString failed;
-    if (!saveAllBytes(files, &error, &failed)) {
-        std::fprintf(stderr, "mason: cannot write %s: %s\n", qPrintable(failed), qPrintable(error));
-        return 1;
-    }
-    if (!request.quiet) {
+    if (const int status = writeGbaOutputs(gbaOutputFiles(request.output, *arrays), request.output, read, &bytes))
+        return status;
+    if (!request.output.quiet) {
         const QString palettePart = options.bpp == 4
             ? QStringLiteral("%1 palette bank%2").arg(background->banksUsed).arg(background->banksUsed == 1 ? "" : "s")
             : QStringLiteral("%1 colours").arg(background->colours);

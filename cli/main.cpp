@@ -24,7 +24,9 @@ void usage(FILE *to)
         "  sprite-import PROJECT PICTURE --area FIRST:LAST [options]\n"
         "                                   import a picture into a block rectangle\n"
         "  gba-bg INPUT... [options] -o OUTBASE\n"
-        "                                   pictures and maps to Game Boy Advance tiles, palette and maps\n",
+        "                                   pictures and maps to Game Boy Advance tiles, palette and maps\n"
+        "  gba-obj INPUT [options] -o OUTBASE\n"
+        "                                   a sprite project or a picture of frames to Game Boy Advance sprites\n",
         to);
 }
 
@@ -66,6 +68,7 @@ int main(int argc, char **argv)
         {"sprite-info", mason::runSpriteInfo},
         {"sprite-import", mason::runSpriteImport},
         {"gba-bg", mason::runGbaBg},
+        {"gba-obj", mason::runGbaObj},
     };
     const QString name = args.takeFirst();
     auto it = commands.find(name);

@@ -95,6 +95,14 @@ std::optional<BankedPalette> fixedPalette(const std::vector<Colour> &entries, in
     return palette;
 }
 
+IndexedTile indexTile(const TilePixels &pixels, const BankLookup &lookup)
+{
+    IndexedTile tile;
+    for (std::size_t i = 0; i < 64; ++i)
+        tile[i] = pixels[i] == Transparent ? 0 : lookup[pixels[i]];
+    return tile;
+}
+
 bool paletteHolds(const BankedPalette &palette, Colour colour)
 {
     return std::any_of(palette.lookups.begin(), palette.lookups.end(),

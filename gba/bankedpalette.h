@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dedup.h"
 #include "palette.h"
 #include "tiles.h"
 
@@ -54,6 +55,10 @@ std::optional<BankedPalette> buildPalette(const std::vector<ColourSet> &sets, co
 // transparent and never matched, and a colour listed twice is matched at its
 // first entry. bankOfSet is left empty (see assignFixedBanks).
 std::optional<BankedPalette> fixedPalette(const std::vector<Colour> &entries, int bpp, int firstBank, QString *error);
+
+// The tile's pixels as indices of one bank (0 for a transparent pixel); the
+// bank must hold every opaque colour of the tile.
+IndexedTile indexTile(const TilePixels &pixels, const BankLookup &lookup);
 
 // True when some bank of the palette holds the colour.
 bool paletteHolds(const BankedPalette &palette, Colour colour);

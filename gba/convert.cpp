@@ -17,14 +17,6 @@ QString colourText(Colour colour)
     return QStringLiteral("0x%1").arg(colour, 4, 16, QLatin1Char('0'));
 }
 
-IndexedTile indexTile(const TilePixels &pixels, const BankLookup &lookup)
-{
-    IndexedTile tile;
-    for (std::size_t i = 0; i < 64; ++i)
-        tile[i] = pixels[i] == Transparent ? 0 : lookup[pixels[i]];
-    return tile;
-}
-
 class Converter {
 public:
     Converter(const std::vector<BackgroundInput> &inputs, const BackgroundOptions &options, QString *error)

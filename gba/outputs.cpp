@@ -95,6 +95,17 @@ QByteArray encodePalette(const std::vector<Colour> &colours)
     return bytes;
 }
 
+QByteArray encodeHalfwords(const std::vector<std::uint16_t> &values)
+{
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(values.size()) * 2);
+    for (const std::uint16_t value : values) {
+        bytes += static_cast<char>(value & 0xFF);
+        bytes += static_cast<char>(value >> 8);
+    }
+    return bytes;
+}
+
 QString cIdentifier(const QString &text)
 {
     QString out;
@@ -127,9 +138,9 @@ std::optional<ArrayBytes> compressArray(const QByteArray &raw, Compression compr
     return out;
 }
 
-QByteArray formatCSource(const QString &headerName, const QList<DataArray> &arrays)
+QByteArray formatCSource(const QString &headerName, const QList<DataArray> &arrays, const QByteArray &origin)
 {
-    QByteArray out = "/* Game Boy Advance background data written by mason gba-bg. */\n\n#include \"";
+    QByteArray out = "/* Game Boy Advance " + origin + ". */\n\n#include \"";
     out += headerName.toUtf8() + "\"\n";
     for (const DataArray &array : arrays) {
         out += "\nconst ";
@@ -142,9 +153,9 @@ QByteArray formatCSource(const QString &headerName, const QList<DataArray> &arra
     return out;
 }
 
-QByteArray formatAsmSource(const QList<DataArray> &arrays)
+QByteArray formatAsmSource(const QList<DataArray> &arrays, const QByteArray &origin)
 {
-    QByteArray out = "/* Game Boy Advance background data written by mason gba-bg. */\n\n    .section .rodata\n";
+    QByteArray out = "/* Game Boy Advance " + origin + ". */\n\n    .section .rodata\n";
     for (const DataArray &array : arrays) {
         const QByteArray symbol = array.symbol.toUtf8();
         out += "\n    .balign 4\n    .global " + symbol + '\n' + symbol + ":\n";
@@ -153,11 +164,10 @@ QByteArray formatAsmSource(const QList<DataArray> &arrays)
     return out;
 }
 
-QByteArray formatHeader(const QString &guard, const QList<DataArray> &arrays)
+QByteArray formatHeader(const QString &guard, const QList<DataArray> &arrays, const QByteArray &origin)
 {
     const QByteArray g = guard.toUtf8();
-    QByteArray out
-        = "/* Game Boy Advance background data written by mason gba-bg. */\n\n#ifndef " + g + "\n#define " + g + "\n\n";
+    QByteArray out = "/* Game Boy Advance " + origin + ". */\n\n#ifndef " + g + "\n#define " + g + "\n\n";
     for (const DataArray &array : arrays)
         out += "#define " + array.symbol.toUtf8() + "_size " + QByteArray::number(array.bytes.size()) + '\n';
     out += '\n';

@@ -21,6 +21,9 @@ QByteArray encodeTiles(const std::vector<IndexedTile> &tiles, int bpp);
 // Palette entries as little-endian 16-bit words, red in bits 0-4.
 QByteArray encodePalette(const std::vector<Colour> &colours);
 
+// 16-bit values (object attributes, frame tables) as little-endian bytes.
+QByteArray encodeHalfwords(const std::vector<std::uint16_t> &values);
+
 // `text` made into a C identifier: every character that may not appear in
 // one becomes '_', and a leading digit (or nothing at all) gets a '_' before it.
 QString cIdentifier(const QString &text);
@@ -44,17 +47,23 @@ struct ArrayBytes {
 };
 std::optional<ArrayBytes> compressArray(const QByteArray &raw, Compression compression, QString *error);
 
+// What the first line of each source says wrote it: "Game Boy Advance
+// <origin>."
+inline const QByteArray BackgroundOrigin = "background data written by mason gba-bg";
+
 // The C source: `#include "header"` and a const array a DataArray, aligned to
 // four bytes.
-QByteArray formatCSource(const QString &headerName, const QList<DataArray> &arrays);
+QByteArray formatCSource(const QString &headerName, const QList<DataArray> &arrays,
+                         const QByteArray &origin = BackgroundOrigin);
 
 // Assembler source for GNU as: read-only data, each array aligned to four
 // bytes and global.
-QByteArray formatAsmSource(const QList<DataArray> &arrays);
+QByteArray formatAsmSource(const QList<DataArray> &arrays, const QByteArray &origin = BackgroundOrigin);
 
 // The header both declare: the byte size of each array as a constant
 // (SYMBOL_size) and its extern declaration, inside an include guard.
-QByteArray formatHeader(const QString &guard, const QList<DataArray> &arrays);
+QByteArray formatHeader(const QString &guard, const QList<DataArray> &arrays,
+                        const QByteArray &origin = BackgroundOrigin);
 
 // A Make rule: every target depends on every prerequisite; each prerequisite
 // also gets an empty rule of its own, so that a deleted input makes Make run
