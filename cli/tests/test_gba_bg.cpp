@@ -1,4 +1,4 @@
-#include "biosdecoders.h"
+#include "gbaarrays.h"
 #include "gbadecode.h"
 #include "gbapictures.h"
 #include "masonrun.h"
@@ -629,53 +629,6 @@ TEST(GbaBg, SummaryLine)
 }
 
 namespace {
-
-// What the summary line says of one array.
-struct ArrayAccount {
-    qint64 raw = -1;
-    qint64 written = -1;
-    QString compression;
-};
-
-// The per-array accounts of a summary line: "(tiles 64 -> 40 lz77, pal ...)".
-std::map<QString, ArrayAccount> accountsOf(const QByteArray &summary)
-{
-    std::map<QString, ArrayAccount> accounts;
-    const qsizetype open = summary.indexOf('(');
-    const qsizetype close = summary.lastIndexOf(')');
-    if (open < 0 || close < open)
-        return accounts;
-    for (const QByteArray &part : summary.mid(open + 1, close - open - 1).split(',')) {
-        const QList<QByteArray> words = part.trimmed().split(' ');
-        if (words.size() == 5 && words[2] == "->")
-            accounts[QString::fromLatin1(words[0])]
-                = {words[1].toLongLong(), words[3].toLongLong(), QString::fromLatin1(words[4])};
-    }
-    return accounts;
-}
-
-// An array as written, back to the bytes the console reads: unpacked by the
-// decoders written from the formats' description when it is compressed (LZ77
-// as the video memory routine unpacks it, since tiles and maps go there).
-QByteArray unpacked(const QByteArray &written, const QString &compression)
-{
-    if (compression == "none")
-        return written;
-    std::string error;
-    const std::optional<gbatest::Bytes> bytes
-        = gbatest::decodeAny(std::span(reinterpret_cast<const std::uint8_t *>(written.constData()),
-                                       static_cast<std::size_t>(written.size())),
-                             gbatest::Lz77Target::Vram, error);
-    EXPECT_TRUE(bytes) << error;
-    if (!bytes)
-        return {};
-    const std::uint8_t expectedType = compression == "lz77" ? 0x10
-        : compression == "rle"                              ? 0x30
-        : compression == "huff4"                            ? 0x24
-                                                            : 0x28;
-    EXPECT_EQ(static_cast<std::uint8_t>(written[0]), expectedType) << qPrintable(compression);
-    return QByteArray(reinterpret_cast<const char *>(bytes->data()), static_cast<qsizetype>(bytes->size()));
-}
 
 // Every array of one conversion as written, by the summary's name, in
 // `format`: the .bin files, or the arrays of a program built from the C or
