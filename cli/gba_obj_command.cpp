@@ -99,7 +99,7 @@ std::optional<SpriteConversion> convertProject(const SpriteRequest &request, QSt
     conversion.arrays.append(
         spriteArray(request, "oam", 2, gba::encodeHalfwords(set->attributes), request.compressOam));
     conversion.arrays.append(spriteArray(request, "pal", 2, gba::encodePalette(palette), request.compressPal));
-    conversion.account = QStringLiteral("%1 sprite%2 (%3 of 256 colours), %4 mapping, %5 tile units")
+    conversion.account = QStringLiteral("%1 sprite%2, %3 of 256 colours, %4 mapping, %5 tile units")
                              .arg(sprites.size())
                              .arg(sprites.size() == 1 ? "" : "s")
                              .arg(colours256)

@@ -214,9 +214,9 @@ std::optional<FrameSet> convertFrames(const QImage &image, const Transparency &t
 
     std::optional<BankedPalette> palette;
     if (options.palette) {
-        palette = fixedPalette(*options.palette, options.bpp, options.firstBank, error);
+        palette = fixedPalette(*options.palette, options.bpp, options.firstBank, &reason);
         if (!palette)
-            return std::nullopt;
+            return frameFailure(error, QStringLiteral("%1: %2").arg(name, reason));
         for (const CutFrame &frame : frames) {
             for (const Colour colour : frame.colours) {
                 if (!paletteHolds(*palette, colour))

@@ -208,3 +208,282 @@ TEST(GbaObj, EverySpriteDrawsAgainInBothMappings)
         }
     }
 }
+
+namespace {
+
+// A strip of `across` x `down` frames of `width` x `height` pixels; frame i
+// draws pattern patterns[i], so equal numbers make identical frames. Pattern
+// p takes its colours from hidden set p % sets of 15 colours (random pixels
+// of that set, a quarter of them transparent).
+QImage frameStrip(int width, int height, int across, int down, const std::vector<int> &patterns, int sets)
+{
+    std::mt19937 random(7);
+    std::vector<std::vector<QRgb>> colours(static_cast<std::size_t>(sets));
+    for (std::vector<QRgb> &set : colours)
+        for (int c = 0; c < 15; ++c)
+            set.push_back(qRgb(static_cast<int>(random() % 32) * 8, static_cast<int>(random() % 32) * 8,
+                               static_cast<int>(random() % 32) * 8));
+    QImage image(width * across, height * down, QImage::Format_ARGB32);
+    for (int f = 0; f < across * down; ++f) {
+        const int pattern = patterns[static_cast<std::size_t>(f)];
+        std::mt19937 pixels(static_cast<unsigned>(100 + pattern));
+        const std::vector<QRgb> &set = colours[static_cast<std::size_t>(pattern % sets)];
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned pick = pixels() % 20;
+                image.setPixel(f % across * width + x, f / across * height + y,
+                               pick >= 15 ? qRgba(0, 0, 0, 0) : set[pick]);
+            }
+    }
+    return image;
+}
+
+QString savePicture(const QDir &dir, const QString &name, const QImage &image)
+{
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path)) << qPrintable(path);
+    return path;
+}
+
+} // namespace
+
+// A strip cut into frames and drawn again frame by frame: from the frame
+// table with --dedup-frames (which stores each distinct frame once), else
+// frame i at i times a frame's tiles; with the palette loaded at the first
+// bank's entry, the frames show the picture's pixels in 15 bits.
+TEST(GbaObj, FrameStripsRoundTrip)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QDir dir(temporary.path());
+    const std::vector<int> repeated = {0, 1, 2, 0, 3, 1, 4, 4};
+    const std::vector<int> distinct = {0, 1, 2, 3, 4, 5, 6, 7};
+    struct Case {
+        const char *name;
+        int width, height, shape, size;
+        std::vector<int> patterns;
+        int sets;
+        int bpp;
+        bool dedup;
+        int firstBank;
+        int stored; // frames the tiles hold
+        int banks;  // at 4bpp
+    };
+    const Case cases[] = {
+        {"4bpp, three banks, dedup", 32, 16, 1, 2, repeated, 3, 4, true, 0, 5, 3},
+        {"4bpp, three banks from bank 5, dedup", 16, 32, 2, 2, repeated, 3, 4, true, 5, 5, 3},
+        {"4bpp, one bank, no dedup", 8, 8, 0, 0, repeated, 1, 4, false, 2, 8, 1},
+        {"4bpp, one bank, nothing repeated, dedup", 64, 64, 0, 3, distinct, 1, 4, true, 0, 8, 1},
+        {"8bpp, dedup", 16, 8, 1, 0, repeated, 3, 8, true, 0, 5, 0},
+        {"8bpp, no dedup", 8, 32, 2, 1, repeated, 3, 8, false, 0, 8, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage strip = frameStrip(c.width, c.height, 4, 2, c.patterns, c.sets);
+        const QString path = savePicture(dir, "strip.png", strip);
+        QStringList args = {path,
+                            "--format",
+                            "bin",
+                            "--frame",
+                            QStringLiteral("%1x%2").arg(c.width).arg(c.height),
+                            "--bpp",
+                            QString::number(c.bpp),
+                            "--first-bank",
+                            QString::number(c.firstBank),
+                            "-o",
+                            dir.filePath("strip")};
+        if (c.dedup)
+            args << "--dedup-frames";
+        QFile::remove(dir.filePath("strip.frames.bin"));
+        const MasonRun run = gbaObj(args, dir.path());
+        ASSERT_EQ(run.status, 0) << run.err.constData();
+        const std::map<QString, QByteArray> arrays = binOutputs(dir, "strip");
+        EXPECT_EQ(arrays.count("oam"), 0u);
+        EXPECT_EQ(arrays.count("frames"), c.dedup ? 1u : 0u);
+        const QByteArray &tiles = arrays.at("tiles");
+        const QByteArray &pal = arrays.at("pal");
+        const int unitsPerFrame = c.width * c.height / 64 * (c.bpp == 8 ? 2 : 1);
+        EXPECT_EQ(tiles.size(), c.stored * unitsPerFrame * 32);
+        if (c.bpp == 4) {
+            EXPECT_EQ(pal.size(), c.banks * 32);
+            EXPECT_TRUE(run.out.contains(QByteArray::number(c.banks) + " palette bank")) << run.out.constData();
+        }
+        const int paletteBase = c.bpp == 4 ? c.firstBank * 16 : 0;
+        for (int f = 0; f < 8; ++f) {
+            SCOPED_TRACE(f);
+            const std::uint16_t attribute2 = c.dedup
+                ? halfwordAt(arrays.at("frames"), f)
+                : static_cast<std::uint16_t>(f * unitsPerFrame | c.firstBank << 12);
+            if (c.bpp == 8) {
+                EXPECT_EQ(attribute2 >> 12, 0);
+            }
+            const auto attribute0 = static_cast<std::uint16_t>(c.shape << 14 | (c.bpp == 8 ? 0x2000 : 0));
+            const auto attribute1 = static_cast<std::uint16_t>(c.size << 14);
+            QString error;
+            const std::optional<DrawnSprite> drawn
+                = drawSprite(tiles, attribute0, attribute1, attribute2, true, &error);
+            ASSERT_TRUE(drawn) << qPrintable(error);
+            ASSERT_EQ(drawn->width, c.width);
+            ASSERT_EQ(drawn->height, c.height);
+            int mismatches = 0;
+            for (int y = 0; y < c.height; ++y) {
+                for (int x = 0; x < c.width; ++x) {
+                    const QRgb pixel = strip.pixel(f % 4 * c.width + x, f / 4 * c.height + y);
+                    const int entry = drawn->entries[static_cast<std::size_t>(y * c.width + x)];
+                    if (qAlpha(pixel) == 0) {
+                        mismatches += entry != 0;
+                        continue;
+                    }
+                    const int slot = entry - paletteBase;
+                    const std::uint16_t expected = static_cast<std::uint16_t>(
+                        qRed(pixel) >> 3 | (qGreen(pixel) >> 3) << 5 | (qBlue(pixel) >> 3) << 10);
+                    mismatches += entry == 0 || slot < 0 || slot * 2 >= pal.size() || halfwordAt(pal, slot) != expected;
+                }
+            }
+            EXPECT_EQ(mismatches, 0);
+        }
+    }
+}
+
+// Each fault ends the run with one line naming the file at fault (status 1)
+// or the usage (status 2), and writes nothing.
+TEST(GbaObj, ErrorsNameTheCause)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QDir dir(temporary.path());
+    const QString strip = savePicture(dir, "strip.png", frameStrip(16, 16, 4, 1, {0, 1, 2, 3}, 1));
+    const QString ragged = savePicture(dir, "ragged.png", frameStrip(8, 8, 5, 2, std::vector<int>(10, 0), 1));
+    // 17 frames of 64 x 64 pixels: 17 x 2 KiB of tiles at 4bpp.
+    std::vector<int> seventeen(17);
+    for (int i = 0; i < 17; ++i)
+        seventeen[static_cast<std::size_t>(i)] = i;
+    const QString large = savePicture(dir, "large.png", frameStrip(64, 64, 17, 1, seventeen, 1));
+    QImage colourful(16, 16, QImage::Format_RGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            colourful.setPixel(x, y, qRgb(x * 16, 0, 255));
+    const QString sixteen = savePicture(dir, "colourful.png", colourful);
+    const QString small = savePicture(dir, "small.png", colourful.copy(0, 0, 2, 1));
+    // 128 sprites of 64 x 64 pixels on the same blocks: the file allows it,
+    // but in one dimension their tiles take 256 KiB.
+    spritemason::SpriteProject overlapping;
+    spritemason::SpriteProject::SpriteTable table{};
+    for (spritemason::SpriteEntry &entry : table)
+        entry = {3, 0, 0, 0, 0};
+    overlapping.replaceContents(overlapping.tileStore(), overlapping.palette(), table);
+    const QString overlap = saveProject(dir, "overlap.velk", overlapping);
+    const QString empty = saveProject(dir, "empty.velk", spritemason::SpriteProject());
+    std::mt19937 random(3);
+    spritemason::SpriteProject one;
+    testsupport::addRandomSprites(one, {{16, 16, false}}, random);
+    const QString project = saveProject(dir, "one.velk", one);
+    const QString out = dir.filePath("out");
+
+    struct Case {
+        QStringList args;
+        int status;
+        const char *message;
+    };
+    const Case cases[] = {
+        {{strip, "--frame", "24x24"}, 1, "strip.png: 24x24 is no sprite size of the console"},
+        {{strip, "--frame", "64x16"}, 1, "strip.png: 64x16 is no sprite size of the console"},
+        {{ragged, "--frame", "16x16"}, 1, "ragged.png is 40x16 pixels, not a whole number of 16x16 frames"},
+        {{large, "--frame", "64x64"}, 1, "large.png: the frames take more than the 32768 bytes of sprite memory"},
+        {{large, "--frame", "64x64", "--dedup-frames", "--bpp", "8"},
+         1,
+         "large.png: the frames take more than the 32768 bytes of sprite memory"},
+        {{sixteen, "--frame", "16x16"},
+         1,
+         "colourful.png: the frame at (0, 0) has 16 colours, more than the 15 of a 4bpp palette bank"},
+        {{strip, "--frame", "16x16", "--first-bank", "15", "--palette", sixteen},
+         1,
+         "strip.png: the palette's 16 banks from bank 15 pass the last bank, 15"},
+        {{strip, "--frame", "16x16", "--palette", small}, 1, "strip.png: the frame at (0, 0) has the colour 0x"},
+        {{overlap}, 1, "overlap.velk: sprite 16: the sprites' tiles take 34816 bytes in the one-dimensional mapping"},
+        {{empty}, 1, "empty.velk defines no sprites"},
+        {{dir.filePath("missing.velk")}, 1, "missing.velk"},
+        {{dir.filePath("missing.png"), "--frame", "8x8"}, 1, "missing.png"},
+        {{strip}, 2, "a picture needs --frame WxH"},
+        {{strip, "--frame", "16"}, 2, "--frame takes a size as WxH"},
+        {{strip, "--frame", "16x16", "--mapping", "2d"}, 2, "--mapping 2d takes a project"},
+        {{strip, "--frame", "16x16", "--compress-oam", "lz77"}, 2, "--compress-oam applies to projects"},
+        {{strip, "--frame", "16x16", "--compress-frames", "lz77"}, 2, "--compress-frames needs --dedup-frames"},
+        {{strip, "--frame", "16x16", "--bpp", "2"}, 2, "--bpp takes 4 or 8"},
+        {{project, "--mapping", "3d"}, 2, "--mapping takes 1d or 2d"},
+        {{project, "--frame", "16x16"}, 2, "--frame applies to pictures, not to a project"},
+        {{project, "--bpp", "8"}, 2, "--bpp applies to pictures, not to a project"},
+        {{project, "--compress", "zip"}, 2, "--compress takes none, lz77, rle, huff4, huff8 or auto"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.args.join(' ')));
+        const MasonRun run = gbaObj(c.args + QStringList{"-o", out}, dir.path());
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.err.startsWith("mason: ")) << run.err.constData();
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
+        if (c.status == 1) {
+            EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+        }
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_TRUE(dir.entryList({"out*"}).isEmpty());
+    }
+}
+
+// Every array compressed in each format unpacks to the bytes of the
+// uncompressed run, for a project and a strip with a frame table; the option
+// of one kind wins over --compress.
+TEST(GbaObj, CompressedArraysUnpackToTheUncompressedBytes)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QDir dir(temporary.path());
+    const QStringList inputs[] = {
+        {saveProject(dir, "mixed.velk", mixedProject())},
+        {savePicture(dir, "strip.png", frameStrip(32, 32, 4, 2, {0, 1, 0, 2, 3, 1, 4, 4}, 2)), "--frame", "32x32",
+         "--dedup-frames"},
+    };
+    for (const QStringList &input : inputs) {
+        SCOPED_TRACE(qPrintable(input.join(' ')));
+        const auto convert = [&](const QStringList &options, std::map<QString, ArrayAccount> *accounts) {
+            const MasonRun run
+                = gbaObj(input + options + QStringList{"--format", "bin", "-o", dir.filePath("obj")}, dir.path());
+            EXPECT_EQ(run.status, 0) << run.err.constData();
+            *accounts = accountsOf(run.out);
+            std::map<QString, QByteArray> arrays = binOutputs(dir, "obj");
+            for (const char *kind : {"tiles", "oam", "pal", "frames"})
+                QFile::remove(dir.filePath(QStringLiteral("obj.%1.bin").arg(kind)));
+            return arrays;
+        };
+        std::map<QString, ArrayAccount> plainAccounts;
+        const std::map<QString, QByteArray> plain = convert({}, &plainAccounts);
+        ASSERT_EQ(plain.size(), 3u);
+        for (const QString method : {"lz77", "rle", "huff4", "huff8", "auto"}) {
+            SCOPED_TRACE(qPrintable(method));
+            std::map<QString, ArrayAccount> accounts;
+            const std::map<QString, QByteArray> written = convert({"--compress", method}, &accounts);
+            ASSERT_EQ(written.size(), plain.size());
+            for (const auto &[kind, bytes] : written) {
+                SCOPED_TRACE(qPrintable(kind));
+                const ArrayAccount &account = accounts.at(kind);
+                EXPECT_EQ(account.raw, plain.at(kind).size());
+                EXPECT_EQ(account.written, bytes.size());
+                EXPECT_EQ(bytes.size() % 4, 0);
+                if (method != "auto") {
+                    EXPECT_EQ(account.compression, method);
+                } else {
+                    EXPECT_LE(bytes.size(), plain.at(kind).size() + 4);
+                }
+                EXPECT_EQ(unpacked(bytes, account.compression), plain.at(kind));
+            }
+        }
+        std::map<QString, ArrayAccount> accounts;
+        const bool project = input.constFirst().endsWith(".velk");
+        const std::map<QString, QByteArray> written = convert(
+            {"--compress", "lz77", project ? "--compress-oam" : "--compress-frames", "none", "--compress-pal", "rle"},
+            &accounts);
+        EXPECT_EQ(accounts.at("tiles").compression, "lz77");
+        EXPECT_EQ(accounts.at("pal").compression, "rle");
+        EXPECT_EQ(accounts.at(project ? "oam" : "frames").compression, "none");
+        EXPECT_EQ(written.at(project ? "oam" : "frames"), plain.at(project ? "oam" : "frames"));
+    }
+}
