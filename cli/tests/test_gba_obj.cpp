@@ -143,68 +143,81 @@ TEST(GbaObj, EverySpriteDrawsAgainInBothMappings)
     QTemporaryDir temporary;
     ASSERT_TRUE(temporary.isValid());
     const QDir dir(temporary.path());
-    const spritemason::SpriteProject project = mixedProject();
-    const QString path = saveProject(dir, "mixed.velk", project);
-    std::vector<int> defined;
-    for (int i = 0; i < spritemason::SpriteCount; ++i)
-        if (project.entry(i).defined())
-            defined.push_back(i);
-    ASSERT_EQ(defined.size(), 24u);
+    // All twelve sizes in both depths; and 128 sprites that fill the memory,
+    // whose tiles in one dimension take exactly 32 KiB.
+    const struct {
+        const char *name;
+        spritemason::SpriteProject project;
+        std::size_t sprites;
+    } projects[] = {{"mixed", mixedProject(), 24}, {"full", testsupport::fullSpriteProject(5), 128}};
+    for (const auto &[projectName, project, sprites] : projects) {
+        SCOPED_TRACE(projectName);
+        const QString path = saveProject(dir, QStringLiteral("%1.velk").arg(projectName), project);
+        std::vector<int> defined;
+        for (int i = 0; i < spritemason::SpriteCount; ++i)
+            if (project.entry(i).defined())
+                defined.push_back(i);
+        ASSERT_EQ(defined.size(), sprites);
 
-    for (const bool oneDimensional : {true, false}) {
-        SCOPED_TRACE(oneDimensional ? "1d" : "2d");
-        const QString base = oneDimensional ? "one" : "two";
-        const MasonRun run = gbaObj(
-            {path, "--format", "bin", "--mapping", oneDimensional ? "1d" : "2d", "-o", dir.filePath(base)}, dir.path());
-        ASSERT_EQ(run.status, 0) << run.err.constData();
-        const std::map<QString, QByteArray> arrays = binOutputs(dir, base);
-        const QByteArray &tiles = arrays.at("tiles");
-        const QByteArray &oam = arrays.at("oam");
-        const QByteArray &pal = arrays.at("pal");
-        ASSERT_EQ(oam.size(), static_cast<qsizetype>(defined.size()) * 8);
-        ASSERT_EQ(pal.size(), 512);
-        for (int i = 0; i < spritemason::PaletteSize; ++i)
-            EXPECT_EQ(halfwordAt(pal, i), project.palette()[static_cast<std::size_t>(i)]) << "entry " << i;
-        if (oneDimensional) {
-            // The sprites' pixels and nothing else, but one empty tile before
-            // each 256-colour sprite that would start on an odd tile.
-            int units = 0;
-            for (const int i : defined)
-                units += spritemason::BlocksUsed(project.entry(i)) + (project.entry(i).is256 && units % 2 != 0);
-            EXPECT_EQ(tiles.size(), units * 32);
-        } else {
-            EXPECT_EQ(
-                tiles,
-                QByteArray(reinterpret_cast<const char *>(project.tileStore().data()), spritemason::TileStoreBytes));
-        }
-        for (std::size_t n = 0; n < defined.size(); ++n) {
-            const int sprite = defined[n];
-            SCOPED_TRACE(sprite);
-            const qsizetype at = static_cast<qsizetype>(n) * 4;
-            EXPECT_EQ(halfwordAt(oam, at + 3), 0);
-            if (!oneDimensional) {
-                const auto exported = spritemason::OamAttributes(project.entry(sprite));
-                for (int k = 0; k < 4; ++k)
-                    EXPECT_EQ(halfwordAt(oam, at + k), exported[static_cast<std::size_t>(k)]) << "halfword " << k;
-            }
-            QString error;
-            const std::optional<DrawnSprite> drawn = drawSprite(tiles, halfwordAt(oam, at), halfwordAt(oam, at + 1),
-                                                                halfwordAt(oam, at + 2), oneDimensional, &error);
-            ASSERT_TRUE(drawn) << qPrintable(error);
-            const spritemason::SpriteInfo info = project.GetSpriteInfo(sprite);
-            ASSERT_EQ(drawn->width, info.width);
-            ASSERT_EQ(drawn->height, info.height);
-            int mismatches = 0;
-            for (int y = 0; y < info.height; ++y) {
-                for (int x = 0; x < info.width; ++x) {
-                    const int entry = drawn->entries[static_cast<std::size_t>(y * info.width + x)];
-                    const int index = project.spritePixelIndex(sprite, x, y);
-                    const int expected = info.is256 || index == 0 ? index : info.paletteBank * 16 + index;
-                    if (entry != expected || halfwordAt(pal, entry) != project.GetSpritePixel(sprite, x, y))
-                        ++mismatches;
+        for (const bool oneDimensional : {true, false}) {
+            SCOPED_TRACE(oneDimensional ? "1d" : "2d");
+            const QString base = oneDimensional ? "one" : "two";
+            const MasonRun run
+                = gbaObj({path, "--format", "bin", "--mapping", oneDimensional ? "1d" : "2d", "-o", dir.filePath(base)},
+                         dir.path());
+            ASSERT_EQ(run.status, 0) << run.err.constData();
+            const std::map<QString, QByteArray> arrays = binOutputs(dir, base);
+            const QByteArray &tiles = arrays.at("tiles");
+            const QByteArray &oam = arrays.at("oam");
+            const QByteArray &pal = arrays.at("pal");
+            ASSERT_EQ(oam.size(), static_cast<qsizetype>(defined.size()) * 8);
+            ASSERT_EQ(pal.size(), 512);
+            for (int i = 0; i < spritemason::PaletteSize; ++i)
+                EXPECT_EQ(halfwordAt(pal, i), project.palette()[static_cast<std::size_t>(i)]) << "entry " << i;
+            if (oneDimensional) {
+                // The sprites' pixels and nothing else, but one empty tile before
+                // each 256-colour sprite that would start on an odd tile.
+                int units = 0;
+                for (const int i : defined)
+                    units += spritemason::BlocksUsed(project.entry(i)) + (project.entry(i).is256 && units % 2 != 0);
+                EXPECT_EQ(tiles.size(), units * 32);
+                if (sprites == 128) {
+                    EXPECT_EQ(tiles.size(), 32768);
                 }
+            } else {
+                EXPECT_EQ(tiles,
+                          QByteArray(reinterpret_cast<const char *>(project.tileStore().data()),
+                                     spritemason::TileStoreBytes));
             }
-            EXPECT_EQ(mismatches, 0);
+            for (std::size_t n = 0; n < defined.size(); ++n) {
+                const int sprite = defined[n];
+                SCOPED_TRACE(sprite);
+                const qsizetype at = static_cast<qsizetype>(n) * 4;
+                EXPECT_EQ(halfwordAt(oam, at + 3), 0);
+                if (!oneDimensional) {
+                    const auto exported = spritemason::OamAttributes(project.entry(sprite));
+                    for (int k = 0; k < 4; ++k)
+                        EXPECT_EQ(halfwordAt(oam, at + k), exported[static_cast<std::size_t>(k)]) << "halfword " << k;
+                }
+                QString error;
+                const std::optional<DrawnSprite> drawn = drawSprite(tiles, halfwordAt(oam, at), halfwordAt(oam, at + 1),
+                                                                    halfwordAt(oam, at + 2), oneDimensional, &error);
+                ASSERT_TRUE(drawn) << qPrintable(error);
+                const spritemason::SpriteInfo info = project.GetSpriteInfo(sprite);
+                ASSERT_EQ(drawn->width, info.width);
+                ASSERT_EQ(drawn->height, info.height);
+                int mismatches = 0;
+                for (int y = 0; y < info.height; ++y) {
+                    for (int x = 0; x < info.width; ++x) {
+                        const int entry = drawn->entries[static_cast<std::size_t>(y * info.width + x)];
+                        const int index = project.spritePixelIndex(sprite, x, y);
+                        const int expected = info.is256 || index == 0 ? index : info.paletteBank * 16 + index;
+                        if (entry != expected || halfwordAt(pal, entry) != project.GetSpritePixel(sprite, x, y))
+                            ++mismatches;
+                    }
+                }
+                EXPECT_EQ(mismatches, 0);
+            }
         }
     }
 }

@@ -62,6 +62,7 @@ TEST(MasonHelp, EveryCommandHasItsOwnHelp)
          "usage: mason sprite-import PROJECT PICTURE --area FIRST:LAST [--depth 16|256] [--bank B]",
          "--keep-aspect"},
         {{"gba-bg", "a.png", "--help"}, "usage: mason gba-bg INPUT... [options] -o OUTBASE", "--depfile <FILE>"},
+        {{"gba-obj", "a.velk", "--help"}, "usage: mason gba-obj INPUT [options] -o OUTBASE", "--dedup-frames"},
     };
     for (const auto &c : cases) {
         const MasonRun run = runMason(c.args, dir.path());
