@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -498,5 +500,74 @@ TEST(GbaObj, CompressedArraysUnpackToTheUncompressedBytes)
         EXPECT_EQ(accounts.at("pal").compression, "rle");
         EXPECT_EQ(accounts.at(project ? "oam" : "frames").compression, "none");
         EXPECT_EQ(written.at(project ? "oam" : "frames"), plain.at(project ? "oam" : "frames"));
+    }
+}
+
+// Two runs write the same bytes; the dependency file names every output and
+// the files read; the C and assembler sources, built and run, hold the bytes
+// of the .bin files.
+TEST(GbaObj, SourcesDepfileAndDeterminism)
+{
+    QTemporaryDir temporary;
+    ASSERT_TRUE(temporary.isValid());
+    const QDir dir(temporary.path());
+    const QString strip = savePicture(dir, "walk.png", frameStrip(16, 16, 4, 1, {0, 1, 0, 2}, 2));
+    const QString palette = dir.filePath("walk.pal.bin");
+    const MasonRun first = gbaObj(
+        {strip, "--frame", "16x16", "--dedup-frames", "--format", "bin", "-o", dir.filePath("walk")}, dir.path());
+    ASSERT_EQ(first.status, 0) << first.err.constData();
+    const std::map<QString, QByteArray> bins = binOutputs(dir, "walk");
+    ASSERT_EQ(bins.size(), 3u);
+    // The palette of the first run, fixed for the second.
+    const QStringList args = {strip,
+                              "--frame",
+                              "16x16",
+                              "--dedup-frames",
+                              "--palette",
+                              palette,
+                              "--depfile",
+                              dir.filePath("walk.d"),
+                              "--compress-tiles",
+                              "lz77"};
+    std::map<QString, QByteArray> runs[2];
+    for (std::map<QString, QByteArray> &outputs : runs) {
+        for (const QString format : {"c", "asm"}) {
+            const MasonRun run = gbaObj(args + QStringList{"--format", format, "-o", dir.filePath(format)}, dir.path());
+            ASSERT_EQ(run.status, 0) << run.err.constData();
+            for (const QString &name : {format + (format == "c" ? ".c" : ".s"), format + ".h"})
+                outputs[name] = readAll(dir.filePath(name));
+        }
+        outputs["walk.d"] = readAll(dir.filePath("walk.d"));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    const QByteArray depfile = runs[0].at("walk.d");
+    for (const QString &named : {dir.filePath("asm.s"), dir.filePath("asm.h"), strip, palette})
+        EXPECT_TRUE(depfile.contains(named.toUtf8())) << depfile.constData();
+    EXPECT_TRUE(runs[0].at("c.c").startsWith("/* Game Boy Advance sprite data written by mason gba-obj. */"));
+
+    const QString cc = QStandardPaths::findExecutable("cc");
+    if (cc.isEmpty())
+        GTEST_SKIP() << "no C compiler";
+    for (const QString format : {"c", "asm"}) {
+        SCOPED_TRACE(qPrintable(format));
+        QByteArray program = "#include <stdio.h>\n#include \"" + format.toUtf8() + ".h\"\nint main(void) {\n";
+        for (const char *kind : {"tiles", "pal", "frames"})
+            program += "  fwrite(" + format.toUtf8() + '_' + kind + ", 1, " + format.toUtf8() + '_' + kind
+                + "_size, stdout);\n";
+        program += "  return 0;\n}\n";
+        ASSERT_TRUE(writeAll(dir.filePath("main.c"), program));
+        QProcess build;
+        build.setWorkingDirectory(dir.path());
+        build.start(cc, {"-std=c99", "-Wall", "-Werror", "-o", "dump", "main.c", format == "c" ? "c.c" : "asm.s"});
+        ASSERT_TRUE(build.waitForFinished(60000));
+        ASSERT_EQ(build.exitCode(), 0) << build.readAllStandardError().constData();
+        QProcess dump;
+        dump.start(dir.filePath("dump"), {});
+        ASSERT_TRUE(dump.waitForFinished(60000));
+        const QByteArray out = dump.readAllStandardOutput();
+        const QByteArray tiles
+            = unpacked(out.left(out.size() - bins.at("pal").size() - bins.at("frames").size()), "lz77");
+        EXPECT_EQ(tiles + out.right(bins.at("pal").size() + bins.at("frames").size()),
+                  bins.at("tiles") + bins.at("pal") + bins.at("frames"));
     }
 }
