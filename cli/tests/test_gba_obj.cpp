@@ -168,6 +168,11 @@ TEST(GbaObj, EverySpriteDrawsAgainInBothMappings)
                 = gbaObj({path, "--format", "bin", "--mapping", oneDimensional ? "1d" : "2d", "-o", dir.filePath(base)},
                          dir.path());
             ASSERT_EQ(run.status, 0) << run.err.constData();
+            if (sprites == 128) {
+                EXPECT_EQ(run.out, QByteArray("128 sprites, 64 of 256 colours, ") + (oneDimensional ? "1d" : "2d")
+                                       + " mapping, 1024 tile units, 34304 bytes written (tiles 32768 -> 32768 none, "
+                                         "oam 1024 -> 1024 none, pal 512 -> 512 none)\n");
+            }
             const std::map<QString, QByteArray> arrays = binOutputs(dir, base);
             const QByteArray &tiles = arrays.at("tiles");
             const QByteArray &oam = arrays.at("oam");
