@@ -1,17 +1,28 @@
 #pragma once
 
-// The arrays that mason's Game Boy Advance commands write, read back: the
-// accounts of the summary line, and compressed arrays unpacked.
+// What the tests of mason's Game Boy Advance commands share: pictures saved
+// as inputs, and the arrays the commands write read back (the accounts of the
+// summary line, compressed arrays unpacked).
 
 #include "biosdecoders.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
+#include <QImage>
 #include <QList>
 #include <QString>
 
 #include <map>
+
+// Saves a picture and names it as an input.
+inline QString savePicture(const QDir &dir, const QString &name, const QImage &image)
+{
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(image.save(path)) << qPrintable(path);
+    return path;
+}
 
 // What the summary line says of one array.
 struct ArrayAccount {

@@ -81,14 +81,6 @@ testsupport::GbaScreen screenOf(const QImage &picture, int bpp = 4, bool screenb
     return screen;
 }
 
-// Saves a picture and names it as an input.
-QString savePicture(const QDir &dir, const QString &name, const QImage &image)
-{
-    const QString path = dir.filePath(name);
-    EXPECT_TRUE(image.save(path)) << qPrintable(path);
-    return path;
-}
-
 } // namespace
 
 TEST(GbaBg, OutputsDecodeToEveryInputPixel)

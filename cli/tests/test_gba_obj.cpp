@@ -258,13 +258,6 @@ QImage frameStrip(int width, int height, int across, int down, const std::vector
     return image;
 }
 
-QString savePicture(const QDir &dir, const QString &name, const QImage &image)
-{
-    const QString path = dir.filePath(name);
-    EXPECT_TRUE(image.save(path)) << qPrintable(path);
-    return path;
-}
-
 } // namespace
 
 // A strip cut into frames and drawn again frame by frame: from the frame
