@@ -102,11 +102,6 @@ std::optional<ObjSet> layoutSprites(std::span<const std::uint8_t> memory, const 
             set.attributes.insert(set.attributes.end(), attributes.begin(), attributes.end());
             continue;
         }
-        if (sprite.colours256 && set.units % 2 != 0) {
-            set.tiles.resize(set.tiles.size() + ObjUnitBytes, 0);
-            ++set.units;
-            ++set.padding;
-        }
         // Checked before copying: at most 1024 units plus one sprite's 128.
         if (set.units + rows * columns > ObjUnits)
             return spriteFailure(error, name + ": the sprites' tiles take "

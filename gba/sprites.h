@@ -68,17 +68,15 @@ struct ObjSet {
     std::vector<std::uint8_t> tiles;
     std::vector<std::uint16_t> attributes; // four halfwords a sprite
     int units = 0;                         // tile data in 32-byte units
-    int padding = 0;                       // units left empty before 256-colour sprites (1d)
 };
 
 // Lays out the sprites of a project whose memory (ObjMemoryBytes, two
 // dimensions) holds their pixels. Two dimensions: the memory as it is. One
 // dimension: each sprite's tiles, rows left to right and top to bottom, the
-// sprites one after another; a 256-colour sprite starts on an even unit (the
-// console takes the tile index of a 256-colour tile in steps of two), so an
-// empty unit comes before one that would start on an odd unit. Fails with
-// `error` for a sprite reaching outside the memory's grid or tiles past its 32
-// KiB.
+// sprites one after another, so a 256-colour sprite may start on an odd unit
+// (the console ignores bit 0 of a 256-colour sprite's tile index only in the
+// two-dimensional mapping). Fails with `error` for a sprite reaching outside
+// the memory's grid or tiles past its 32 KiB.
 std::optional<ObjSet> layoutSprites(std::span<const std::uint8_t> memory, const std::vector<ObjSprite> &sprites,
                                     ObjMapping mapping, std::string *error);
 

@@ -48,8 +48,9 @@ struct DrawnSprite {
 // holds the tile number in 32-byte units (bits 0-9) and the 16-colour bank
 // (bits 12-15). One-dimensional mapping: the sprite's tiles follow each other
 // row by row; two-dimensional: a row of tiles is 32 units after the one
-// above. A 256-colour tile takes two units and its number must be even. An
-// error for anything the hardware would read outside `tiles`.
+// above. A 256-colour tile takes two units; in the two-dimensional mapping
+// the console ignores bit 0 of its tile number. An error for anything the
+// hardware would read outside `tiles`.
 std::optional<DrawnSprite> drawSprite(const QByteArray &tiles, std::uint16_t attribute0, std::uint16_t attribute1,
                                       std::uint16_t attribute2, bool oneDimensional, QString *error)
 {
@@ -62,12 +63,8 @@ std::optional<DrawnSprite> drawSprite(const QByteArray &tiles, std::uint16_t att
         return std::nullopt;
     }
     const bool colours256 = (attribute0 & 0x2000) != 0;
-    const int tile = attribute2 & 0x3FF;
+    const int tile = (attribute2 & 0x3FF) & (colours256 && !oneDimensional ? ~1 : ~0);
     const int bank = attribute2 >> 12;
-    if (colours256 && tile % 2 != 0) {
-        *error = QStringLiteral("a 256-colour sprite at the odd tile %1").arg(tile);
-        return std::nullopt;
-    }
     DrawnSprite sprite;
     sprite.width = widths[shape][size];
     sprite.height = heights[shape][size];
@@ -182,11 +179,10 @@ TEST(GbaObj, EverySpriteDrawsAgainInBothMappings)
             for (int i = 0; i < spritemason::PaletteSize; ++i)
                 EXPECT_EQ(halfwordAt(pal, i), project.palette()[static_cast<std::size_t>(i)]) << "entry " << i;
             if (oneDimensional) {
-                // The sprites' pixels and nothing else, but one empty tile before
-                // each 256-colour sprite that would start on an odd tile.
+                // The sprites' pixels and nothing else.
                 int units = 0;
                 for (const int i : defined)
-                    units += spritemason::BlocksUsed(project.entry(i)) + (project.entry(i).is256 && units % 2 != 0);
+                    units += spritemason::BlocksUsed(project.entry(i));
                 EXPECT_EQ(tiles.size(), units * 32);
                 if (sprites == 128) {
                     EXPECT_EQ(tiles.size(), 32768);

@@ -47,7 +47,8 @@ TEST(GbaSprites, AttributeHalfwords)
 }
 
 // The layout refuses memory of another size and sprites reaching outside the
-// grid, and in 1d puts an empty tile before a 256-colour sprite at an odd unit.
+// grid, and in 1d puts each sprite's tiles right after the last one's, a
+// 256-colour sprite on an odd unit too.
 TEST(GbaSprites, LayoutChecksAndPads)
 {
     std::vector<std::uint8_t> memory(gba::ObjMemoryBytes);
@@ -76,19 +77,16 @@ TEST(GbaSprites, LayoutChecksAndPads)
     }
 
     // An 8x8 16-colour sprite at unit 40, then an 8x16 256-colour one at unit
-    // 70: one tile, an empty one, then two 64-byte tiles from rows 2 and 3 of
-    // the grid.
+    // 70: one tile, then two 64-byte tiles from rows 2 and 3 of the grid.
     const std::vector<gba::ObjSprite> sprites = {{0, {0, 0}, false, 2, 40}, {1, {2, 0}, true, 0, 70}};
     const std::optional<gba::ObjSet> set = gba::layoutSprites(memory, sprites, gba::ObjMapping::OneD, &error);
     ASSERT_TRUE(set) << error;
-    EXPECT_EQ(set->units, 6);
-    EXPECT_EQ(set->padding, 1);
+    EXPECT_EQ(set->units, 5);
     std::vector<std::uint8_t> expected(memory.begin() + 40 * 32, memory.begin() + 41 * 32);
-    expected.resize(64, 0);
     expected.insert(expected.end(), memory.begin() + 70 * 32, memory.begin() + 72 * 32);
     expected.insert(expected.end(), memory.begin() + 102 * 32, memory.begin() + 104 * 32);
     EXPECT_EQ(set->tiles, expected);
-    EXPECT_EQ(set->attributes, (std::vector<std::uint16_t>{0x00A0, 0x00F0, 0x2000, 0, 0xA0A0, 0x00F0, 0x0002, 0}));
+    EXPECT_EQ(set->attributes, (std::vector<std::uint16_t>{0x00A0, 0x00F0, 0x2000, 0, 0xA0A0, 0x00F0, 0x0001, 0}));
 
     const std::optional<gba::ObjSet> two = gba::layoutSprites(memory, sprites, gba::ObjMapping::TwoD, &error);
     ASSERT_TRUE(two) << error;
