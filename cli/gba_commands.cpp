@@ -146,7 +146,8 @@ int runGbaBg(const QStringList &args)
     const GbaSharedOptions shared(
         "The outputs' path without extension: OUTBASE.c and OUTBASE.h (c), OUTBASE.s "
         "and OUTBASE.h (asm), or OUTBASE.tiles.bin, OUTBASE.pal.bin and "
-        "OUTBASE.map.bin (bin; OUTBASE.N.map.bin for input N of several).");
+        "OUTBASE.map.bin (bin; OUTBASE.N.map.bin for input N of several).",
+        "Bits a pixel, 4 or 8 (default 4; 8 with --affine).");
     const QCommandLineOption dedup(
         "dedup", "none, exact or flips (default flips): which repeated tiles are stored once.", "MODE");
     const QCommandLineOption blankFirst("blank-first", "Tile 0 is the fully transparent tile.");

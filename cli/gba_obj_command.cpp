@@ -154,7 +154,8 @@ int runGbaObj(const QStringList &args)
     const GbaSharedOptions shared(
         "The outputs' path without extension: OUTBASE.c and OUTBASE.h (c), OUTBASE.s "
         "and OUTBASE.h (asm), or OUTBASE.tiles.bin, OUTBASE.oam.bin (projects), "
-        "OUTBASE.pal.bin and OUTBASE.frames.bin (--dedup-frames) (bin).");
+        "OUTBASE.pal.bin and OUTBASE.frames.bin (--dedup-frames) (bin).",
+        "A picture's bits a pixel, 4 or 8 (default 4); a project keeps each sprite's.");
     const QCommandLineOption mapping("mapping",
                                      "1d (default: each sprite's tiles one after another) or 2d (the project's "
                                      "sprite memory as it is, 32 tiles a row).",

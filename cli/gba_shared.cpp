@@ -18,12 +18,11 @@ constexpr int DecodeAllocationLimitMiB = 320;
 
 } // namespace
 
-GbaSharedOptions::GbaSharedOptions(const QString &outputHelp)
+GbaSharedOptions::GbaSharedOptions(const QString &outputHelp, const QString &bppHelp)
     : output(QStringList{"o", "output"}, outputHelp, "OUTBASE"),
       format("format", "c, asm or bin (default c).", "FORMAT"),
       name("name", "The symbols' prefix (default: OUTBASE's file name as a C identifier).", "NAME"),
-      bpp("bpp", "Bits a pixel, 4 or 8 (default 4; 8 with --affine).", "BPP"),
-      banks("banks", "At 4bpp, the most palette banks to use, 1-16 (default 16 - B).", "N"),
+      bpp("bpp", bppHelp, "BPP"), banks("banks", "At 4bpp, the most palette banks to use, 1-16 (default 16 - B).", "N"),
       firstBank("first-bank", "The hardware palette bank of the first bank, 0-15 (default 0).", "B"),
       palette("palette",
               "A fixed palette instead of one built from the inputs: a .pal.bin of an earlier run, or a picture "

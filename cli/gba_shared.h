@@ -26,7 +26,7 @@ namespace mason {
 // The options both commands take; the output's help text names each
 // command's files.
 struct GbaSharedOptions {
-    explicit GbaSharedOptions(const QString &outputHelp);
+    GbaSharedOptions(const QString &outputHelp, const QString &bppHelp);
 
     QCommandLineOption output;
     QCommandLineOption format;
