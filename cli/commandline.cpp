@@ -12,6 +12,11 @@ CommandLine::CommandLine(const char *usage, const char *description)
     parser.addOption(m_help);
 }
 
+void CommandLine::allowRepeated(const QCommandLineOption &option)
+{
+    m_repeatable += option.names();
+}
+
 QString CommandLine::helpText() const
 {
     // Qt's first line names the executable as started; ours names the command.
@@ -42,6 +47,8 @@ std::optional<int> CommandLine::parse(const QStringList &args, qsizetype fewest,
     // An option with two names (-o, --output) keeps one list of values for
     // both, so a value given under each name counts twice too.
     for (const QString &name : parser.optionNames()) {
+        if (m_repeatable.contains(name))
+            continue;
         if (parser.optionNames().count(name) > 1 || parser.values(name).size() > 1)
             return usageError(QStringLiteral("option '%1' given more than once").arg(name));
     }

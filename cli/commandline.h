@@ -27,6 +27,10 @@ public:
     // arguments (any number when `most` is negative).
     std::optional<int> parse(const QStringList &args, qsizetype fewest, qsizetype most);
 
+    // Lets `option` be given several times (every other option is refused
+    // when given twice); its values are then read with parser.values().
+    void allowRepeated(const QCommandLineOption &option);
+
     // The text --help prints.
     QString helpText() const;
 
@@ -36,6 +40,7 @@ public:
 private:
     QString m_usage;
     QCommandLineOption m_help;
+    QStringList m_repeatable;
 };
 
 } // namespace mason

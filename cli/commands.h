@@ -13,5 +13,7 @@ int runSpriteInfo(const QStringList &args);
 int runSpriteImport(const QStringList &args);
 int runGbaBg(const QStringList &args);
 int runGbaObj(const QStringList &args);
+int runMapToTmx(const QStringList &args);
+int runTmxToMap(const QStringList &args);
 
 } // namespace mason

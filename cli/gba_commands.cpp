@@ -8,6 +8,7 @@
 #include "map_editor/core/mapfile.h"
 #include "picturereader.h"
 #include "savefile.h"
+#include "tiledinput.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,6 +33,7 @@ struct BackgroundRequest {
     GbaOutputRequest output;
     GbaPaletteRequest palette;
     QString sheet;
+    QStringList layers; // of the Tiled maps; empty: every tile layer
     gba::BackgroundOptions options;
     gba::Compression compressTiles = gba::Compression::None;
     gba::Compression compressMap = gba::Compression::None;
@@ -47,8 +49,17 @@ std::optional<std::vector<gba::BackgroundInput>> readInputs(const BackgroundRequ
     // A sheet shared by several maps is decoded once.
     std::map<QString, gba::TiledPicture> sheets;
     for (const QString &path : request.inputs) {
-        read->append(path);
         QString reason;
+        if (isTiledMapFile(path)) {
+            std::optional<std::vector<gba::BackgroundInput>> layers
+                = readTiledMapInputs(path, request.layers, request.palette.transparency, loadGbaPicture, read, error);
+            if (!layers)
+                return std::nullopt;
+            for (gba::BackgroundInput &layer : *layers)
+                inputs.push_back(std::move(layer));
+            continue;
+        }
+        read->append(path);
         if (!isMapFile(path)) {
             const std::optional<QImage> image = loadGbaPicture(path, &reason);
             std::optional<gba::TiledPicture> tiles;
@@ -140,7 +151,7 @@ int runGbaBg(const QStringList &args)
 {
     CommandLine commandLine(
         "mason gba-bg INPUT... [options] -o OUTBASE",
-        "Converts pictures (PNG, BMP, GIF) and tilemason maps into Game Boy Advance background data:\n"
+        "Converts pictures (PNG, BMP, GIF), tilemason maps and Tiled maps into Game Boy Advance background data:\n"
         "one tile set and one palette shared by all inputs, and a map of screen entries for each.");
     QCommandLineParser &parser = commandLine.parser;
     const GbaSharedOptions shared(
@@ -160,6 +171,10 @@ int runGbaBg(const QStringList &args)
     const QCommandLineOption sheet("sheet", "The tile sheet of every map input, instead of the one it names.", "PATH");
     const QCommandLineOption compressMap("compress-map", "The compression of the maps (overrides --compress).",
                                          "METHOD");
+    const QCommandLineOption layer("layer",
+                                   "The tile layer of the Tiled maps to convert (repeatable; default: every tile "
+                                   "layer, each one map, in the file's order).",
+                                   "NAME");
     parser.addOptions({shared.output,   shared.format,
                        shared.name,     shared.bpp,
                        shared.banks,    shared.firstBank,
@@ -169,8 +184,12 @@ int runGbaBg(const QStringList &args)
                        affine,          sheet,
                        shared.compress, shared.compressTiles,
                        compressMap,     shared.compressPal,
-                       shared.depfile,  shared.quiet});
-    parser.addPositionalArgument("INPUT", "Pictures and .map files; they share one tile set and one palette.",
+                       shared.depfile,  layer,
+                       shared.quiet});
+    commandLine.allowRepeated(layer);
+    parser.addPositionalArgument("INPUT",
+                                 "Pictures, .map files and Tiled maps (.tmx, .tmj, .json); they share one tile set "
+                                 "and one palette.",
                                  "INPUT...");
     if (const std::optional<int> status = commandLine.parse(args, 1, -1))
         return *status;
@@ -180,6 +199,7 @@ int runGbaBg(const QStringList &args)
     if (const std::optional<int> status = parseOutputOptions(commandLine, shared, "gba-bg", &request.output))
         return *status;
     request.sheet = parser.value(sheet);
+    request.layers = parser.values(layer);
 
     gba::BackgroundOptions &options = request.options;
     if (parser.isSet(affine)) {

@@ -26,7 +26,10 @@ void usage(FILE *to)
         "  gba-bg INPUT... [options] -o OUTBASE\n"
         "                                   pictures and maps to Game Boy Advance tiles, palette and maps\n"
         "  gba-obj INPUT [options] -o OUTBASE\n"
-        "                                   a sprite project or a picture of frames to Game Boy Advance sprites\n",
+        "                                   a sprite project or a picture of frames to Game Boy Advance sprites\n"
+        "  map-to-tmx MAP [-o OUT.tmx]      write a map as a Tiled map (-o - for standard output)\n"
+        "  tmx-to-map TMX [--layer NAME] [-o OUT.map]\n"
+        "                                   write a layer of a Tiled map as a map\n",
         to);
 }
 
@@ -69,6 +72,8 @@ int main(int argc, char **argv)
         {"sprite-import", mason::runSpriteImport},
         {"gba-bg", mason::runGbaBg},
         {"gba-obj", mason::runGbaObj},
+        {"map-to-tmx", mason::runMapToTmx},
+        {"tmx-to-map", mason::runTmxToMap},
     };
     const QString name = args.takeFirst();
     auto it = commands.find(name);

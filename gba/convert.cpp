@@ -127,7 +127,11 @@ public:
             entries.reserve(picture.tiles.size());
             for (std::size_t c = 0; c < picture.tiles.size(); ++c, ++t) {
                 const int bank = m_bpp == 4 ? m_options.firstBank + banks[t] : 0;
-                entries.push_back(screenEntry(refs[t].index + m_options.tileBase, refs[t].hflip, refs[t].vflip, bank));
+                // A cell that shows its tile mirrored mirrors the stored one
+                // as well as it: the two flips add up.
+                const std::uint8_t flips = c < picture.flips.size() ? picture.flips[c] : 0;
+                entries.push_back(screenEntry(refs[t].index + m_options.tileBase, refs[t].hflip != bool(flips & FlipH),
+                                              refs[t].vflip != bool(flips & FlipV), bank));
             }
             result.maps.push_back(encodeScreenEntries(entries, picture.columns, picture.rows, result.layouts[i]));
         }
@@ -185,9 +189,24 @@ private:
     void collectTiles()
     {
         // Colours are ranked by first appearance, tile by tile in input order.
+        // Affine entries have no flip bits: a flipped cell's tile is stored
+        // mirrored. The copies are made first, so that no pointer to them
+        // moves.
+        if (m_options.layout == LayoutChoice::Affine) {
+            for (const BackgroundInput &input : m_inputs) {
+                for (std::size_t c = 0; c < input.picture.flips.size() && c < input.picture.tiles.size(); ++c) {
+                    if (input.picture.flips[c])
+                        m_mirrored.push_back(flippedPixels(input.picture.tiles[c], input.picture.flips[c]));
+                }
+            }
+        }
+        std::size_t mirrored = 0;
         for (std::size_t i = 0; i < m_inputs.size(); ++i) {
-            for (std::size_t c = 0; c < m_inputs[i].picture.tiles.size(); ++c) {
-                const TilePixels &tile = m_inputs[i].picture.tiles[c];
+            const TiledPicture &picture = m_inputs[i].picture;
+            for (std::size_t c = 0; c < picture.tiles.size(); ++c) {
+                const bool flipped
+                    = m_options.layout == LayoutChoice::Affine && c < picture.flips.size() && picture.flips[c] != 0;
+                const TilePixels &tile = flipped ? m_mirrored[mirrored++] : picture.tiles[c];
                 m_tiles.push_back(&tile);
                 m_origin.emplace_back(static_cast<int>(i), static_cast<int>(c));
                 for (const std::uint16_t pixel : tile) {
@@ -253,6 +272,7 @@ private:
     const BackgroundOptions &m_options;
     QString *m_error;
     int m_bpp = 4;
+    std::vector<TilePixels> m_mirrored; // the flipped cells' tiles of an affine background
     std::vector<const TilePixels *> m_tiles;
     std::vector<std::pair<int, int>> m_origin; // input and cell of each tile
     std::vector<ColourSet> m_sets;

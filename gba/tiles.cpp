@@ -113,6 +113,19 @@ std::optional<TiledPicture> assembleFromSheet(const TiledPicture &sheet, const s
     return picture;
 }
 
+TilePixels flippedPixels(const TilePixels &tile, std::uint8_t flips)
+{
+    TilePixels out;
+    for (std::size_t y = 0; y < 8; ++y) {
+        const std::size_t fromY = (flips & FlipV) ? 7 - y : y;
+        for (std::size_t x = 0; x < 8; ++x) {
+            const std::size_t fromX = (flips & FlipH) ? 7 - x : x;
+            out[y * 8 + x] = tile[fromY * 8 + fromX];
+        }
+    }
+    return out;
+}
+
 std::vector<Colour> tileColours(const TilePixels &tile)
 {
     // A bit for every 15-bit colour marks those already taken; the few bits

@@ -20,12 +20,23 @@ constexpr std::uint16_t Transparent = 0x8000;
 // The 64 pixels of an 8 x 8 tile, rows top to bottom.
 using TilePixels = std::array<std::uint16_t, 64>;
 
+// How a cell shows its tile: mirrored left to right and/or top to bottom.
+constexpr std::uint8_t FlipH = 1;
+constexpr std::uint8_t FlipV = 2;
+
 // A picture cut into 8 x 8 tiles, row by row from the top-left.
 struct TiledPicture {
     int columns = 0;
     int rows = 0;
     std::vector<TilePixels> tiles; // columns * rows
+    // Empty, or for each tile the flips (FlipH, FlipV) the screen entry
+    // shows it with: the pixels above are the tile as stored, and the cell
+    // shows them mirrored (a map drawn from a tile sheet with flipped cells).
+    std::vector<std::uint8_t> flips;
 };
+
+// The tile mirrored as `flips` says.
+TilePixels flippedPixels(const TilePixels &tile, std::uint8_t flips);
 
 // The 15-bit colour of a 24-bit one: each channel keeps its top five bits.
 constexpr Colour toColour(std::uint32_t rgb)
