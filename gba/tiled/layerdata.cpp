@@ -39,47 +39,70 @@ std::vector<std::uint32_t> wordsOf(const unsigned char *bytes, qint64 cells)
     return gids;
 }
 
-// zlib and gzip streams (zlib tells them apart by their first bytes) into
-// exactly `out.size()` bytes. One byte more is asked for at the end, to tell
-// a stream that goes on from one that ends where the layer does.
-bool inflateExactly(const QByteArray &in, std::vector<unsigned char> &out, const char *what, qint64 cells,
-                    QString *error)
+// The output of a decompression grows as the stream yields bytes, doubling
+// up to what the layer needs, so that a small stream that ends early never
+// costs the memory of a large layer.
+void growOutput(std::vector<unsigned char> &out, std::size_t needed)
 {
+    const std::size_t next = out.empty() ? std::size_t(64) * 1024 : out.size() * 2;
+    out.resize(std::min(next, needed));
+}
+
+// zlib and gzip streams (zlib tells them apart by their first bytes) into
+// exactly `needed` bytes. One byte more is asked for at the end, to tell a
+// stream that goes on from one that ends where the layer does.
+bool inflateExactly(const QByteArray &in, std::vector<unsigned char> &out, std::size_t needed, const char *what,
+                    qint64 cells, QString *error)
+{
+    if (in.size() > std::numeric_limits<uInt>::max() || needed > std::numeric_limits<uInt>::max())
+        return failLayerData(error, QStringLiteral("the layer's data is too large"));
     z_stream stream{};
     if (inflateInit2(&stream, 15 + 32) != Z_OK)
         return failLayerData(error, QStringLiteral("cannot start the %1 decoder").arg(QLatin1String(what)));
-    if (in.size() > std::numeric_limits<uInt>::max() || out.size() > std::numeric_limits<uInt>::max()) {
-        inflateEnd(&stream);
-        return failLayerData(error, QStringLiteral("the layer's data is too large"));
-    }
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
     stream.avail_in = static_cast<uInt>(in.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    int status = out.empty() ? Z_OK : inflate(&stream, Z_NO_FLUSH);
-    unsigned char extra = 0;
-    if (status == Z_OK && stream.avail_out == 0) {
-        // The layer is full: the stream must end here.
-        stream.next_out = &extra;
-        stream.avail_out = 1;
-        status = inflate(&stream, Z_NO_FLUSH);
-        if (stream.avail_out == 0) {
-            inflateEnd(&stream);
-            return failLayerData(
-                error,
-                QStringLiteral("the %1 data holds more than the layer's %2 cells").arg(QLatin1String(what)).arg(cells));
+    QString message;
+    for (;;) {
+        if (stream.total_out == out.size()) {
+            if (out.size() == needed) {
+                // The layer is full: the stream must end here.
+                unsigned char extra = 0;
+                stream.next_out = &extra;
+                stream.avail_out = 1;
+                const int status = inflate(&stream, Z_NO_FLUSH);
+                if (stream.avail_out == 0)
+                    message = QStringLiteral("the %1 data holds more than the layer's %2 cells")
+                                  .arg(QLatin1String(what))
+                                  .arg(cells);
+                else if (status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR)
+                    message = QStringLiteral("the %1 data is corrupt").arg(QLatin1String(what));
+                else if (status != Z_STREAM_END)
+                    message = QStringLiteral("the %1 data is cut short").arg(QLatin1String(what));
+                break;
+            }
+            growOutput(out, needed);
+        }
+        stream.next_out = out.data() + stream.total_out;
+        stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+        const int status = inflate(&stream, Z_NO_FLUSH);
+        if (status == Z_STREAM_END) {
+            if (stream.total_out != needed)
+                message = cellCountText(static_cast<qint64>(stream.total_out / 4), cells);
+            break;
+        }
+        if (status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR) {
+            message = QStringLiteral("the %1 data is corrupt").arg(QLatin1String(what));
+            break;
+        }
+        if (stream.avail_out != 0 && (stream.avail_in == 0 || status == Z_BUF_ERROR)) {
+            message = QStringLiteral("the %1 data is cut short").arg(QLatin1String(what));
+            break;
         }
     }
-    const uLong produced = stream.total_out;
     inflateEnd(&stream);
-    if (status == Z_STREAM_END) {
-        if (produced != out.size())
-            return failLayerData(error, cellCountText(static_cast<qint64>(produced / 4), cells));
-        return true;
-    }
-    if (status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR)
-        return failLayerData(error, QStringLiteral("the %1 data is corrupt").arg(QLatin1String(what)));
-    return failLayerData(error, QStringLiteral("the %1 data is cut short").arg(QLatin1String(what)));
+    if (!message.isEmpty())
+        return failLayerData(error, message);
+    return true;
 }
 
 int windowLogFor(std::size_t bytes)
@@ -93,17 +116,42 @@ int windowLogFor(std::size_t bytes)
     return std::max(log + 1, 23);
 }
 
-bool zstdExactly(const QByteArray &in, std::vector<unsigned char> &out, qint64 cells, QString *error)
+bool zstdExactly(const QByteArray &in, std::vector<unsigned char> &out, std::size_t needed, qint64 cells,
+                 QString *error)
 {
     ZSTD_DCtx *context = ZSTD_createDCtx();
     if (!context)
         return failLayerData(error, QStringLiteral("cannot start the zstd decoder"));
-    ZSTD_DCtx_setParameter(context, ZSTD_d_windowLogMax, windowLogFor(out.size()));
+    ZSTD_DCtx_setParameter(context, ZSTD_d_windowLogMax, windowLogFor(needed));
     ZSTD_inBuffer input{in.constData(), static_cast<std::size_t>(in.size()), 0};
-    ZSTD_outBuffer output{out.data(), out.size(), 0};
+    std::size_t produced = 0;
     QString message;
     for (;;) {
+        if (produced == out.size()) {
+            if (out.size() == needed) {
+                // The layer is full but the frame is not over: one byte
+                // more tells whether it holds more.
+                unsigned char extra = 0;
+                ZSTD_outBuffer one{&extra, 1, 0};
+                const std::size_t more = ZSTD_decompressStream(context, &one, &input);
+                if (ZSTD_isError(more))
+                    message
+                        = QStringLiteral("the zstd data is corrupt (%1)").arg(QLatin1String(ZSTD_getErrorName(more)));
+                else if (one.pos != 0)
+                    message = QStringLiteral("the zstd data holds more than the layer's %1 cells").arg(cells);
+                else if (more != 0)
+                    message = QStringLiteral("the zstd data is cut short");
+                else if (input.pos != input.size)
+                    message = QStringLiteral("the zstd data goes on after its end");
+                break;
+            }
+            growOutput(out, needed);
+        }
+        ZSTD_outBuffer output{out.data(), out.size(), produced};
+        const std::size_t consumed = input.pos;
+        const std::size_t before = produced;
         const std::size_t status = ZSTD_decompressStream(context, &output, &input);
+        produced = output.pos;
         if (ZSTD_isError(status)) {
             message = QStringLiteral("the zstd data is corrupt (%1)").arg(QLatin1String(ZSTD_getErrorName(status)));
             break;
@@ -112,27 +160,11 @@ bool zstdExactly(const QByteArray &in, std::vector<unsigned char> &out, qint64 c
             // One frame ended; the data is one frame.
             if (input.pos != input.size)
                 message = QStringLiteral("the zstd data goes on after its end");
-            else if (output.pos != out.size())
-                message = cellCountText(static_cast<qint64>(output.pos / 4), cells);
+            else if (produced != needed)
+                message = cellCountText(static_cast<qint64>(produced / 4), cells);
             break;
         }
-        if (output.pos == output.size) {
-            // The layer is full but the frame is not over: one byte more
-            // tells whether it holds more.
-            unsigned char extra = 0;
-            ZSTD_outBuffer one{&extra, 1, 0};
-            const std::size_t more = ZSTD_decompressStream(context, &one, &input);
-            if (ZSTD_isError(more))
-                message = QStringLiteral("the zstd data is corrupt (%1)").arg(QLatin1String(ZSTD_getErrorName(more)));
-            else if (one.pos != 0)
-                message = QStringLiteral("the zstd data holds more than the layer's %1 cells").arg(cells);
-            else if (more != 0)
-                message = QStringLiteral("the zstd data is cut short");
-            else if (input.pos != input.size)
-                message = QStringLiteral("the zstd data goes on after its end");
-            break;
-        }
-        if (input.pos == input.size) {
+        if (produced < out.size() && (input.pos == input.size || (input.pos == consumed && produced == before))) {
             message = QStringLiteral("the zstd data is cut short");
             break;
         }
@@ -145,8 +177,9 @@ bool zstdExactly(const QByteArray &in, std::vector<unsigned char> &out, qint64 c
 
 std::optional<std::vector<std::uint32_t>> decodeCsv(const QByteArray &text, qint64 cells, QString *error)
 {
+    // The cells are counted as they come: a short text costs little
+    // whatever size the layer declares.
     std::vector<std::uint32_t> gids;
-    gids.reserve(static_cast<std::size_t>(cells));
     const char *p = text.constData();
     const char *const end = p + text.size();
     for (;;) {
@@ -226,10 +259,11 @@ std::optional<std::vector<std::uint32_t>> decodeLayerBytes(const QByteArray &byt
         }
         return wordsOf(reinterpret_cast<const unsigned char *>(bytes.constData()), cells);
     }
-    std::vector<unsigned char> out(static_cast<std::size_t>(needed));
+    std::vector<unsigned char> out;
+    const std::size_t size = static_cast<std::size_t>(needed);
     const bool done = compression == DataCompression::Zstd
-        ? zstdExactly(bytes, out, cells, error)
-        : inflateExactly(bytes, out, compression == DataCompression::Zlib ? "zlib" : "gzip", cells, error);
+        ? zstdExactly(bytes, out, size, cells, error)
+        : inflateExactly(bytes, out, size, compression == DataCompression::Zlib ? "zlib" : "gzip", cells, error);
     if (!done)
         return std::nullopt;
     return wordsOf(out.data(), cells);

@@ -1,5 +1,5 @@
 #include "gba/tiled/layerdata.h"
-#include "tiledfixtures.h"
+#include "tiledlayerdata.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@ namespace {
 
 using tiled::DataCompression;
 using tiled::DataEncoding;
-using tiledfixtures::littleEndianGids;
-using tiledfixtures::packed;
-using tiledfixtures::Packing;
+using testsupport::littleEndianGids;
+using testsupport::packed;
+using testsupport::Packing;
 
 // Four cells with every flag bit somewhere, and a GID past 16 bits.
 const std::vector<std::uint32_t> FourGids = {1, 0x80000002u, 0, 0x60010000u};

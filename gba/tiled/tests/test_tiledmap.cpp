@@ -1,7 +1,7 @@
 #include "childrun.h"
 #include "filecontents.h"
 #include "gba/tiled/tiledmap.h"
-#include "tiledfixtures.h"
+#include "tiledlayerdata.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 
 namespace {
 
+using testsupport::littleEndianGids;
+using testsupport::packed;
+using testsupport::Packing;
 using testsupport::writeAll;
-using tiledfixtures::littleEndianGids;
-using tiledfixtures::packed;
-using tiledfixtures::Packing;
 
 const std::vector<std::uint32_t> SixGids = {1, 2, 0, 0x80000003u, 0x40000001u, 6};
 
@@ -238,6 +238,15 @@ TEST(TiledMap, BadMapsAreOneLineWithoutAMemoryBlowUp)
          "<layer name=\"huge\" width=\"100000\" height=\"100000\"><data encoding=\"base64\" compression=\"zlib\">"
              + zlib.toBase64() + "</data></layer></map>",
          "the map is 100000 x 100000 cells"},
+        {"a short stream for a layer of 16 million cells",
+         "<map orientation=\"orthogonal\" width=\"4096\" height=\"4096\" tilewidth=\"1\" tileheight=\"1\">"
+         "<layer name=\"wide\" width=\"4096\" height=\"4096\"><data encoding=\"base64\" compression=\"zstd\">"
+             + packed(raw, Packing::Zstd).toBase64() + "</data></layer></map>",
+         "holds 6 of its 16777216 cells"},
+        {"a short CSV for a layer of 16 million cells",
+         "<map orientation=\"orthogonal\" width=\"4096\" height=\"4096\" tilewidth=\"1\" tileheight=\"1\">"
+         "<layer name=\"wide\" width=\"4096\" height=\"4096\"><data encoding=\"csv\">1,2</data></layer></map>",
+         "holds 2 of its 16777216 cells"},
         {"width times height past 32 bits",
          "<map orientation=\"orthogonal\" width=\"2147483647\" height=\"2147483647\" tilewidth=\"2147483647\" "
          "tileheight=\"1\"/>",
@@ -276,7 +285,8 @@ TEST(TiledMap, BadMapsAreOneLineWithoutAMemoryBlowUp)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         // Each file is read in a process of its own, whose peak memory shows
-        // that nothing the header declares was allocated.
+        // that nothing the header declares was allocated before the data
+        // was there to fill it.
         const testsupport::ChildRun run = testsupport::runInChild(
             [&c] {
                 QString error;
@@ -284,7 +294,8 @@ TEST(TiledMap, BadMapsAreOneLineWithoutAMemoryBlowUp)
             },
             std::chrono::seconds(60));
         ASSERT_TRUE(run.finished);
-        EXPECT_LT(run.peakKiB, 200 * 1024);
+        // A few MiB in all: the layers of 16 million cells would need 64.
+        EXPECT_LT(run.peakKiB, 32 * 1024);
         EXPECT_TRUE(run.report.contains(c.message)) << run.report.constData();
         EXPECT_FALSE(run.report.contains('\n')) << run.report.constData();
     }

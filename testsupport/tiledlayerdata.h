@@ -11,7 +11,7 @@
 
 // Layer data as Tiled writes it, made here with zlib and libzstd so that each
 // test shows its own bytes.
-namespace tiledfixtures {
+namespace testsupport {
 
 enum class Packing { Zlib, Gzip, Zstd };
 
@@ -48,4 +48,4 @@ inline QByteArray packed(const QByteArray &raw, Packing packing)
     return out;
 }
 
-} // namespace tiledfixtures
+} // namespace testsupport
