@@ -382,20 +382,42 @@ const RoundTripCase RoundTrips[] = {
     {"tall", 2, 60, 3, "tower", "", "out"},
 };
 
+// A case's sheet and map, written in their folders (level.map at the top),
+// and where its TMX goes.
+struct RoundTripFiles {
+    QString sheet;
+    QImage sheetImage;
+    std::vector<int> cells;
+    QByteArray map;
+    QString tmx;
+};
+
+RoundTripFiles writeRoundTripMap(const QDir &dir, const RoundTripCase &c, unsigned seed)
+{
+    RoundTripFiles files;
+    EXPECT_TRUE(dir.mkpath(c.sheetFolder.isEmpty() ? "." : c.sheetFolder));
+    EXPECT_TRUE(dir.mkpath(c.tmxFolder.isEmpty() ? "." : c.tmxFolder));
+    files.sheet = QDir::cleanPath(dir.filePath(c.sheetFolder + "/tiles.png"));
+    files.sheetImage = mapSheet(c.tiles, seed);
+    EXPECT_TRUE(files.sheetImage.save(files.sheet));
+    files.cells = randomMapCells(c.columns * c.rows, c.tiles, seed);
+    files.map = tilemasonMap(files.sheet, c.columns, c.rows, files.cells, c.mapName);
+    EXPECT_TRUE(writeAll(dir.filePath("level.map"), files.map));
+    files.tmx = QDir::cleanPath(dir.filePath(c.tmxFolder + "/level.tmx"));
+    return files;
+}
+
 TEST(TiledMaps, MapToTmxIsOpenedByTiledWithTheSameCellsAndTileset)
 {
     for (const RoundTripCase &c : RoundTrips) {
         SCOPED_TRACE(c.name);
         QTemporaryDir temporary;
         const QDir dir(temporary.path());
-        ASSERT_TRUE(dir.mkpath(c.sheetFolder.isEmpty() ? "." : c.sheetFolder));
-        ASSERT_TRUE(dir.mkpath(c.tmxFolder.isEmpty() ? "." : c.tmxFolder));
-        const QString sheet = QDir::cleanPath(dir.filePath(c.sheetFolder + "/tiles.png"));
-        const QImage sheetImage = mapSheet(c.tiles, 5);
-        ASSERT_TRUE(sheetImage.save(sheet));
-        const std::vector<int> cells = randomMapCells(c.columns * c.rows, c.tiles, 7);
-        ASSERT_TRUE(writeAll(dir.filePath("level.map"), tilemasonMap(sheet, c.columns, c.rows, cells, c.mapName)));
-        const QString tmx = QDir::cleanPath(dir.filePath(c.tmxFolder + "/level.tmx"));
+        const RoundTripFiles files = writeRoundTripMap(dir, c, 7);
+        const QString &sheet = files.sheet;
+        const QImage &sheetImage = files.sheetImage;
+        const std::vector<int> &cells = files.cells;
+        const QString &tmx = files.tmx;
         const MasonRun run = runMason({"map-to-tmx", "level.map", "-o", tmx}, dir.path());
         ASSERT_EQ(run.status, 0) << run.err.constData();
 
@@ -449,14 +471,9 @@ TEST(TiledMaps, MapToTmxAndBackIsTheSameMapByteForByte)
         SCOPED_TRACE(c.name);
         QTemporaryDir temporary;
         const QDir dir(temporary.path());
-        ASSERT_TRUE(dir.mkpath(c.sheetFolder.isEmpty() ? "." : c.sheetFolder));
-        ASSERT_TRUE(dir.mkpath(c.tmxFolder.isEmpty() ? "." : c.tmxFolder));
-        const QString sheet = QDir::cleanPath(dir.filePath(c.sheetFolder + "/tiles.png"));
-        ASSERT_TRUE(mapSheet(c.tiles, 6).save(sheet));
-        const QByteArray original
-            = tilemasonMap(sheet, c.columns, c.rows, randomMapCells(c.columns * c.rows, c.tiles, 8), c.mapName);
-        ASSERT_TRUE(writeAll(dir.filePath("level.map"), original));
-        const QString tmx = QDir::cleanPath(dir.filePath(c.tmxFolder + "/level.tmx"));
+        const RoundTripFiles files = writeRoundTripMap(dir, c, 8);
+        const QByteArray &original = files.map;
+        const QString &tmx = files.tmx;
         ASSERT_EQ(runMason({"map-to-tmx", "level.map", "-o", tmx}, dir.path()).status, 0);
 
         // Straight back, after Tiled has saved it again as TMX, and from

@@ -1,6 +1,6 @@
 #include "tiledmap.h"
 
-#include "inputfile.h"
+#include "filebytes.h"
 #include "tiledparts.h"
 
 #include <QDir>
@@ -163,50 +163,14 @@ std::optional<Map> parseMap(const QByteArray &bytes, const QString &path, const 
     return map;
 }
 
-std::optional<QByteArray> loadFileBytes(const QString &path, qint64 maxBytes, QString *error)
-{
-    std::string reason;
-    const int fd = mason::openInput(QFile::encodeName(path).toStdString(), reason);
-    if (fd < 0) {
-        parts::fail(error, QString::fromLocal8Bit(reason.c_str()));
-        return std::nullopt;
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        parts::fail(error, file.errorString());
-        return std::nullopt;
-    }
-    if (file.size() > maxBytes) {
-        parts::fail(error, QStringLiteral("the file is larger than %1 bytes").arg(maxBytes));
-        return std::nullopt;
-    }
-    // The size is judged again as the bytes come: the file may grow while
-    // it is read.
-    QByteArray bytes;
-    while (bytes.size() <= maxBytes) {
-        const QByteArray chunk = file.read(std::min<qint64>(qint64(1) << 20, maxBytes + 1 - bytes.size()));
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        parts::fail(error, file.errorString());
-        return std::nullopt;
-    }
-    if (bytes.size() > maxBytes) {
-        parts::fail(error, QStringLiteral("the file is larger than %1 bytes").arg(maxBytes));
-        return std::nullopt;
-    }
-    return bytes;
-}
-
 std::optional<Map> loadMap(const QString &path, const Limits &limits, QString *error)
 {
-    const std::optional<QByteArray> bytes = loadFileBytes(path, limits.maxFileBytes, error);
+    const std::optional<QByteArray> bytes = mason::loadFileBytes(path, limits.maxFileBytes, error);
     if (!bytes)
         return std::nullopt;
-    const TilesetLoader load
-        = [&limits](const QString &file, QString *reason) { return loadFileBytes(file, limits.maxFileBytes, reason); };
+    const TilesetLoader load = [&limits](const QString &file, QString *reason) {
+        return mason::loadFileBytes(file, limits.maxFileBytes, reason);
+    };
     std::optional<Map> map = parseMap(*bytes, path, load, limits, error);
     if (map)
         map->files.prepend(path);

@@ -90,10 +90,6 @@ std::optional<Map> parseMap(const QByteArray &bytes, const QString &path, const 
 // each within the file cap).
 std::optional<Map> loadMap(const QString &path, const Limits &limits, QString *error);
 
-// Reads a file of at most `maxBytes` bytes, refusing anything but a regular
-// file.
-std::optional<QByteArray> loadFileBytes(const QString &path, qint64 maxBytes, QString *error);
-
 // Where a GID's tile is: the tileset's position in Map::tilesets and the
 // tile's ID within it. Nothing for GID 0 (an empty cell, flags ignored) or a
 // GID before the first tileset or past the last one's declared tiles.

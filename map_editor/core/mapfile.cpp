@@ -1,10 +1,10 @@
 #include "mapfile.h"
 
+#include "filebytes.h"
 #include "picturereader.h"
 #include "savefile.h"
 #include "tileset.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -306,34 +306,10 @@ std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QStrin
 
 std::optional<MapFileData> loadMapFileData(const QString &path, QString *error)
 {
-    QFile file;
-    QString reason;
-    if (!mason::openInputFile(file, path, &reason)) {
-        fail(error, reason);
+    const std::optional<QByteArray> bytes = mason::loadFileBytes(path, MaxMapFileBytes, error);
+    if (!bytes)
         return std::nullopt;
-    }
-    if (file.size() > MaxMapFileBytes) {
-        fail(error, QStringLiteral("the file is larger than %1 bytes").arg(MaxMapFileBytes));
-        return std::nullopt;
-    }
-    // Read in steps: QIODevice::read(n) allocates n bytes at once, which for
-    // the cap would be 64 MiB for every small map.
-    QByteArray bytes;
-    while (bytes.size() <= MaxMapFileBytes) {
-        const QByteArray chunk = file.read(std::min<qint64>(qint64(1) << 20, MaxMapFileBytes + 1 - bytes.size()));
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
-    }
-    if (file.error() != QFileDevice::NoError) {
-        fail(error, file.errorString());
-        return std::nullopt;
-    }
-    if (bytes.size() > MaxMapFileBytes) {
-        fail(error, QStringLiteral("the file is larger than %1 bytes").arg(MaxMapFileBytes));
-        return std::nullopt;
-    }
-    return parseMapFile(bytes, error);
+    return parseMapFile(*bytes, error);
 }
 
 std::optional<LoadedMap> loadMapFile(const QString &path, QString *error)

@@ -5,11 +5,11 @@
 
 namespace {
 
-using tiled::DataCompression;
-using tiled::DataEncoding;
 using testsupport::littleEndianGids;
 using testsupport::packed;
 using testsupport::Packing;
+using tiled::DataCompression;
+using tiled::DataEncoding;
 
 // Four cells with every flag bit somewhere, and a GID past 16 bits.
 const std::vector<std::uint32_t> FourGids = {1, 0x80000002u, 0, 0x60010000u};

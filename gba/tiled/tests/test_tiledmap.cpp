@@ -1,4 +1,5 @@
 #include "childrun.h"
+#include "filebytes.h"
 #include "filecontents.h"
 #include "gba/tiled/tiledmap.h"
 #include "tiledlayerdata.h"
@@ -136,7 +137,7 @@ TEST(TiledMap, TilesetsInFilesAreReadOnceAndTheirPicturesFoundBesideThem)
     int reads = 0;
     const tiled::TilesetLoader load = [&reads](const QString &path, QString *error) {
         ++reads;
-        return tiled::loadFileBytes(path, 1 << 20, error);
+        return mason::loadFileBytes(path, 1 << 20, error);
     };
     QString error;
     const std::optional<tiled::Map> map
