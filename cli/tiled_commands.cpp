@@ -231,7 +231,7 @@ int runMapToTmx(const QStringList &args)
     QString sheetPath = data->tileFile;
     if (!QFileInfo::exists(sheetPath))
         sheetPath = QDir::cleanPath(QFileInfo(mapPath).dir().filePath(tilemason::fileNameOfPath(data->tileFile)));
-    const std::optional<QImage> sheet = tilemason::readTileBitmap(sheetPath, &error);
+    const std::optional<QImage> sheet = tilemason::loadTileBitmap(sheetPath, &error);
     if (!sheet) {
         std::fprintf(stderr, "mason: cannot read the tile sheet %s of %s: %s\n", qPrintable(sheetPath),
                      qPrintable(mapPath), qPrintable(error));
@@ -397,7 +397,7 @@ int runTmxToMap(const QStringList &args)
                           .arg(path, tileset.name));
     // The sheet is read as tilemason reads it, so that the map names one it
     // can load, and every tile is on it.
-    const std::optional<QImage> sheet = tilemason::readTileBitmap(tileset.image, &error);
+    const std::optional<QImage> sheet = tilemason::loadTileBitmap(tileset.image, &error);
     if (!sheet)
         return failed(QStringLiteral("%1: cannot read the picture %2 of tileset \"%3\": %4")
                           .arg(path, tileset.image, tileset.name, error));
@@ -405,7 +405,7 @@ int runTmxToMap(const QStringList &args)
 
     tilemason::MapDefines state;
     state.TileFile = QDir::cleanPath(QFileInfo(tileset.image).absoluteFilePath());
-    state.Grid.resize(layer->width, layer->height);
+    state.grid.resize(layer->width, layer->height);
     for (int y = 0; y < layer->height; ++y) {
         for (int x = 0; x < layer->width; ++x) {
             const std::size_t i
@@ -421,7 +421,7 @@ int runTmxToMap(const QStringList &args)
                                       .arg(tileset.name)
                                       .arg(sheetTiles));
             }
-            state.Grid(x, y).Tile = static_cast<tilemason::Integer>(tile);
+            state.grid(x, y).Tile = static_cast<tilemason::Integer>(tile);
         }
     }
     const QString name = map->properties.contains(QStringLiteral("name"))
