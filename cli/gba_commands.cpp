@@ -200,6 +200,8 @@ int runGbaBg(const QStringList &args)
         return *status;
     request.sheet = parser.value(sheet);
     request.layers = parser.values(layer);
+    if (!request.layers.isEmpty() && std::none_of(request.inputs.begin(), request.inputs.end(), isTiledMapFile))
+        return commandLine.usageError("--layer names layers of Tiled maps (.tmx, .tmj, .json), and no input is one");
 
     gba::BackgroundOptions &options = request.options;
     if (parser.isSet(affine)) {

@@ -406,6 +406,32 @@ TEST(GbaBg, ErrorsNameTheCause)
          },
          2,
          {"'-' is not an output here"}},
+        {"--layer without a Tiled map",
+         [](const QDir &, QStringList &args) {
+             args << "a.png"
+                  << "--layer"
+                  << "ground"
+                  << "-o"
+                  << "out";
+         },
+         2,
+         {"--layer names layers of Tiled maps", "usage:"}},
+        {"--layer may be repeated, other options not",
+         [](const QDir &, QStringList &args) {
+             args << "a.tmx"
+                  << "--layer"
+                  << "a"
+                  << "--layer"
+                  << "b"
+                  << "--bpp"
+                  << "4"
+                  << "--bpp"
+                  << "8"
+                  << "-o"
+                  << "out";
+         },
+         2,
+         {"option 'bpp' given more than once", "usage:"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
