@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -27,9 +28,16 @@ struct ToolRun {
 };
 
 // Runs one of Tiled's programs without a display, with a home of its own so
-// that no setting of the machine's user is read or written.
+// that no setting of the machine's user is read or written. One at a time
+// on the machine: a tiled started while another runs (the test programs run
+// in parallel) can hand its work to the other, which then writes its own
+// map to the first one's output.
 ToolRun runTiledTool(const QString &program, const QStringList &args, const QDir &dir)
 {
+    QLockFile lock(QDir::temp().filePath("mason-tests-tiled.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.lock())
+        return {};
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
