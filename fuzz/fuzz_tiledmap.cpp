@@ -12,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     const tiled::TilesetLoader load = [](const QString &path, QString *) -> std::optional<QByteArray> {
         if (path.endsWith(QLatin1String(".tsx")))
-            return QByteArray("<tileset name=\"t\" tilewidth=\"8\" tileheight=\"8\" tilecount=\"4\" columns=\"2\">"
-                              "<image source=\"t.png\" width=\"16\" height=\"16\"/></tileset>");
+            return QByteArray(
+                "<tileset name=\"t\" tilewidth=\"8\" tileheight=\"8\" tilecount=\"4\" columns=\"2\">"
+                "<image source=\"t.png\" width=\"16\" height=\"16\"/></tileset>");
         return QByteArray("{\"name\":\"j\",\"tilewidth\":16,\"tileheight\":16,\"image\":\"j.png\"}");
     };
     QString error;
