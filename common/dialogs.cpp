@@ -4,6 +4,16 @@
 
 namespace mason {
 
+Message saveChangesMessage(const QString &name, const QString &title)
+{
+    Message message;
+    message.text = QStringLiteral("Save changes to %1?").arg(name);
+    message.title = title;
+    message.icon = MessageIcon::Warning;
+    message.buttons = MessageButtons::SaveDiscardCancel;
+    return message;
+}
+
 QStringList nameFilters(const std::vector<FileFilter> &filters)
 {
     QStringList result;

@@ -21,8 +21,9 @@ inline namespace dialogtypes {
 // The icon of a message box. Exclamation and Warning are told apart because
 // the editors' texts name them apart; both show the same warning sign.
 enum class MessageIcon { None, Information, Question, Exclamation, Warning, Critical };
-enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class MessageAnswer { Ok, Cancel, Yes, No };
+// SaveDiscardCancel is the question asked before unsaved work would be lost.
+enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
+enum class MessageAnswer { Ok, Cancel, Yes, No, Save, Discard };
 
 // How much of the program a message box blocks until it is closed: the window
 // it belongs to, or every window of the program (a "system-modal" box: a
@@ -61,6 +62,10 @@ struct FileRequest {
 
 } // namespace dialogtypes
 
+// The question asked before a changed document would be thrown away: "Save
+// changes to NAME?" with Save, Discard and Cancel, titled with the program.
+Message saveChangesMessage(const QString &name, const QString &title);
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -82,6 +87,12 @@ public:
 
     std::optional<QString> openFile(const FileRequest &request) { return fileDialog(FileDialogMode::Open, request); }
     std::optional<QString> saveFile(const FileRequest &request) { return fileDialog(FileDialogMode::Save, request); }
+
+    // Asks saveChangesMessage's question; Cancel also when the box is closed.
+    MessageAnswer askToSaveChanges(const QString &name, const QString &title)
+    {
+        return message(saveChangesMessage(name, title));
+    }
 
     // Asks for an existing folder, starting in startDirectory (empty: the
     // working directory); nothing when the user cancels.

@@ -5,8 +5,12 @@ namespace mason {
 MessageAnswer ScriptedDialogs::message(const Message &message)
 {
     messages.push_back(message);
-    const bool question = message.buttons == MessageButtons::YesNo || message.buttons == MessageButtons::YesNoCancel;
-    return takeAnswer(messageAnswers, question ? MessageAnswer::Yes : MessageAnswer::Ok);
+    MessageAnswer fallback = MessageAnswer::Ok;
+    if (message.buttons == MessageButtons::YesNo || message.buttons == MessageButtons::YesNoCancel)
+        fallback = MessageAnswer::Yes;
+    else if (message.buttons == MessageButtons::SaveDiscardCancel)
+        fallback = MessageAnswer::Cancel;
+    return takeAnswer(messageAnswers, fallback);
 }
 
 std::optional<QString> ScriptedDialogs::fileDialog(FileDialogMode mode, const FileRequest &request)

@@ -42,7 +42,8 @@ public:
     };
 
     // Answers for message boxes, taken in order; when empty the answer is Ok,
-    // or Yes for questions.
+    // Yes for questions, and Cancel for the unsaved-changes question (so a
+    // test that did not expect it loses no work and notices).
     std::deque<MessageAnswer> messageAnswers;
     // Answers for file dialogs, taken in order; std::nullopt, or an empty
     // queue, is the user pressing Cancel. A chosen name without an extension

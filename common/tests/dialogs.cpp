@@ -45,7 +45,16 @@ TEST(ScriptedDialogs, RecordsMessagesAndAnswersFromTheQueue)
     EXPECT_EQ(dialogs.question("third", "Sure?", MessageIcon::Exclamation, MessageButtons::YesNo), MessageAnswer::Yes);
     EXPECT_EQ(dialogs.question("fourth", "Sure?", MessageIcon::Question, MessageButtons::YesNoCancel),
               MessageAnswer::Yes);
-    ASSERT_EQ(dialogs.messages.size(), 4u);
+    // The unsaved-changes question answers Cancel: a test that did not
+    // expect it throws no work away.
+    EXPECT_EQ(dialogs.askToSaveChanges("castle.map", "Tilemason"), MessageAnswer::Cancel);
+    dialogs.messageAnswers = {MessageAnswer::Discard};
+    EXPECT_EQ(dialogs.askToSaveChanges("castle.map", "Tilemason"), MessageAnswer::Discard);
+    ASSERT_EQ(dialogs.messages.size(), 6u);
+    EXPECT_EQ(dialogs.messages[4].text, "Save changes to castle.map?");
+    EXPECT_EQ(dialogs.messages[4].buttons, MessageButtons::SaveDiscardCancel);
+    EXPECT_EQ(dialogs.messages[4].title, "Tilemason");
+    dialogs.messages.resize(4);
     EXPECT_EQ(dialogs.messages[0].title, "Tilemason");
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Critical);
     EXPECT_EQ(dialogs.messages[1].buttons, MessageButtons::Ok);

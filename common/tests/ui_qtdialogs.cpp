@@ -1,5 +1,6 @@
 #include "common/ui/qtdialogs.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -40,6 +41,10 @@ TEST(QtDialogs, MessageBoxesShowTheMessage)
          QMessageBox::Warning,
          QMessageBox::Ok,
          Qt::ApplicationModal},
+        {saveChangesMessage("castle.map", "Tilemason"),
+         QMessageBox::Warning,
+         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+         Qt::WindowModal},
         {{"Broken", "Tilemason", MessageIcon::Critical, MessageButtons::Ok, MessageModality::Application},
          QMessageBox::Critical,
          QMessageBox::Ok,
@@ -56,6 +61,16 @@ TEST(QtDialogs, MessageBoxesShowTheMessage)
         EXPECT_EQ(box->windowModality(), c.modality);
         EXPECT_EQ(box->parentWidget(), &window);
     }
+}
+
+TEST(QtDialogs, TheUnsavedChangesQuestionSavesOnEnterAndCancelsOnEscape)
+{
+    const auto box = makeMessageBox(saveChangesMessage("/home/u/castle.map", "Tilemason"), nullptr);
+    EXPECT_EQ(box->text(), "Save changes to /home/u/castle.map?");
+    ASSERT_NE(box->defaultButton(), nullptr);
+    EXPECT_EQ(box->standardButton(box->defaultButton()), QMessageBox::Save);
+    ASSERT_NE(box->escapeButton(), nullptr);
+    EXPECT_EQ(box->standardButton(qobject_cast<QAbstractButton *>(box->escapeButton())), QMessageBox::Cancel);
 }
 
 TEST(QtDialogs, MessageLineBreaksAreShownAsLineBreaks)
@@ -81,11 +96,15 @@ TEST(QtDialogs, AnswersAreTheButtonsAndClosingAnswersAsTheLastButton)
         {QMessageBox::Yes,    MessageButtons::YesNo,       MessageAnswer::Yes},
         {QMessageBox::No,     MessageButtons::YesNoCancel, MessageAnswer::No},
         {QMessageBox::Cancel, MessageButtons::YesNoCancel, MessageAnswer::Cancel},
+        {QMessageBox::Save,    MessageButtons::SaveDiscardCancel, MessageAnswer::Save},
+        {QMessageBox::Discard, MessageButtons::SaveDiscardCancel, MessageAnswer::Discard},
+        {QMessageBox::Cancel,  MessageButtons::SaveDiscardCancel, MessageAnswer::Cancel},
         // Closed without a button.
         {-1,                  MessageButtons::Ok,          MessageAnswer::Ok},
         {-1,                  MessageButtons::OkCancel,    MessageAnswer::Cancel},
         {-1,                  MessageButtons::YesNo,       MessageAnswer::No},
         {-1,                  MessageButtons::YesNoCancel, MessageAnswer::Cancel},
+        {-1,                  MessageButtons::SaveDiscardCancel, MessageAnswer::Cancel},
     };
     // clang-format on
     for (const Case &c : cases)

@@ -26,6 +26,7 @@ QMessageBox::StandardButtons toQt(MessageButtons buttons)
     case MessageButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
     case MessageButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
     case MessageButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MessageButtons::SaveDiscardCancel: return QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel;
     case MessageButtons::Ok: break;
     }
     return QMessageBox::Ok;
@@ -38,6 +39,11 @@ std::unique_ptr<QMessageBox> makeMessageBox(const Message &message, QWidget *par
     QString text = message.text;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     auto box = std::make_unique<QMessageBox>(toQt(message.icon), message.title, text, toQt(message.buttons), parent);
+    // Enter must never throw work away: it saves, Escape cancels.
+    if (message.buttons == MessageButtons::SaveDiscardCancel) {
+        box->setDefaultButton(QMessageBox::Save);
+        box->setEscapeButton(QMessageBox::Cancel);
+    }
     box->setWindowModality(message.modality == MessageModality::Application ? Qt::ApplicationModal : Qt::WindowModal);
     return box;
 }
@@ -49,13 +55,16 @@ MessageAnswer messageAnswer(int result, MessageButtons buttons)
     case QMessageBox::Cancel: return MessageAnswer::Cancel;
     case QMessageBox::Yes: return MessageAnswer::Yes;
     case QMessageBox::No: return MessageAnswer::No;
+    case QMessageBox::Save: return MessageAnswer::Save;
+    case QMessageBox::Discard: return MessageAnswer::Discard;
     default: break;
     }
     // Closed with the window's close button: the answer of its last button.
     switch (buttons) {
     case MessageButtons::YesNo: return MessageAnswer::No;
     case MessageButtons::OkCancel:
-    case MessageButtons::YesNoCancel: return MessageAnswer::Cancel;
+    case MessageButtons::YesNoCancel:
+    case MessageButtons::SaveDiscardCancel: return MessageAnswer::Cancel;
     case MessageButtons::Ok: break;
     }
     return MessageAnswer::Ok;

@@ -1,12 +1,32 @@
 #include "editor.h"
 
+#include "mapundo.h"
 #include "tileset.h"
 
 namespace tilemason {
 
+namespace {
+
+// The cells that clearing changes: all but those already tile 0 at (0, 0).
+std::vector<CellChange> cellsToClear(const MapGrid &grid)
+{
+    std::vector<CellChange> changes;
+    for (int y = 0; y < grid.rows(); ++y)
+        for (int x = 0; x < grid.columns(); ++x) {
+            const MapCell &cell = grid(x, y);
+            if (cell.SrcX != 0 || cell.SrcY != 0 || cell.Tile != 0)
+                changes.push_back({x, y, cell, MapCell{}});
+        }
+    return changes;
+}
+
+} // namespace
+
 Editor::Editor(Dialogs &dialogs_)
     : dialogs(dialogs_), picker(state, dialogs_), view(state, picker.previewImage), miniMap(state, view)
-{}
+{
+    history.setUndoLimit(HistoryLimit);
+}
 
 void Editor::Start()
 {
@@ -23,6 +43,7 @@ void Editor::Start()
     if (hooks.arrangeWindows)
         hooks.arrangeWindows();
     RedrawMap();
+    startHistory();
 }
 
 void Editor::ResetView()
@@ -59,6 +80,60 @@ void Editor::setTileSize(int size)
     state.TileSize = static_cast<Integer>(size);
     applyLayout();
     picker.resizeOutline();
+}
+
+void Editor::ClearMap()
+{
+    endStroke();
+    std::vector<CellChange> changes = cellsToClear(state.grid);
+    view.ClearMap();
+    if (!changes.empty())
+        history.push(new CellsCommand(*this, QStringLiteral("Clear Screen"), std::move(changes)));
+}
+
+void Editor::pointerUp(Qt::MouseButtons button)
+{
+    view.pointerUp(button);
+    if (button == Qt::LeftButton)
+        endStroke();
+}
+
+void Editor::endStroke()
+{
+    std::vector<CellChange> changes = view.takeStroke();
+    if (!changes.empty())
+        history.push(new CellsCommand(*this, QStringLiteral("Paint"), std::move(changes)));
+}
+
+void Editor::undo()
+{
+    endStroke();
+    history.undo();
+}
+
+void Editor::redo()
+{
+    endStroke();
+    history.redo();
+}
+
+void Editor::startHistory()
+{
+    view.takeStroke();
+    history.clear();
+    history.setClean();
+}
+
+void Editor::showTitle()
+{
+    title = QStringLiteral("Tilemason - ") + state.MapName;
+}
+
+void Editor::showHistoryLayout()
+{
+    showTitle();
+    applyLayout();
+    RedrawMap();
 }
 
 void Editor::ApplyMapLayout()
@@ -103,12 +178,15 @@ void Editor::loadTiles()
         request.defaultExtension = QStringLiteral("bmp");
         // The dialog takes any name; one that cannot be read is reported below.
         request.fileMustExist = false;
+        endStroke();
+        SheetState before = SheetState::capture(*this);
         const std::optional<QString> path = dialogs.openFile(request);
         if (path && loadTileSet(*path)) {
             pickAfterTileSetLoad();
             RedrawMap();
             state.TileFile = *path;
             loaded = true;
+            history.push(new TileSheetCommand(*this, std::move(before), SheetState::capture(*this)));
         }
     } catch (const std::exception &) {}
     if (!loaded)
@@ -120,12 +198,21 @@ void Editor::NewMap()
 {
     // The map is cleared before the dialog, so even Cancel leaves it cleared
     // (at its old size); OK makes the grid anew at the size chosen.
+    // The main view shows the cleared map while the dialog is open, so what
+    // Cancel leaves is what the user sees; undo brings the old map back.
+    endStroke();
     state.PropertiesMode = PropertiesOpening::ByNew;
-    ClearMap();
+    NewMapCommand::Layout before{state.grid.columns(), state.grid.rows(), state.MapName};
+    std::vector<CellChange> cleared = cellsToClear(state.grid);
+    view.ClearMap();
+    if (hooks.showNow)
+        hooks.showNow();
     if (const std::optional<MapPropertiesAnswer> answer = dialogs.mapProperties(propertiesRequest())) {
         state.MapName = answer->mapName;
         state.grid.resize(answer->maxX + 1, answer->maxY + 1);
     }
+    NewMapCommand::Layout after{state.grid.columns(), state.grid.rows(), state.MapName};
+    history.push(new NewMapCommand(*this, std::move(before), std::move(cleared), std::move(after)));
     applyProperties();
     RedrawMap();
 }
@@ -133,10 +220,13 @@ void Editor::NewMap()
 void Editor::showProperties()
 {
     // Opened this way the dialog cannot change the size, so only the name is taken.
+    endStroke();
     state.PropertiesMode = PropertiesOpening::ByProperties;
     const std::optional<MapPropertiesAnswer> answer = dialogs.mapProperties(propertiesRequest());
-    if (answer)
+    if (answer && answer->mapName != state.MapName) {
+        history.push(new RenameCommand(*this, state.MapName, answer->mapName));
         state.MapName = answer->mapName;
+    }
     applyProperties();
 }
 

@@ -7,6 +7,7 @@
 #include "tilepicker.h"
 
 #include <QString>
+#include <QUndoStack>
 
 #include <functional>
 
@@ -27,12 +28,16 @@ public:
     MapView view;
     MiniMap miniMap;
     QString title;
+    // The undo history: paint strokes, Clear Screen, New, Properties and Load
+    // Tiles. Its clean state marks the map as loaded, saved or created.
+    QUndoStack history;
 
     // Window work the core cannot do itself; each may be left empty.
     struct Hooks {
         std::function<void()> arrangeWindows;    // show and place both windows
         std::function<void()> followWindowState; // minimise or restore the tool window with the main one
         std::function<void()> placeToolsWindow;  // keep the tool window at the main window's right edge
+        std::function<void()> showNow;           // show what the editor holds before a dialog opens
     } hooks;
 
     // Start-up: defaults, 32 x 32 grid, view reset, tool window load, first redraw.
@@ -47,19 +52,38 @@ public:
     // TileSize 8x8 / 16x16.
     void setTileSize(int size);
     void RedrawMap() { view.RedrawMap(); }
-    void ClearMap() { view.ClearMap(); }
+    // Clear Screen, one step of the history.
+    void ClearMap();
     // The last step of loading a map.
     void ApplyMapLayout();
     // What New and Properties do once the properties dialog has closed:
     // view reset, cursor, frame, scroll-bar rule, and the picker outline.
     void applyProperties();
-    // "&New": clears the map, asks for the new map's name and size, and makes
-    // the grid anew (at the old size when the dialog is cancelled).
+    // "&New": clears the map and shows it cleared, asks for the new map's
+    // name and size, and makes the grid anew (at the old size when the dialog
+    // is cancelled). One step of the history, also when cancelled.
     void NewMap();
     // "&Properties": asks for the map's name; the size stays.
     void showProperties();
     // The "&Normal Paint" command.
     void normalPaint() { state.CurrentTool = PaintTool::NormalPaint; }
+
+    // Pointer up over the map view: ends a paint stroke, which becomes one
+    // step of the history.
+    void pointerUp(Qt::MouseButtons button);
+    // Makes the stroke painted so far a step of the history (a command or an
+    // undo in the middle of a drag ends the stroke first).
+    void endStroke();
+    void undo();
+    void redo();
+    // Whether the map changed since it was loaded, saved or created.
+    bool documentChanged() const { return !history.isClean(); }
+    // A map loaded or made anew starts a new history, unchanged.
+    void startHistory();
+    // What undoing or redoing New shows: title, view layout, full redraw.
+    void showHistoryLayout();
+    // The title from the map name.
+    void showTitle();
 
     // Load Tiles: asks for a file and loads it, or says why not.
     void loadTiles();

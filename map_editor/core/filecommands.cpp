@@ -40,14 +40,16 @@ void showLoadedMap(Editor &editor, const LoadedMap &map)
     editor.picker.resetScrollRanges();
     editor.pickAfterTileSetLoad();
     editor.ApplyMapLayout();
+    editor.startHistory();
 }
 
 } // namespace
 
-void SaveMap(Editor &editor)
+bool SaveMap(Editor &editor)
 {
+    editor.endStroke();
     if (!tileSetLoaded(editor, QStringLiteral("Load a TileSet First")))
-        return;
+        return false;
     // A cancelled dialog is reported like a failed write.
     const auto notSaved = [&editor] {
         editor.RedrawMap();
@@ -59,7 +61,7 @@ void SaveMap(Editor &editor)
         const std::optional<QString> chosen = editor.dialogs.saveFile(request);
         if (!chosen) {
             notSaved();
-            return;
+            return false;
         }
         const QString &path = *chosen;
         // The name changes before the write, as the title bar shows it only
@@ -72,14 +74,31 @@ void SaveMap(Editor &editor)
         QString error;
         if (!saveMapFile(path, editor.state, editor.state.MapName, &error))
             throw std::runtime_error(error.toStdString());
+        editor.history.setClean();
         editor.dialogs.inform(path + QStringLiteral(" was succesfully saved"), ProgramTitle, MessageIcon::None);
+        return true;
     } catch (const std::exception &) {
         notSaved();
+    }
+    return false;
+}
+
+bool saveChangesFirst(Editor &editor)
+{
+    editor.endStroke();
+    if (!editor.documentChanged())
+        return true;
+    switch (editor.dialogs.askToSaveChanges(editor.state.MapName, ProgramTitle)) {
+    case MessageAnswer::Save: return SaveMap(editor);
+    case MessageAnswer::Discard: return true;
+    default: return false;
     }
 }
 
 void LoadMap(Editor &editor)
 {
+    if (!saveChangesFirst(editor))
+        return;
     std::optional<LoadedMap> map;
     if (const std::optional<QString> path = editor.dialogs.openFile(mapFileRequest()))
         map = loadMapFile(*path, nullptr);

@@ -11,9 +11,15 @@ class Editor;
 
 // "&Save": asks for a file name (preset with MapName) and writes the map file.
 // Needs a loaded tile set. A failed write leaves any previous file untouched.
-void SaveMap(Editor &editor);
+// Returns whether the map was saved (the map then counts as unchanged).
+bool SaveMap(Editor &editor);
 
-// "&Load": asks for a map file and loads it with its tile bitmap. The map,
+// Before New, Load and Exit: a changed map asks "Save changes to NAME?".
+// Save runs "&Save"; Discard goes on; Cancel stops. Returns whether the
+// command may go on (at once for an unchanged map).
+bool saveChangesFirst(Editor &editor);
+
+// "&Load": first asks about unsaved changes, then asks for a map file and loads it with its tile bitmap. The map,
 // the tile set and the name are replaced only when everything could be read;
 // otherwise the previous map stays and is redrawn.
 void LoadMap(Editor &editor);

@@ -1,5 +1,7 @@
 #include "mapview.h"
 
+#include "mapundo.h"
+
 #include <QPainter>
 
 #include <utility>
@@ -181,12 +183,12 @@ void MapView::PaintTile(double px, double py)
     }
 
     m_state.CurrentTile = m_state.SelectedTile;
-    m_state.grid(cx, cy) = {m_state.SelSrcX, m_state.SelSrcY, m_state.CurrentTile};
+    paintCell(cx, cy, {m_state.SelSrcX, m_state.SelSrcY, m_state.CurrentTile});
     if (m_state.TileSize == 16) {
         const double lower = m_state.SheetWidth / 8.0;
         auto write = [this](int x, int y, double srcX, double srcY, double tile) {
             if (m_state.grid.contains(x, y))
-                m_state.grid(x, y) = {checked(srcX), checked(srcY), checked(tile)};
+                paintCell(x, y, {checked(srcX), checked(srcY), checked(tile)});
         };
         write(cx + 1, cy, m_state.SelSrcX + 8, m_state.SelSrcY, m_state.CurrentTile + 1);
         write(cx, cy + 1, m_state.SelSrcX, m_state.SelSrcY + 8, lower + m_state.CurrentTile);
@@ -224,8 +226,9 @@ void MapView::PaintBlock(double px, double py)
                 if (!m_state.grid.contains(bx + j, by + i))
                     continue;
                 m_state.CurrentTile = checked(double(m_state.BlockTopLeft) + double(i) * perRow + j);
-                MapCell &cell = m_state.grid(bx + j, by + i);
-                cell = {checked(sx0 + double(j) * tile), checked(sy0 + double(i) * tile), m_state.CurrentTile};
+                paintCell(bx + j, by + i,
+                          {checked(sx0 + double(j) * tile), checked(sy0 + double(i) * tile), m_state.CurrentTile});
+                const MapCell &cell = m_state.grid(bx + j, by + i);
                 painter.drawImage(QRect(SnapDown(px, z) + j * z, SnapDown(py, z) + i * z, z, z), m_state.tileBitmap,
                                   QRect(cell.SrcX, cell.SrcY, tile, tile));
             }
@@ -241,6 +244,67 @@ void MapView::ClearMap()
         for (int x = 0; x <= m_state.MaxX(); ++x)
             m_state.grid(x, y) = MapCell{};
     RedrawMap();
+}
+
+void MapView::paintCell(int x, int y, const MapCell &cell)
+{
+    MapCell &target = m_state.grid(x, y);
+    const std::size_t key = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_state.grid.columns())
+        + static_cast<std::size_t>(x);
+    if (m_strokeBefore.emplace(key, target).second)
+        m_strokeOrder.push_back(key);
+    target = cell;
+}
+
+std::vector<CellChange> MapView::takeStroke()
+{
+    std::vector<CellChange> changes;
+    changes.reserve(m_strokeOrder.size());
+    const auto columns = static_cast<std::size_t>(m_state.grid.columns());
+    for (const std::size_t key : m_strokeOrder) {
+        const int x = static_cast<int>(key % columns);
+        const int y = static_cast<int>(key / columns);
+        const MapCell &before = m_strokeBefore.at(key);
+        const MapCell &after = m_state.grid(x, y);
+        if (before.SrcX != after.SrcX || before.SrcY != after.SrcY || before.Tile != after.Tile)
+            changes.push_back({x, y, before, after});
+    }
+    m_strokeBefore.clear();
+    m_strokeOrder.clear();
+    return changes;
+}
+
+void MapView::writeCells(const std::vector<CellChange> &changes, bool forward)
+{
+    QPainter painter(&surface);
+    for (const CellChange &change : changes) {
+        if (!m_state.grid.contains(change.x, change.y))
+            continue;
+        m_state.grid(change.x, change.y) = forward ? change.after : change.before;
+        drawCell(painter, change.x, change.y);
+    }
+    m_state.MiniMapDirty = true;
+}
+
+void MapView::drawCell(QPainter &painter, int x, int y)
+{
+    // Only cells inside the view are drawn; the rest show after the next
+    // scroll, which redraws everything.
+    if (x < m_state.ScrollX || y < m_state.ScrollY)
+        return;
+    const int cell = 8 * m_state.Zoom;
+    const long long left = (static_cast<long long>(x) - m_state.ScrollX) * cell;
+    const long long top = (static_cast<long long>(y) - m_state.ScrollY) * cell;
+    if (left >= surface.width() || top >= surface.height())
+        return;
+    const QRect target(int(left), int(top), cell, cell);
+    const MapCell &c = m_state.grid(x, y);
+    // An empty cell is never drawn, so the background shows, as after a full redraw.
+    if (c.Tile > -1 && !m_state.tileBitmap.isNull())
+        painter.drawImage(target, m_state.tileBitmap, QRect(c.SrcX, c.SrcY, 8, 8));
+    else
+        painter.fillRect(target, QColor(Background));
+    markDirty(target);
 }
 
 } // namespace tilemason

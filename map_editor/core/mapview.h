@@ -7,7 +7,14 @@
 #include <QRect>
 #include <QtGlobal>
 
+#include <unordered_map>
+#include <vector>
+
+class QPainter;
+
 namespace tilemason {
+
+struct CellChange;
 
 // The main window's map view without its widgets: the persistent drawing of
 // the client area, the two scroll bars, the map frame, the cell cursor, and
@@ -62,8 +69,24 @@ public:
     // Every cell becomes tile 0 at (0, 0); then a full redraw.
     void ClearMap();
 
+    // The cells painted since the stroke began (its first paint), each with
+    // what it held before the stroke and holds now; cells painted back to
+    // what they held are left out. The next paint begins a new stroke.
+    std::vector<CellChange> takeStroke();
+    bool strokeOpen() const { return !m_strokeOrder.empty(); }
+    // Writes the cells' old (forward false) or new contents back into the
+    // grid and draws those that lie in the view, as painting draws a tile.
+    void writeCells(const std::vector<CellChange> &changes, bool forward);
+
 private:
     void markDirty(const QRect &rect) { dirty = dirty.united(rect); }
+    // Every paint writes through here, so the stroke keeps each cell's
+    // contents from before its first write.
+    void paintCell(int x, int y, const MapCell &cell);
+    void drawCell(QPainter &painter, int x, int y);
+
+    std::unordered_map<std::size_t, MapCell> m_strokeBefore;
+    std::vector<std::size_t> m_strokeOrder;
 
     MapDefines &m_state;
     const QImage &m_preview;

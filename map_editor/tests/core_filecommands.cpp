@@ -71,7 +71,7 @@ TEST_F(FileCommands, EveryCommandThatNeedsTilesRefusesWithoutThem)
         const char *message;
     };
     const Case cases[] = {
-        {SaveMap, "Load a TileSet First"},
+        {[](Editor &e) { SaveMap(e); }, "Load a TileSet First"},
         {exportC, "At Least Load a Tileset first!!"},
         {exportBitmap, "At Least Load a Tileset first!!"},
     };

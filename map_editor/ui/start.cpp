@@ -5,6 +5,8 @@
 #include "qtdialogs.h"
 #include "tools.h"
 
+#include "core/filecommands.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -84,6 +86,7 @@ Start::Start(Dialogs *dialogs, QWidget *parent) : QMainWindow(parent)
     m_editor->hooks.arrangeWindows = [this] { ArrangeWindows(); };
     m_editor->hooks.followWindowState = [this] { followWindowState(); };
     m_editor->hooks.placeToolsWindow = [this] { placeToolsWindow(); };
+    m_editor->hooks.showNow = [this] { refresh(); };
     guarded([&] { m_editor->Start(); });
     m_view->setCursor(penCursor());
     refresh();
@@ -120,6 +123,8 @@ void Start::buildMenus()
     file->addSeparator()->setObjectName(QStringLiteral("mline1"));
     connect(item(file, "mexit", QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X)), &QAction::triggered, this,
             &Start::QuitProgram);
+
+    buildEditMenu();
 
     QMenu *map = menuBar()->addMenu(QStringLiteral("&Map"));
     map->setObjectName(QStringLiteral("mmap"));
@@ -166,6 +171,31 @@ void Start::buildMenus()
     connect(about, &QAction::triggered, this, &Start::ShowAbout);
 }
 
+void Start::buildEditMenu()
+{
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->setObjectName(QStringLiteral("medit"));
+    QAction *undo = item(edit, "undo", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), false);
+    QAction *redo = item(edit, "redo", QStringLiteral("&Redo"), {}, false);
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // The keys also work while the tool window has the focus.
+    undo->setShortcutContext(Qt::ApplicationShortcut);
+    redo->setShortcutContext(Qt::ApplicationShortcut);
+    connect(undo, &QAction::triggered, this, &Start::undo);
+    connect(redo, &QAction::triggered, this, &Start::redo);
+    // The items name the step they undo or redo: "&Undo Paint".
+    const QUndoStack &history = m_editor->history;
+    const auto named = [](const QString &verb, const QString &step) {
+        return step.isEmpty() ? verb : verb + u' ' + step;
+    };
+    connect(&history, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(&history, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    connect(&history, &QUndoStack::undoTextChanged, undo,
+            [undo, named](const QString &step) { undo->setText(named(QStringLiteral("&Undo"), step)); });
+    connect(&history, &QUndoStack::redoTextChanged, redo,
+            [redo, named](const QString &step) { redo->setText(named(QStringLiteral("&Redo"), step)); });
+}
+
 void Start::buildClientArea()
 {
     auto *client = new QWidget(this);
@@ -187,7 +217,7 @@ void Start::buildClientArea()
     m_view->onPress = pointer;
     m_view->onMove = pointer;
     m_view->onRelease = [this](Qt::MouseButtons button, Qt::KeyboardModifiers, double, double) {
-        guarded([&] { m_editor->view.pointerUp(button); });
+        guarded([&] { m_editor->pointerUp(button); });
     };
 
     m_hscroll = new QScrollBar(Qt::Horizontal, client);
@@ -316,10 +346,33 @@ void Start::NormalPaint()
     m_view->setCursor(penCursor());
 }
 
+void Start::undo()
+{
+    guarded([&] { m_editor->undo(); });
+}
+
+void Start::redo()
+{
+    guarded([&] { m_editor->redo(); });
+}
+
+bool Start::mayQuit()
+{
+    bool quit = false;
+    RunGuarded(m_editor->dialogs, [&] { quit = saveChangesFirst(*m_editor); });
+    scheduleUpkeep();
+    return quit;
+}
+
 void Start::QuitProgram()
 {
-    if (m_quitting)
+    if (m_quitting || !mayQuit())
         return;
+    endProgram();
+}
+
+void Start::endProgram()
+{
     m_quitting = true;
     if (m_tools) {
         m_tools->allowClose();
@@ -344,9 +397,15 @@ void Start::changeEvent(QEvent *event)
 
 void Start::closeEvent(QCloseEvent *event)
 {
+    // The close box asks about unsaved changes as Exit does; Cancel keeps
+    // the window open.
+    if (!m_quitting && !mayQuit()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (!m_quitting)
-        QuitProgram();
+        endProgram();
 }
 
 } // namespace tilemason

@@ -63,6 +63,8 @@ public slots:
     void ClearScreen();
     void NormalPaint();
     void QuitProgram();
+    void undo();
+    void redo();
 
 protected:
     void moveEvent(QMoveEvent *event) override;
@@ -76,7 +78,12 @@ protected:
 
 private:
     void buildMenus();
+    void buildEditMenu();
     void buildClientArea();
+    // Asks about unsaved changes before the program ends; true to end it.
+    bool mayQuit();
+    // Closes both windows and ends the program without asking.
+    void endProgram();
     void followWindowState();
     void placeToolsWindow();
 

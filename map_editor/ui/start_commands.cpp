@@ -9,7 +9,10 @@ namespace tilemason {
 
 void Start::NewMap()
 {
-    guarded([&] { editor().NewMap(); });
+    guarded([&] {
+        if (saveChangesFirst(editor()))
+            editor().NewMap();
+    });
 }
 
 void Start::showProperties()
