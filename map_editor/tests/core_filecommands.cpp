@@ -35,6 +35,8 @@ protected:
         dialogs.chooseFile(path);
         editor.loadTiles();
         ASSERT_NE(editor.state.SelectedTile, -1);
+        // The sheet is where these tests start from, not a change to ask about.
+        editor.startHistory();
         dialogs.messages.clear();
         dialogs.fileRequests.clear();
     }

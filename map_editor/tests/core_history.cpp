@@ -281,10 +281,11 @@ TEST_F(History, AChangedMapAsksBeforeItIsSetAsideAndEachAnswerDoesWhatItSays)
             dialogs.chooseFile(*c.savedAs);
         else
             dialogs.cancelFile();
+        const QString name = d.MapName;
         EXPECT_EQ(saveChangesFirst(editor), c.goesOn);
         if (c.answer) {
             ASSERT_FALSE(dialogs.messages.empty());
-            EXPECT_EQ(dialogs.messages.front().text, "Save changes to " + d.MapName + "?");
+            EXPECT_EQ(dialogs.messages.front().text, "Save changes to " + name + "?");
             EXPECT_EQ(dialogs.messages.front().buttons, MessageButtons::SaveDiscardCancel);
         } else {
             EXPECT_TRUE(dialogs.messages.empty());
