@@ -61,6 +61,8 @@ protected:
         start.tools()->findChild<QAction *>("IDC_LOADTILES")->trigger();
         QCoreApplication::processEvents();
         ASSERT_NE(start.state().SelectedTile, -1);
+        // The sheet is where these tests start from, not a change to ask about.
+        start.editor().startHistory();
     }
     void run(const char *item)
     {
@@ -108,9 +110,10 @@ TEST_F(FileMenu, SaveLoadAndExportThroughTheMenus)
     EXPECT_EQ(bitmap.convertToFormat(QImage::Format_RGB32), start.viewImage().convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(bitmap.pixel(2 * 8 + 1, 8 + 1), SquareColour(24, 0));
 
-    // Clear the map, then load it back.
+    // Clear the map, then load it back, throwing the cleared map away.
     run("clear");
     ASSERT_EQ(start.state().grid(2, 1).Tile, 0);
+    dialogs.messageAnswers = {MessageAnswer::Discard};
     dialogs.chooseFile(mapPath);
     run("load");
     EXPECT_EQ(start.state().grid(2, 1).Tile, 3);

@@ -77,6 +77,9 @@ TEST_F(StartTest, MenusCarryTheirCaptionsShortcutsAndStates)
         {"export", "Export to C", "Ctrl+E", true, false},
         {"properties", "&Properties", "Ctrl+P", true, false},
         {"mexit", "E&xit", "Ctrl+X", true, false},
+        // Nothing to undo or redo yet.
+        {"undo", "&Undo", "Ctrl+Z", false, false},
+        {"redo", "&Redo", "Ctrl+Shift+Z", false, false},
         {"clear", "Clear Sc&reen", "Ctrl+R", true, false},
         {"fillscreen", "&Fill Screen w/Selected Tile", "Ctrl+F", false, false},
         {"alltiles", "&Fill Screen w/All Tiles", "", false, false},
@@ -102,7 +105,9 @@ TEST_F(StartTest, MenusCarryTheirCaptionsShortcutsAndStates)
     }
     EXPECT_FALSE(start.menuItem("Zoomer2")->isCheckable());
     EXPECT_EQ(start.menuItem("aboutbox")->property("index").toInt(), 1001);
-    const QStringList titles = {"&File", "&Map", "&Tools", "&Windows", "&Help"};
+    EXPECT_EQ(start.menuItem("redo")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
+    const QStringList titles = {"&File", "&Edit", "&Map", "&Tools", "&Windows", "&Help"};
     QStringList shown;
     for (QAction *menu : start.menuBar()->actions())
         shown << menu->text();

@@ -1,6 +1,7 @@
 #include "areaview.h"
 
 #include "dialogs.h"
+#include "projecthistory.h"
 #include "spritedrawing.h"
 #include "spriteproject.h"
 
@@ -398,8 +399,25 @@ void AreaView::confirmImport()
         requestMode(AreaMode::Select);
 }
 
+QString AreaView::stepName() const
+{
+    switch (m_mode) {
+    case AreaMode::Edit: return QStringLiteral("Paint");
+    case AreaMode::Create: return QStringLiteral("Create Sprite");
+    case AreaMode::SpriteImport: return QStringLiteral("Import");
+    default: break;
+    }
+    return QStringLiteral("Select");
+}
+
 void AreaView::buttonDown(MouseButton button, QPoint at)
 {
+    const HistoryStep step(history, stepName());
+    // Painting stays one step until the last held button is released.
+    if (m_mode == AreaMode::Edit && history) {
+        history->begin(stepName());
+        ++m_strokeButtons;
+    }
     switch (m_mode) {
     case AreaMode::Select:
         if (button == MouseButton::Left) {
@@ -425,12 +443,18 @@ void AreaView::buttonDown(MouseButton button, QPoint at)
 
 void AreaView::buttonUp(MouseButton button, QPoint)
 {
+    const HistoryStep step(history, stepName());
+    if (m_strokeButtons > 0 && history) {
+        --m_strokeButtons;
+        history->end();
+    }
     if (m_mode == AreaMode::SpriteImport && button == MouseButton::Right)
         confirmImport();
 }
 
 void AreaView::leftDoubleClick(QPoint at)
 {
+    const HistoryStep step(history, stepName());
     switch (m_mode) {
     case AreaMode::Select:
         m_project.SelectSprite(m_project.ownerOfBlock(blockAtPoint(at.x(), at.y())));
@@ -451,6 +475,9 @@ void AreaView::mouseMove(QPoint at, Qt::MouseButtons held, Qt::KeyboardModifiers
     case AreaMode::Edit: {
         if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier))
             return;
+        // Inside a stroke this joins it; a drag whose press came before
+        // edit mode records each painted pixel as a step of its own.
+        const HistoryStep step(history, stepName());
         if (held == Qt::LeftButton)
             paint(MouseButton::Left, at);
         else if (held == Qt::RightButton)

@@ -12,6 +12,7 @@
 namespace spritemason {
 
 class Dialogs;
+class ProjectHistory;
 class SpriteProject;
 
 enum class MouseButton { Left = 0, Middle = 1, Right = 2 };
@@ -47,6 +48,9 @@ public:
     AreaCallbacks callbacks;
     // Runs when an import rectangle is confirmed; empty: nothing is imported.
     ImportEntry importEntry;
+    // Where the area's changes are recorded: a press to release of painting
+    // is one step, as is a creation or an import. Null: nothing is recorded.
+    ProjectHistory *history = nullptr;
 
     AreaMode mode() const { return m_mode; }
     // The mode setters: every mode discards the cache; create and sprite
@@ -101,6 +105,8 @@ private:
     void paint(MouseButton button, QPoint at);
     void confirmCreation();
     void confirmImport();
+    // The name of a step made in the current mode ("Paint", "Create Sprite").
+    QString stepName() const;
 
     SpriteProject &m_project;
     Dialogs &m_dialogs;
@@ -111,6 +117,7 @@ private:
     QImage m_cache;
     bool m_cacheValid = false;
     bool m_cacheDepth256 = false;
+    int m_strokeButtons = 0; // edit-mode buttons held, each with a step open
 };
 
 } // namespace spritemason

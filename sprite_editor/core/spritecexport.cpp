@@ -180,7 +180,8 @@ bool saveExport(const SpriteProject &project, const ExportSettings &settings, Ex
     return mason::saveAllBytes(files, error);
 }
 
-void exportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimensional, const QString &startFolder)
+void exportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimensional, const QString &startFolder,
+                   const QStringList &inputs)
 {
     if (!twoDimensional) {
         Message refusal;
@@ -197,7 +198,7 @@ void exportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimen
     if (!settings)
         return;
     ExportPaths paths;
-    if (!saveExport(project, *settings, &paths)) {
+    if (!saveExport(project, *settings, &paths, nullptr, inputs)) {
         dialogs.message(fileErrorMessage(QStringLiteral("Unable to export to\r\n\"H\" file path:") + paths.header
                                          + QStringLiteral("\r\n\"C\" file path:") + paths.source));
         return;

@@ -39,7 +39,10 @@ bool saveExport(const SpriteProject &project, const ExportSettings &settings, Ex
 
 // The Export button. `twoDimensional` is the state of the 2D radio button;
 // `startFolder` is the folder the export dialog starts with.
-void exportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimensional, const QString &startFolder);
+// `inputs` are the files the project was read from: an export whose .h or
+// .c would replace one of them is refused.
+void exportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimensional, const QString &startFolder,
+                   const QStringList &inputs = {});
 
 // Title of the export dialog's folder browser.
 QString exportFolderTitle();

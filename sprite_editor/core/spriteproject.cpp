@@ -267,8 +267,19 @@ void SpriteProject::DeleteSprite()
 
 void SpriteProject::RebuildBlockMap()
 {
-    m_blockMap.fill(-1);
+    rebuildBlocks();
     int lowest = -1;
+    for (int i = 0; i < SpriteCount && lowest < 0; ++i) {
+        const auto footprint = entryFootprint(m_table[static_cast<std::size_t>(i)]);
+        if (footprint && footprintInGrid(*footprint))
+            lowest = i;
+    }
+    SelectSprite(lowest);
+}
+
+void SpriteProject::rebuildBlocks()
+{
+    m_blockMap.fill(-1);
     for (int i = 0; i < SpriteCount; ++i) {
         const auto footprint = entryFootprint(m_table[static_cast<std::size_t>(i)]);
         // A footprint reaching past the grid is never marked (loaded files
@@ -278,10 +289,7 @@ void SpriteProject::RebuildBlockMap()
         for (int r = footprint->row; r <= footprint->lastRow(); ++r)
             for (int c = footprint->column; c <= footprint->lastColumn(); ++c)
                 m_blockMap[static_cast<std::size_t>(r * GridSide + c)] = i;
-        if (lowest < 0)
-            lowest = i;
     }
-    SelectSprite(lowest);
 }
 
 void SpriteProject::replaceContents(const TileStore &tiles, const Palette &palette, const SpriteTable &table)
@@ -314,6 +322,18 @@ void SpriteProject::setPaletteBank(int sprite, int bank)
     SpriteEntry &target = m_table[static_cast<std::size_t>(sprite)];
     if (target.defined() && !target.is256)
         target.paletteBank = bank & 15;
+}
+
+void SpriteProject::setTileByte(std::size_t offset, std::uint8_t value)
+{
+    if (offset < m_tiles.size())
+        m_tiles[offset] = value;
+}
+
+void SpriteProject::setEntry(int sprite, const SpriteEntry &entry)
+{
+    if (sprite >= 0 && sprite < SpriteCount)
+        m_table[static_cast<std::size_t>(sprite)] = entry;
 }
 
 void SpriteProject::setActiveButton(int button)

@@ -62,6 +62,8 @@ public:
     CreateResult CreateSprite(int first, int last);
     void DeleteSprite();
     void RebuildBlockMap();
+    // The block map from the table, without touching the selection.
+    void rebuildBlocks();
 
     // Replaces pixels, palette and table as a whole (a loaded project) and
     // rebuilds the block map. Entries must already be checked (ProjectFile).
@@ -80,6 +82,13 @@ public:
     void setPaletteEntry(int index, std::uint16_t colour);
     // Moves a defined 16-colour sprite to another bank; raises nothing.
     void setPaletteBank(int sprite, int bank);
+    // For undo and redo, which put back what a step changed: one byte of
+    // pixel memory and one whole sprite entry (the block map is rebuilt
+    // afterwards); they raise nothing.
+    void setTileByte(std::size_t offset, std::uint8_t value);
+    void setEntry(int sprite, const SpriteEntry &entry);
+    // Raises ColourChanged, so that every view shows a changed palette.
+    void notifyColourChanged() { raiseColourChanged(); }
 
     // Editor state.
     int selectedSprite() const { return m_selectedSprite; }

@@ -174,21 +174,24 @@ FileRequest projectFileRequest(bool forSaving)
     return request;
 }
 
-void saveProjectCommand(const SpriteProject &project, Dialogs &dialogs)
+std::optional<QString> saveProjectCommand(const SpriteProject &project, Dialogs &dialogs)
 {
     const auto path = dialogs.saveFile(projectFileRequest(true));
     if (!path)
-        return;
-    if (!saveProjectFile(project, *path))
+        return std::nullopt;
+    if (!saveProjectFile(project, *path)) {
         dialogs.message(fileErrorMessage(QStringLiteral("Unable to Save to\r\nfile path:") + *path));
+        return std::nullopt;
+    }
+    return path;
 }
 
-bool loadProjectCommand(SpriteProject &project, Dialogs &dialogs)
+std::optional<QString> loadProjectCommand(SpriteProject &project, Dialogs &dialogs)
 {
     const auto path = dialogs.openFile(projectFileRequest(false));
-    if (!path)
-        return false;
-    return loadProjectPath(project, dialogs, *path);
+    if (!path || !loadProjectPath(project, dialogs, *path))
+        return std::nullopt;
+    return path;
 }
 
 bool loadProjectPath(SpriteProject &project, Dialogs &dialogs, const QString &path)
@@ -198,6 +201,28 @@ bool loadProjectPath(SpriteProject &project, Dialogs &dialogs, const QString &pa
         return false;
     }
     return true;
+}
+
+QString projectNameForQuestion(const QString &projectPath)
+{
+    return projectPath.isEmpty() ? QStringLiteral("untitled") : projectPath;
+}
+
+bool saveChangesFirst(const SpriteProject &project, ProjectHistory &history, Dialogs &dialogs, QString &projectPath)
+{
+    if (!history.changed())
+        return true;
+    switch (dialogs.askToSaveChanges(projectNameForQuestion(projectPath), QStringLiteral("spritemason"))) {
+    case MessageAnswer::Save:
+        if (const std::optional<QString> saved = saveProjectCommand(project, dialogs)) {
+            projectPath = *saved;
+            history.markSaved();
+            return true;
+        }
+        return false;
+    case MessageAnswer::Discard: return true;
+    default: return false;
+    }
 }
 
 } // namespace spritemason

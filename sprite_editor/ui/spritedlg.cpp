@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
@@ -75,10 +76,13 @@ CSpriteDlg::CSpriteDlg(Dialogs *dialogs, QWidget *parent) : QWidget(parent)
     // Start-up: the project is reset (by its constructor) and the window's
     // two handlers are installed before the window initialises.
     m_area = std::make_unique<AreaView>(m_project, *m_dialogs);
+    m_area->history = &m_history;
     m_project.setDialogs(m_dialogs);
     m_project.subscribe([this] { ColourChanged(); }, [this](int sprite) { SelectionChanged(sprite); });
     buildControls();
     initialise();
+    // The project as started is the first unchanged state.
+    m_history.startNew();
 }
 
 CSpriteDlg::~CSpriteDlg()
@@ -190,6 +194,9 @@ void CSpriteDlg::buildControls()
         trackbar->setInvertedControls(true);
         connect(trackbar, &QSlider::valueChanged, this,
                 [this, component](int position) { trackbarMoved(component, position); });
+        connect(trackbar, &QSlider::sliderPressed, this, [this, component] { beginPaletteGesture(component); });
+        connect(trackbar, &QSlider::sliderReleased, this, [this, component] { endPaletteGesture(component); });
+        trackbar->installEventFilter(this);
         m_trackbars[static_cast<std::size_t>(component)] = trackbar;
         label(this, "", QString::fromLatin1(componentNames[component][2]), {x, 219, 38, 14});
     }
@@ -229,9 +236,42 @@ void CSpriteDlg::buildControls()
     // the about item lives in the background's context menu instead.
     m_contextMenu = new QMenu(this);
     m_contextMenu->setObjectName(QStringLiteral("contextMenu"));
+    buildHistoryActions();
+    m_contextMenu->addAction(m_undoAction);
+    m_contextMenu->addAction(m_redoAction);
+    m_contextMenu->addSeparator();
     m_aboutAction = m_contextMenu->addAction(QStringLiteral("&About spritemason..."));
     m_aboutAction->setObjectName(QStringLiteral("aboutAction"));
     connect(m_aboutAction, &QAction::triggered, this, &CSpriteDlg::About);
+}
+
+void CSpriteDlg::buildHistoryActions()
+{
+    m_undoAction = new QAction(QStringLiteral("&Undo"), this);
+    m_undoAction->setObjectName(QStringLiteral("undoAction"));
+    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_redoAction = new QAction(QStringLiteral("&Redo"), this);
+    m_redoAction->setObjectName(QStringLiteral("redoAction"));
+    m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction *action : {m_undoAction, m_redoAction}) {
+        // The keys work whichever control of the window has the focus.
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setEnabled(false);
+        addAction(action);
+    }
+    connect(m_undoAction, &QAction::triggered, this, &CSpriteDlg::undo);
+    connect(m_redoAction, &QAction::triggered, this, &CSpriteDlg::redo);
+    // The entries name the step they undo or redo: "&Undo Paint".
+    const QUndoStack &stack = m_history.stack;
+    const auto named = [](const QString &verb, const QString &step) {
+        return step.isEmpty() ? verb : verb + u' ' + step;
+    };
+    connect(&stack, &QUndoStack::canUndoChanged, m_undoAction, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::canRedoChanged, m_redoAction, &QAction::setEnabled);
+    connect(&stack, &QUndoStack::undoTextChanged, m_undoAction,
+            [this, named](const QString &step) { m_undoAction->setText(named(QStringLiteral("&Undo"), step)); });
+    connect(&stack, &QUndoStack::redoTextChanged, m_redoAction,
+            [this, named](const QString &step) { m_redoAction->setText(named(QStringLiteral("&Redo"), step)); });
 }
 
 void CSpriteDlg::initialise()
@@ -343,10 +383,13 @@ void CSpriteDlg::ColourChanged()
     }
     for (CColourSwatch *swatch : m_swatches)
         swatch->update();
-    // The selected 16-colour sprite always shows in the bank being edited.
+    // The selected 16-colour sprite always shows in the bank being edited;
+    // moving it to another bank changes the project.
     const int sprite = m_project.selectedSprite();
-    if (sprite >= 0 && m_project.entry(sprite).defined() && !m_project.entry(sprite).is256)
+    if (sprite >= 0 && m_project.entry(sprite).defined() && !m_project.entry(sprite).is256) {
+        const HistoryStep step(&m_history, QStringLiteral("Colour Pick"));
         m_project.setPaletteBank(sprite, m_project.selectedColour() / 16);
+    }
     const bool enabled = trackbarsEnabled(m_project);
     for (QSlider *trackbar : m_trackbars)
         trackbar->setEnabled(enabled);
@@ -359,6 +402,9 @@ void CSpriteDlg::trackbarMoved(int component, int position)
 {
     const int value = 31 - position;
     m_componentLabels[static_cast<std::size_t>(component)]->setText(hexByte(value));
+    // Outside a drag or a held key each move (a click on the track, the
+    // wheel) is a step of its own.
+    const HistoryStep step(&m_history, QStringLiteral("Palette Edit"));
     switch (component) {
     case 0: m_project.SetSelectedRed(value); break;
     case 1: m_project.SetSelectedGreen(value); break;
@@ -379,6 +425,7 @@ void CSpriteDlg::Depth16()
     if (!m_project.creationDepth256())
         return;
     m_project.setCreationDepth256(false);
+    const HistoryStep step(&m_history, QStringLiteral("Colour Pick"));
     m_project.SelectColour(m_project.selectedColour());
 }
 
@@ -389,6 +436,7 @@ void CSpriteDlg::Delete()
         return;
     if (m_dialogs->message(deleteQuestion(sprite)) != MessageAnswer::Yes)
         return;
+    const HistoryStep step(&m_history, QStringLiteral("Delete Sprite"));
     m_project.DeleteSprite();
     m_area->redraw();
 }
@@ -398,8 +446,11 @@ void CSpriteDlg::Compact()
     m_dialogs->message(compactMessage());
 }
 
-void CSpriteDlg::afterLoad()
+void CSpriteDlg::afterLoad(const QString &path)
 {
+    // A loaded project starts a new history, and exports may not replace it.
+    m_projectPath = path;
+    m_history.startNew();
     // A loaded project changes pixels, palette and table; every view shows it.
     m_palette->update();
     for (CColourSwatch *swatch : m_swatches)
@@ -410,24 +461,83 @@ void CSpriteDlg::afterLoad()
 
 void CSpriteDlg::Load()
 {
-    if (loadProjectCommand(m_project, *m_dialogs))
-        afterLoad();
+    if (!saveChangesFirst(m_project, m_history, *m_dialogs, m_projectPath))
+        return;
+    if (const std::optional<QString> path = loadProjectCommand(m_project, *m_dialogs))
+        afterLoad(*path);
 }
 
 void CSpriteDlg::LoadFile(const QString &path)
 {
     if (loadProjectPath(m_project, *m_dialogs, path))
-        afterLoad();
+        afterLoad(path);
 }
 
 void CSpriteDlg::Save()
 {
-    saveProjectCommand(m_project, *m_dialogs);
+    if (const std::optional<QString> path = saveProjectCommand(m_project, *m_dialogs)) {
+        m_projectPath = *path;
+        m_history.markSaved();
+    }
 }
 
 void CSpriteDlg::Export()
 {
-    exportCommand(m_project, *m_dialogs, m_radio2D->isChecked(), QDir::homePath());
+    // The project file is the one input of an export: its .h and .c must
+    // never replace it.
+    const QStringList inputs = m_projectPath.isEmpty() ? QStringList() : QStringList{m_projectPath};
+    exportCommand(m_project, *m_dialogs, m_radio2D->isChecked(), QDir::homePath(), inputs);
+}
+
+void CSpriteDlg::undo()
+{
+    m_history.undo();
+}
+
+void CSpriteDlg::redo()
+{
+    m_history.redo();
+}
+
+void CSpriteDlg::beginPaletteGesture(int component)
+{
+    bool &open = m_paletteGestures[static_cast<std::size_t>(component)];
+    if (open)
+        return;
+    open = true;
+    m_history.begin(QStringLiteral("Palette Edit"));
+}
+
+void CSpriteDlg::endPaletteGesture(int component)
+{
+    bool &open = m_paletteGestures[static_cast<std::size_t>(component)];
+    if (!open)
+        return;
+    open = false;
+    m_history.end();
+}
+
+bool CSpriteDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    // A held arrow key repeats; its first press opens the step and its
+    // final release closes it.
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        for (std::size_t i = 0; i < m_trackbars.size(); ++i) {
+            if (watched != m_trackbars[i] || key->isAutoRepeat())
+                continue;
+            if (event->type() == QEvent::KeyPress)
+                beginPaletteGesture(static_cast<int>(i));
+            else
+                endPaletteGesture(static_cast<int>(i));
+        }
+    }
+    if (event->type() == QEvent::FocusOut) {
+        for (std::size_t i = 0; i < m_trackbars.size(); ++i)
+            if (watched == m_trackbars[i] && !m_trackbars[i]->isSliderDown())
+                endPaletteGesture(static_cast<int>(i));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CSpriteDlg::Help()
@@ -442,8 +552,18 @@ void CSpriteDlg::About()
 
 void CSpriteDlg::Exit()
 {
-    // Unsaved work is not asked about: Exit ends the program at once.
+    // The close event asks about unsaved changes.
     close();
+}
+
+void CSpriteDlg::closeEvent(QCloseEvent *event)
+{
+    // Exit and the close box ask before a changed project is thrown away;
+    // Cancel (or a failed save) keeps the window open.
+    if (saveChangesFirst(m_project, m_history, *m_dialogs, m_projectPath))
+        event->accept();
+    else
+        event->ignore();
 }
 
 void CSpriteDlg::keyPressEvent(QKeyEvent *event)

@@ -2,6 +2,7 @@
 
 #include "core/areaview.h"
 #include "core/dialogs.h"
+#include "core/projecthistory.h"
 #include "core/spriteproject.h"
 
 #include <QWidget>
@@ -42,6 +43,11 @@ public:
     ~CSpriteDlg() override;
 
     SpriteProject &project() { return m_project; }
+    ProjectHistory &history() { return m_history; }
+    // The project file last loaded or saved; empty before the first.
+    const QString &projectPath() const { return m_projectPath; }
+    QAction *undoAction() const { return m_undoAction; }
+    QAction *redoAction() const { return m_redoAction; }
     AreaView &area() { return *m_area; }
     Dialogs &dialogs() { return *m_dialogs; }
     CSpriteAreaView *areaView() const { return m_areaView; }
@@ -82,11 +88,15 @@ public slots:
     void Exit();
     void Depth256();
     void Depth16();
+    void undo();
+    void redo();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
@@ -94,12 +104,19 @@ private:
     void SelectionChanged(int sprite);
     void ColourChanged();
     void trackbarMoved(int component, int position);
-    void afterLoad();
+    void afterLoad(const QString &path);
+    void buildHistoryActions();
+    // A slider drag or a held arrow key on a trackbar is one palette step.
+    void beginPaletteGesture(int component);
+    void endPaletteGesture(int component);
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     Dialogs *m_dialogs = nullptr;
     SpriteProject m_project;
+    ProjectHistory m_history{m_project};
+    QString m_projectPath;
     std::unique_ptr<AreaView> m_area;
+    std::array<bool, 3> m_paletteGestures{};
 
     std::array<QPushButton *, 9> m_modeButtons{};
     CSpriteAreaView *m_areaView = nullptr;
@@ -124,6 +141,8 @@ private:
     QPushButton *m_deleteButton = nullptr;
     QMenu *m_contextMenu = nullptr;
     QAction *m_aboutAction = nullptr;
+    QAction *m_undoAction = nullptr;
+    QAction *m_redoAction = nullptr;
 };
 
 } // namespace spritemason
