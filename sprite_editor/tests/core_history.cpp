@@ -29,11 +29,19 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         project.setDialogs(&dialogs);
+        startProject();
         area.history = &history;
         area.callbacks.enterMode = [this](AreaMode mode) { area.setMode(mode); };
         area.importEntry = [this](const AreaRectangle &rectangle, bool depth256) {
             importCommand(project, dialogs, rectangle, depth256);
         };
+    }
+
+    // The project as the window starts it: the left button paints with 7.
+    void startProject()
+    {
+        project.ResetProject();
+        project.SelectColour(7);
     }
 
     // The project as its file holds it, so "restored" means byte for byte.
@@ -148,7 +156,7 @@ TEST_F(SpriteHistory, UndoThenRedoOfEveryStepRestoresTheProjectExactly)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        project.ResetProject();
+        startProject();
         c.setUp();
         history.startNew();
         const QByteArray before = saved();
@@ -189,12 +197,13 @@ TEST_F(SpriteHistory, ClicksThatChangeNothingMakeNoStep)
     area.buttonDown(MouseButton::Left, block(0));
     area.buttonUp(MouseButton::Left, block(0));
     area.leftDoubleClick(block(40));
+    EXPECT_EQ(history.stack.count(), 0) << "selecting is no change";
+    stroke(MouseButton::Left, {{0, 0}});
+    EXPECT_EQ(history.stack.count(), 1);
     // Painting a pixel with the colour it has.
     stroke(MouseButton::Left, {{0, 0}});
-    const int undone = history.stack.count();
-    stroke(MouseButton::Left, {{0, 0}});
-    EXPECT_EQ(history.stack.count(), undone);
-    EXPECT_LE(undone, 1);
+    EXPECT_EQ(history.stack.count(), 1);
+    EXPECT_EQ(history.stack.index(), 1);
 }
 
 TEST_F(SpriteHistory, UndoWaitsForTheStrokeInProgress)
@@ -276,7 +285,7 @@ TEST_F(SpriteHistory, AChangedProjectAsksBeforeItIsSetAsideAndEachAnswerDoesWhat
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(target);
-        project.ResetProject();
+        startProject();
         history.startNew();
         if (c.changed) {
             const HistoryStep step(&history, "Palette Edit");

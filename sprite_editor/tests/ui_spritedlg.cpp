@@ -410,8 +410,13 @@ TEST_F(SpriteDlgTest, AboutItemSitsInTheBackgroundContextMenu)
     QContextMenuEvent onLabel(QContextMenuEvent::Mouse, {3, 3}, background->mapToGlobal(QPoint(3, 3)));
     QApplication::sendEvent(background, &onLabel);
     EXPECT_TRUE(dlg.contextMenu()->isVisible());
-    ASSERT_EQ(dlg.contextMenu()->actions().size(), 1);
-    EXPECT_EQ(dlg.contextMenu()->actions().front()->text(), "&About spritemason...");
+    // Undo and Redo, a separator, then the about item.
+    const QList<QAction *> items = dlg.contextMenu()->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0], dlg.undoAction());
+    EXPECT_EQ(items[1], dlg.redoAction());
+    EXPECT_TRUE(items[2]->isSeparator());
+    EXPECT_EQ(items[3]->text(), "&About spritemason...");
     dlg.aboutAction()->trigger();
     dlg.contextMenu()->hide();
     EXPECT_EQ(dialogs.aboutBoxes, 1);
@@ -451,11 +456,14 @@ TEST_F(SpriteDlgTest, LoadSaveAndExportGoThroughTheDialogs)
     ASSERT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_TRUE(dialogs.fileRequests[0].request.confirmOverwrite);
 
-    dialogs.messageAnswers = {MessageAnswer::Yes};
+    // The deletion changed the saved project: Load asks first, and Discard
+    // goes on.
+    dialogs.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Discard};
     button("deleteButton")->click();
     button("spriteCreateButton")->click();
     dialogs.fileAnswers = {path};
     button("loadButton")->click();
+    EXPECT_EQ(dialogs.messages.back().text, "Save changes to " + path + "?");
     EXPECT_TRUE(project().entry(0).defined());
     EXPECT_EQ(project().selectedSprite(), 0);
     EXPECT_TRUE(button("spriteSelectButton")->isChecked()) << "a load enters select mode";
