@@ -196,7 +196,7 @@ TEST_F(SpriteHistory, ClicksThatChangeNothingMakeNoStep)
     area.setMode(AreaMode::Select);
     area.buttonDown(MouseButton::Left, block(0));
     area.buttonUp(MouseButton::Left, block(0));
-    area.leftDoubleClick(block(40));
+    area.leftDoubleClick(block(0)); // selects the sprite and enters edit mode
     EXPECT_EQ(history.stack.count(), 0) << "selecting is no change";
     stroke(MouseButton::Left, {{0, 0}});
     EXPECT_EQ(history.stack.count(), 1);
