@@ -1,5 +1,6 @@
 // Drawing costs of tilemason's views on a 64 x 64 map with a 256 x 256 sheet.
 #include "map_editor/core/editor.h"
+#include "mapscene.h"
 #include "scriptedmapdialogs.h"
 
 #include <QGuiApplication>
@@ -18,15 +19,7 @@ struct Scene {
     {
         editor.Start();
         MapDefines &d = editor.state;
-        QImage sheet(256, 256, QImage::Format_RGB32);
-        for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x)
-                sheet.setPixel(x, y, qRgb(x, y, (x ^ y) & 0xff));
-        d.tileBitmap = sheet;
-        d.SheetWidth = 256;
-        d.SheetHeight = 256;
-        editor.picker.resetScrollRanges();
-        editor.pickAfterTileSetLoad();
+        loadBenchSheet(editor);
         d.grid.resize(64, 64);
         // Every cell a different tile, as in a real map.
         for (int y = 0; y < 64; ++y)

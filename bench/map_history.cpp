@@ -3,6 +3,7 @@
 // fast however big the map is (goal: each under 5 ms). Maps of 1024 x 1024
 // pixels (128 x 128 cells) and of 1023 x 1023 cells, the largest grid.
 #include "map_editor/core/editor.h"
+#include "mapscene.h"
 #include "scriptedmapdialogs.h"
 
 #include <QGuiApplication>
@@ -21,15 +22,7 @@ struct StrokeScene {
     {
         editor.Start();
         MapDefines &d = editor.state;
-        QImage sheet(256, 256, QImage::Format_RGB32);
-        for (int y = 0; y < 256; ++y)
-            for (int x = 0; x < 256; ++x)
-                sheet.setPixel(x, y, qRgb(x, y, (x ^ y) & 0xff));
-        d.tileBitmap = sheet;
-        d.SheetWidth = 256;
-        d.SheetHeight = 256;
-        editor.picker.resetScrollRanges();
-        editor.pickAfterTileSetLoad();
+        loadBenchSheet(editor);
         editor.picker.updateblit(Qt::LeftButton, Qt::NoModifier, 24, 16); // not tile 0
         d.grid.resize(side, side);
         editor.ApplyMapLayout();

@@ -249,8 +249,8 @@ void MapView::ClearMap()
 void MapView::paintCell(int x, int y, const MapCell &cell)
 {
     MapCell &target = m_state.grid(x, y);
-    const std::size_t key = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_state.grid.columns())
-        + static_cast<std::size_t>(x);
+    const std::size_t key
+        = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_state.grid.columns()) + static_cast<std::size_t>(x);
     if (m_strokeBefore.emplace(key, target).second)
         m_strokeOrder.push_back(key);
     target = cell;

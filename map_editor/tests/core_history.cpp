@@ -65,16 +65,17 @@ TEST_F(History, UndoThenRedoOfEveryStepRestoresTheMapExactly)
         std::function<void()> step;
     };
     const Case cases[] = {
-        {"8x8 stroke", "Paint", [&] { stroke({{0, 0}, {8, 0}, {9, 1}, {16, 8}, {100, 60}}); }},
-        {"16x16 stroke",
-         "Paint",
+        {"8x8 stroke", "Paint",
+         [&] {
+             stroke({{0, 0}, {8, 0}, {9, 1}, {16, 8}, {100, 60}});
+         }},
+        {"16x16 stroke", "Paint",
          [&] {
              editor.setTileSize(16);
              stroke({{32, 32}, {48, 32}, {240, 240}});
              editor.setTileSize(8);
          }},
-        {"block stamp",
-         "Paint",
+        {"block stamp", "Paint",
          [&] {
              d.BlockMode = true;
              d.BlockTopLeft = 17;
@@ -83,23 +84,23 @@ TEST_F(History, UndoThenRedoOfEveryStepRestoresTheMapExactly)
              stroke({{40, 80}, {64, 80}});
              d.BlockMode = false;
          }},
-        {"stroke over an empty cell", "Paint", [&] { stroke({{40, 40}}); }},
+        {"stroke over an empty cell", "Paint",
+         [&] {
+             stroke({{40, 40}});
+         }},
         {"clear screen", "Clear Screen", [&] { editor.ClearMap(); }},
-        {"new with OK",
-         "New",
+        {"new with OK", "New",
          [&] {
              dialogs.propertiesAnswers.push_back(MapPropertiesAnswer{"castle", 63, 40});
              editor.NewMap();
          }},
         {"new cancelled", "New", [&] { editor.NewMap(); }},
-        {"properties",
-         "Properties",
+        {"properties", "Properties",
          [&] {
              dialogs.propertiesAnswers.push_back(MapPropertiesAnswer{"dungeon", d.MaxX(), d.MaxY()});
              editor.showProperties();
          }},
-        {"load tiles",
-         "Load Tiles",
+        {"load tiles", "Load Tiles",
          [&] {
              dialogs.chooseFile(WriteSheet(dir, 64, 256, "other.bmp"));
              editor.loadTiles();

@@ -5,6 +5,7 @@
 #include "qtdialogs.h"
 #include "tools.h"
 
+#include "common/ui/historyactions.h"
 #include "core/filecommands.h"
 
 #include <QAction>
@@ -175,25 +176,14 @@ void Start::buildEditMenu()
 {
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     edit->setObjectName(QStringLiteral("medit"));
-    QAction *undo = item(edit, "undo", QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z), false);
-    QAction *redo = item(edit, "redo", QStringLiteral("&Redo"), {}, false);
-    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    QAction *undo = item(edit, "undo", QStringLiteral("&Undo"));
+    QAction *redo = item(edit, "redo", QStringLiteral("&Redo"));
+    mason::followHistory(m_editor->history, undo, redo);
     // The keys also work while the tool window has the focus.
     undo->setShortcutContext(Qt::ApplicationShortcut);
     redo->setShortcutContext(Qt::ApplicationShortcut);
     connect(undo, &QAction::triggered, this, &Start::undo);
     connect(redo, &QAction::triggered, this, &Start::redo);
-    // The items name the step they undo or redo: "&Undo Paint".
-    const QUndoStack &history = m_editor->history;
-    const auto named = [](const QString &verb, const QString &step) {
-        return step.isEmpty() ? verb : verb + u' ' + step;
-    };
-    connect(&history, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
-    connect(&history, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
-    connect(&history, &QUndoStack::undoTextChanged, undo,
-            [undo, named](const QString &step) { undo->setText(named(QStringLiteral("&Undo"), step)); });
-    connect(&history, &QUndoStack::redoTextChanged, redo,
-            [redo, named](const QString &step) { redo->setText(named(QStringLiteral("&Redo"), step)); });
 }
 
 void Start::buildClientArea()

@@ -61,7 +61,6 @@ QString projectNameForQuestion(const QString &projectPath);
 // NAME?". Save runs the Save command (a saved project becomes the history's
 // clean state and projectPath its file); Discard goes on; Cancel stops.
 // Returns whether the command may go on (at once for an unchanged project).
-bool saveChangesFirst(const SpriteProject &project, ProjectHistory &history, Dialogs &dialogs,
-                      QString &projectPath);
+bool saveChangesFirst(const SpriteProject &project, ProjectHistory &history, Dialogs &dialogs, QString &projectPath);
 
 } // namespace spritemason

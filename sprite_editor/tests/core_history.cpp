@@ -97,27 +97,28 @@ TEST_F(SpriteHistory, UndoThenRedoOfEveryStepRestoresTheProjectExactly)
         std::function<void()> step;
     };
     const Case cases[] = {
-        {"16-colour stroke",
-         "Paint",
-         [&] { project.CreateSprite(0, 33); },
-         [&] { stroke(MouseButton::Left, {{0, 0}, {1, 0}, {2, 1}, {15, 15}}); }},
-        {"256-colour stroke with the right button",
-         "Paint",
+        {"16-colour stroke", "Paint", [&] { project.CreateSprite(0, 33); },
+         [&] {
+             stroke(MouseButton::Left, {{0, 0}, {1, 0}, {2, 1}, {15, 15}});
+         }},
+        {"256-colour stroke with the right button", "Paint",
          [&] {
              project.setCreationDepth256(true);
              project.CreateSprite(64, 64 + 35);
          },
-         [&] { stroke(MouseButton::Right, {{3, 3}, {4, 4}}); }},
-        {"a stroke that moves the sprite to another bank",
-         "Paint",
+         [&] {
+             stroke(MouseButton::Right, {{3, 3}, {4, 4}});
+         }},
+        {"a stroke that moves the sprite to another bank", "Paint",
          [&] {
              project.CreateSprite(0, 0);
              project.SelectColour(0x25);
          },
-         [&] { stroke(MouseButton::Left, {{1, 1}}); }},
+         [&] {
+             stroke(MouseButton::Left, {{1, 1}});
+         }},
         {"create", "Create Sprite", [] {}, [&] { createByArea(2, 2 + 33); }},
-        {"delete",
-         "Delete Sprite",
+        {"delete", "Delete Sprite",
          [&] {
              project.CreateSprite(0, 0);
              project.CreateSprite(5, 5);
@@ -126,9 +127,7 @@ TEST_F(SpriteHistory, UndoThenRedoOfEveryStepRestoresTheProjectExactly)
              const HistoryStep step(&history, "Delete Sprite");
              project.DeleteSprite();
          }},
-        {"palette drag",
-         "Palette Edit",
-         [&] { project.SelectColour(9); },
+        {"palette drag", "Palette Edit", [&] { project.SelectColour(9); },
          [&] {
              history.begin("Palette Edit");
              for (int red = 0; red < 32; ++red)
@@ -136,8 +135,7 @@ TEST_F(SpriteHistory, UndoThenRedoOfEveryStepRestoresTheProjectExactly)
              project.SetSelectedBlue(3);
              history.end();
          }},
-        {"import over a sprite",
-         "Import",
+        {"import over a sprite", "Import",
          [&] {
              project.CreateSprite(32, 33);
              dialogs.chooseFile(picture);

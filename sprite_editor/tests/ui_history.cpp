@@ -12,9 +12,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QFile>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>

@@ -4,6 +4,7 @@
 #include "spritedialogs.h"
 #include "spritewidgets.h"
 
+#include "common/ui/historyactions.h"
 #include "core/spritecexport.h"
 #include "core/spritedrawing.h"
 #include "core/spriteimport.h"
@@ -249,29 +250,14 @@ void CSpriteDlg::buildHistoryActions()
 {
     m_undoAction = new QAction(QStringLiteral("&Undo"), this);
     m_undoAction->setObjectName(QStringLiteral("undoAction"));
-    m_undoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_redoAction = new QAction(QStringLiteral("&Redo"), this);
     m_redoAction->setObjectName(QStringLiteral("redoAction"));
-    m_redoAction->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    for (QAction *action : {m_undoAction, m_redoAction}) {
-        // The keys work whichever control of the window has the focus.
-        action->setShortcutContext(Qt::WindowShortcut);
-        action->setEnabled(false);
-        addAction(action);
-    }
+    mason::followHistory(m_history.stack, m_undoAction, m_redoAction);
+    // The keys work whichever control of the window has the focus.
+    addAction(m_undoAction);
+    addAction(m_redoAction);
     connect(m_undoAction, &QAction::triggered, this, &CSpriteDlg::undo);
     connect(m_redoAction, &QAction::triggered, this, &CSpriteDlg::redo);
-    // The entries name the step they undo or redo: "&Undo Paint".
-    const QUndoStack &stack = m_history.stack;
-    const auto named = [](const QString &verb, const QString &step) {
-        return step.isEmpty() ? verb : verb + u' ' + step;
-    };
-    connect(&stack, &QUndoStack::canUndoChanged, m_undoAction, &QAction::setEnabled);
-    connect(&stack, &QUndoStack::canRedoChanged, m_redoAction, &QAction::setEnabled);
-    connect(&stack, &QUndoStack::undoTextChanged, m_undoAction,
-            [this, named](const QString &step) { m_undoAction->setText(named(QStringLiteral("&Undo"), step)); });
-    connect(&stack, &QUndoStack::redoTextChanged, m_redoAction,
-            [this, named](const QString &step) { m_redoAction->setText(named(QStringLiteral("&Redo"), step)); });
 }
 
 void CSpriteDlg::initialise()
