@@ -106,14 +106,19 @@ TEST_F(WindowHistory, ATrackbarDragIsOneStepAndUndoPutsTheColourBackEverywhere)
     EXPECT_EQ(red->value(), 31 - redOf(before)) << "the trackbar shows the colour again";
     EXPECT_EQ(dlg.paletteView()->grab().toImage().pixel(2 + 7 * 9 + 1, 3) | 0xFF000000u, displayColour(before));
 
-    // A held arrow key is one step too.
+    // A held arrow key is one step too (red 24 moves either way).
+    dlg.project().SelectColour(7);
+    const std::uint16_t grey = dlg.project().palette()[7];
     red->setFocus();
     QTest::keyPress(red, Qt::Key_Up);
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(red, &repeat);
     QTest::keyRelease(red, Qt::Key_Up);
+    EXPECT_NE(redOf(dlg.project().palette()[7]), redOf(grey));
     EXPECT_EQ(dlg.history().stack.count(), 1);
     EXPECT_EQ(dlg.history().stack.index(), 1);
+    keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(dlg.project().palette()[7], grey);
 }
 
 TEST_F(WindowHistory, ExitTheCloseBoxAndLoadAskAboutUnsavedChanges)
