@@ -119,7 +119,7 @@ void Editor::redo()
 
 void Editor::startHistory()
 {
-    view.takeStroke();
+    view.discardStroke();
     history.clear();
     history.setClean();
 }

@@ -269,8 +269,7 @@ std::vector<CellChange> MapView::takeStroke()
         if (before.SrcX != after.SrcX || before.SrcY != after.SrcY || before.Tile != after.Tile)
             changes.push_back({x, y, before, after});
     }
-    m_strokeBefore.clear();
-    m_strokeOrder.clear();
+    discardStroke();
     return changes;
 }
 

@@ -74,6 +74,13 @@ public:
     // what they held are left out. The next paint begins a new stroke.
     std::vector<CellChange> takeStroke();
     bool strokeOpen() const { return !m_strokeOrder.empty(); }
+    // Forgets the stroke without reading the grid (which may have been made
+    // anew at another size).
+    void discardStroke()
+    {
+        m_strokeBefore.clear();
+        m_strokeOrder.clear();
+    }
     // Writes the cells' old (forward false) or new contents back into the
     // grid and draws those that lie in the view, as painting draws a tile.
     void writeCells(const std::vector<CellChange> &changes, bool forward);

@@ -310,3 +310,22 @@ TEST_F(History, LoadOnAChangedMapThatIsCancelledKeepsTheMapAndAsksForNoFile)
     EXPECT_TRUE(dialogs.fileRequests.empty());
     EXPECT_TRUE(editor.history.canUndo());
 }
+
+TEST_F(History, AMapLoadedDuringAStrokeDropsTheStroke)
+{
+    loadAndPick();
+    sizeMap(10, 5);
+    const QString small = dir.filePath("small.map");
+    dialogs.chooseFile(small);
+    ASSERT_TRUE(SaveMap(editor));
+    sizeMap(32, 32);
+    // A cell whose place in a 32-column grid lies outside a 10 x 5 one.
+    editor.view.pointer(Qt::LeftButton, 240, 240);
+    ASSERT_TRUE(editor.view.strokeOpen());
+    ASSERT_TRUE(loadMapFromPath(editor, small));
+    EXPECT_FALSE(editor.view.strokeOpen());
+    editor.pointerUp(Qt::LeftButton);
+    EXPECT_EQ(editor.state.grid.columns(), 10);
+    EXPECT_FALSE(editor.history.canUndo());
+    EXPECT_FALSE(editor.documentChanged());
+}
