@@ -47,13 +47,15 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption map("map", "The background: a tilemason map.", "MAP");
     const QCommandLineOption scroll("scroll", "The background's scroll position.", "X,Y", "0,0");
+    const QCommandLineOption picture("picture", "A picture as a second background, in front of the map.", "PICTURE");
+    const QCommandLineOption pictureScroll("picture-scroll", "The picture's scroll position.", "X,Y", "0,0");
     const QCommandLineOption sprites("sprites", "The sprites: a spritemason project.", "PROJECT");
     const QCommandLineOption spriteAt("sprite-at", "The screen position of the next defined sprite (repeated).", "X,Y");
     const QCommandLineOption failures("failures",
                                       "Where to write expected.png, actual.png and difference.png "
                                       "when the frames differ (default: the current directory).",
                                       "DIR", ".");
-    parser.addOptions({map, scroll, sprites, spriteAt, failures});
+    parser.addOptions({map, scroll, picture, pictureScroll, sprites, spriteAt, failures});
     parser.addPositionalArgument("FRAME", "The console's frame (240 x 160).");
     if (!parser.parse(app.arguments()))
         return usageError(parser, parser.errorText());
@@ -71,6 +73,11 @@ int main(int argc, char **argv)
     if (!scrollPoint)
         return usageError(parser, "--scroll takes X,Y");
     scene.scroll = *scrollPoint;
+    scene.picture = parser.value(picture);
+    const std::optional<QPoint> pictureScrollPoint = parsePoint(parser.value(pictureScroll));
+    if (!pictureScrollPoint)
+        return usageError(parser, "--picture-scroll takes X,Y");
+    scene.pictureScroll = *pictureScrollPoint;
     for (const QString &value : parser.values(spriteAt)) {
         const std::optional<QPoint> at = parsePoint(value);
         if (!at)

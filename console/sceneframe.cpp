@@ -7,6 +7,8 @@
 #include "sprite_editor/core/spritedrawing.h"
 #include "sprite_editor/core/spriteprojectfile.h"
 
+#include "picturereader.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -98,9 +100,34 @@ std::optional<QImage> loadMapPicture(const QString &path, QString *error)
     return view.Surface.copy(0, 0, width, height);
 }
 
+std::optional<QImage> loadPictureBackground(const QString &path, QString *error)
+{
+    const mason::Picture picture = mason::readPicture(path, mason::PictureLimits{});
+    if (picture.fault != mason::PictureFault::None) {
+        setError(error, picture.error);
+        return std::nullopt;
+    }
+    if (!isRegularSide(picture.image.width()) || !isRegularSide(picture.image.height())) {
+        setError(error,
+                 QStringLiteral("%1: %2 x %3 pixels is no size of a regular background")
+                     .arg(path)
+                     .arg(picture.image.width())
+                     .arg(picture.image.height()));
+        return std::nullopt;
+    }
+    QImage image = picture.image.convertToFormat(QImage::Format_ARGB32);
+    if (picture.image.format() == QImage::Format_Indexed8) {
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (picture.image.pixelIndex(x, y) == 0)
+                    image.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
+    return image;
+}
+
 QImage scrolledScreen(const QImage &background, QPoint scroll)
 {
-    QImage screen(ScreenWidth, ScreenHeight, QImage::Format_RGB32);
+    QImage screen(ScreenWidth, ScreenHeight, background.format());
     const int width = background.width();
     const int height = background.height();
     for (int y = 0; y < ScreenHeight; ++y) {
@@ -152,6 +179,18 @@ std::optional<QImage> drawSceneFrame(const Scene &scene, QString *error)
     if (!background)
         return std::nullopt;
     QImage frame = scrolledScreen(*background, scene.scroll);
+    if (!scene.picture.isEmpty()) {
+        const std::optional<QImage> picture = loadPictureBackground(scene.picture, error);
+        if (!picture)
+            return std::nullopt;
+        const QImage front = scrolledScreen(*picture, scene.pictureScroll);
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                if (qAlpha(front.pixel(x, y)) != 0)
+                    frame.setPixel(x, y, front.pixel(x, y));
+            }
+        }
+    }
     for (int y = 0; y < frame.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(frame.scanLine(y));
         for (int x = 0; x < frame.width(); ++x)

@@ -24,8 +24,13 @@ constexpr int ScreenHeight = 160;
 QRgb emulatorColour(QRgb colour);
 
 struct Scene {
-    QString map;     // a tilemason .map: the regular background
-    QPoint scroll;   // the background's scroll registers
+    QString map;   // a tilemason .map: the regular background
+    QPoint scroll; // the background's scroll registers
+    // A picture as a second regular background in front of the map, or
+    // none; its transparent pixels (alpha 0, or index 0 of an indexed
+    // picture, as mason gba-bg takes them) show the map.
+    QString picture;
+    QPoint pictureScroll;
     QString sprites; // a spritemason .velk
     // The screen position of each defined sprite, in entry order; sprites
     // beyond the list are not shown.
@@ -38,6 +43,10 @@ struct Scene {
 // must be one of the console's regular sizes (256 or 512 pixels a side) and
 // have no empty cell.
 std::optional<QImage> loadMapPicture(const QString &path, QString *error);
+
+// A picture as a background: one of the regular sizes, as ARGB32 with its
+// transparent pixels at alpha 0.
+std::optional<QImage> loadPictureBackground(const QString &path, QString *error);
 
 // The screen's part of a background picture at a scroll position: the
 // console repeats the background in both directions.

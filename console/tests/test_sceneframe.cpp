@@ -187,6 +187,44 @@ TEST(MapPicture, RefusesWhatTheConsoleCannotShow)
     }
 }
 
+TEST(PictureBackground, TransparentWhereMasonGbaBgTakesItSo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage indexed(256, 256, QImage::Format_Indexed8);
+    indexed.setColorTable({qRgb(255, 0, 255), qRgb(10, 20, 30)});
+    indexed.fill(1);
+    indexed.setPixel(5, 6, 0);
+    ASSERT_TRUE(indexed.save(dir.filePath("indexed.png")));
+    QImage alpha(512, 256, QImage::Format_ARGB32);
+    alpha.fill(qRgba(10, 20, 30, 255));
+    alpha.setPixel(5, 6, qRgba(255, 0, 255, 0));
+    alpha.setPixel(7, 8, qRgba(40, 50, 60, 1)); // any alpha but 0 is opaque
+    ASSERT_TRUE(alpha.save(dir.filePath("alpha.png")));
+    QImage small(256, 128, QImage::Format_RGB32);
+    small.fill(qRgb(10, 20, 30));
+    ASSERT_TRUE(small.save(dir.filePath("small.png")));
+
+    struct Case {
+        const char *file;
+        QPoint probe;
+        bool transparent;
+    };
+    const Case cases[] = {
+        {"indexed.png", {5, 6}, true}, {"indexed.png", {6, 6}, false}, {"alpha.png", {5, 6}, true},
+        {"alpha.png", {7, 8}, false},  {"alpha.png", {500, 6}, false},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        const std::optional<QImage> picture = console::loadPictureBackground(dir.filePath(c.file), &error);
+        ASSERT_TRUE(picture) << c.file << ": " << qPrintable(error);
+        EXPECT_EQ(qAlpha(picture->pixel(c.probe)) == 0, c.transparent) << c.file << " at " << c.probe.x();
+    }
+    QString error;
+    EXPECT_FALSE(console::loadPictureBackground(dir.filePath("small.png"), &error));
+    EXPECT_TRUE(error.contains("no size of a regular background")) << qPrintable(error);
+}
+
 TEST(CompareFrames, CountsAndMarksEveryDifferingPixel)
 {
     QImage expected(240, 160, QImage::Format_RGB32);

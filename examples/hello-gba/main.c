@@ -1,12 +1,14 @@
 /* hello-gba: the scene of this directory on the console. The background
  * (scene.map over tiles.png, two screenblocks wide) is scrolled to
- * SCROLL_X, SCROLL_Y and the sprites of sprites.velk stand at SPRITE_XY, all
- * three given by the Makefile; then the frame is held.
+ * SCROLL_X, SCROLL_Y, the picture banner.png stands in front of it as a
+ * second background, unscrolled, and the sprites of sprites.velk stand at
+ * SPRITE_XY, in front of both; the Makefile gives the three values. Then
+ * the frame is held.
  *
  * Every array comes compressed in one of the BIOS formats and is unpacked by
- * the BIOS itself: the background's tiles with LZ77 to work memory (SWI 0x11)
- * and copied from there, its map with LZ77 straight to video memory (SWI
- * 0x12), its palette with Huffman (SWI 0x13), the sprites' tiles with
+ * the BIOS itself: the backgrounds' tiles with LZ77 to work memory (SWI 0x11)
+ * and copied from there, their maps with LZ77 straight to video memory (SWI
+ * 0x12), their palette with Huffman (SWI 0x13), the sprites' tiles with
  * run-length straight to video memory (SWI 0x15), their palette with
  * run-length to work memory (SWI 0x14) and their attributes with Huffman. */
 
@@ -18,8 +20,9 @@ typedef unsigned int u32;
 
 #define REG_DISPCNT (*(volatile u16 *)0x04000000)
 #define REG_BG0CNT (*(volatile u16 *)0x04000008)
-#define REG_BG0HOFS (*(volatile u16 *)0x04000010)
-#define REG_BG0VOFS (*(volatile u16 *)0x04000012)
+#define REG_BG1CNT (*(volatile u16 *)0x0400000A)
+#define REG_BG1HOFS (*(volatile u16 *)0x04000014)
+#define REG_BG1VOFS (*(volatile u16 *)0x04000016)
 
 #define BG_PALETTE ((volatile u16 *)0x05000000)
 #define OBJ_PALETTE ((volatile u16 *)0x05000200)
@@ -29,17 +32,22 @@ typedef unsigned int u32;
 /* Scratch space in the external work memory for what is unpacked there. */
 #define SCRATCH ((u32 *)0x02000000)
 
-/* Mode 0, 1D sprite mapping, background 0 and sprites on. */
+/* Mode 0, 1D sprite mapping, backgrounds 0 and 1 and sprites on. At equal
+ * priorities sprites are in front of every background and background 0 in
+ * front of background 1. */
 #define DISPCNT_MODE0 0x0000u
 #define DISPCNT_OBJ_1D 0x0040u
 #define DISPCNT_BG0 0x0100u
+#define DISPCNT_BG1 0x0200u
 #define DISPCNT_OBJ 0x1000u
 
-/* The background's tiles in character block 0 and its map in screenblocks
- * 30 and 31, the last of background memory: the sprites' tiles follow them
- * directly. */
+/* Both backgrounds' tiles in character block 0. The picture's map in
+ * screenblock 28; the scene's map in screenblocks 30 and 31, the last of
+ * background memory, which the sprites' tiles follow directly. */
 #define BG_CHAR_BLOCK 0u
-#define BG_SCREEN_BLOCK 30u
+#define PICTURE_SCREEN_BLOCK 28u
+#define SCENE_SCREEN_BLOCK 30u
+#define BG_SIZE_256x256 (0u << 14)
 #define BG_SIZE_512x256 (1u << 14)
 
 #define OBJ_HIDDEN 0x0200u
@@ -87,7 +95,8 @@ int main(void)
 
     BIOS_UNPACK(0x11, bg_tiles, SCRATCH);
     copyWords((volatile u32 *)(VRAM + BG_CHAR_BLOCK * 0x4000u), SCRATCH, unpackedSize(bg_tiles));
-    BIOS_UNPACK(0x12, bg_map, VRAM + BG_SCREEN_BLOCK * 0x800u);
+    BIOS_UNPACK(0x12, bg_map0, VRAM + SCENE_SCREEN_BLOCK * 0x800u);
+    BIOS_UNPACK(0x12, bg_map1, VRAM + PICTURE_SCREEN_BLOCK * 0x800u);
     BIOS_UNPACK(0x13, bg_pal, BG_PALETTE);
 
     BIOS_UNPACK(0x14, obj_pal, SCRATCH);
@@ -112,10 +121,11 @@ int main(void)
         }
     }
 
-    REG_BG0CNT = (u16)(BG_CHAR_BLOCK << 2 | BG_SCREEN_BLOCK << 8 | BG_SIZE_512x256);
-    REG_BG0HOFS = SCROLL_X;
-    REG_BG0VOFS = SCROLL_Y;
-    REG_DISPCNT = DISPCNT_MODE0 | DISPCNT_OBJ_1D | DISPCNT_BG0 | DISPCNT_OBJ;
+    REG_BG0CNT = (u16)(BG_CHAR_BLOCK << 2 | PICTURE_SCREEN_BLOCK << 8 | BG_SIZE_256x256);
+    REG_BG1CNT = (u16)(BG_CHAR_BLOCK << 2 | SCENE_SCREEN_BLOCK << 8 | BG_SIZE_512x256);
+    REG_BG1HOFS = SCROLL_X;
+    REG_BG1VOFS = SCROLL_Y;
+    REG_DISPCNT = DISPCNT_MODE0 | DISPCNT_OBJ_1D | DISPCNT_BG0 | DISPCNT_BG1 | DISPCNT_OBJ;
 
     for (;;) {
     }
