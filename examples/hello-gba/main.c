@@ -29,7 +29,8 @@ typedef unsigned int u32;
 #define VRAM 0x06000000u
 #define OBJ_TILES ((volatile u32 *)0x06010000)
 #define OAM ((volatile u16 *)0x07000000)
-/* Scratch space in the external work memory for what is unpacked there. */
+/* The external work memory, where arrays are unpacked before they are
+ * copied or read. */
 #define SCRATCH ((u32 *)0x02000000)
 
 /* Mode 0, 1D sprite mapping, backgrounds 0 and 1 and sprites on. At equal
@@ -41,12 +42,12 @@ typedef unsigned int u32;
 #define DISPCNT_BG1 0x0200u
 #define DISPCNT_OBJ 0x1000u
 
-/* Both backgrounds' tiles in character block 0. The picture's map in
- * screenblock 28; the scene's map in screenblocks 30 and 31, the last of
+/* Both backgrounds' tiles in character block 0; the scene's map in
+ * screenblocks 29 and 30, the picture's in screenblock 31, the last of
  * background memory, which the sprites' tiles follow directly. */
 #define BG_CHAR_BLOCK 0u
-#define PICTURE_SCREEN_BLOCK 28u
-#define SCENE_SCREEN_BLOCK 30u
+#define SCENE_SCREEN_BLOCK 29u
+#define PICTURE_SCREEN_BLOCK 31u
 #define BG_SIZE_256x256 (0u << 14)
 #define BG_SIZE_512x256 (1u << 14)
 
@@ -89,31 +90,39 @@ static void copyHalfwords(volatile u16 *destination, const u16 *source, u32 byte
 
 int main(void)
 {
-    /* The sprites' tiles come first: were the map's stream to write past its
-     * end, it would show on them. */
+    /* The BIOS copies the last block of an LZ77 stream whole, even past the
+     * size its header declares, so a stream whose last block reaches past
+     * its end overwrites what follows. Here what follows is always in use,
+     * and such a stream would show: the sprites' tiles are unpacked first,
+     * then the picture's map right before them, then the scene's map right
+     * before that; in work memory the sprites' attributes come first and
+     * the backgrounds' tiles are unpacked right before them. */
     BIOS_UNPACK(0x15, obj_tiles, OBJ_TILES);
-
-    BIOS_UNPACK(0x11, bg_tiles, SCRATCH);
-    copyWords((volatile u32 *)(VRAM + BG_CHAR_BLOCK * 0x4000u), SCRATCH, unpackedSize(bg_tiles));
-    BIOS_UNPACK(0x12, bg_map0, VRAM + SCENE_SCREEN_BLOCK * 0x800u);
     BIOS_UNPACK(0x12, bg_map1, VRAM + PICTURE_SCREEN_BLOCK * 0x800u);
+    BIOS_UNPACK(0x12, bg_map0, VRAM + SCENE_SCREEN_BLOCK * 0x800u);
+
+    const u32 tilesSize = unpackedSize(bg_tiles);
+    u32 *const records = SCRATCH + (tilesSize + 3) / 4;
+    BIOS_UNPACK(0x13, obj_oam, records);
+    BIOS_UNPACK(0x11, bg_tiles, SCRATCH);
+    copyWords((volatile u32 *)(VRAM + BG_CHAR_BLOCK * 0x4000u), SCRATCH, tilesSize);
     BIOS_UNPACK(0x13, bg_pal, BG_PALETTE);
 
-    BIOS_UNPACK(0x14, obj_pal, SCRATCH);
-    copyHalfwords(OBJ_PALETTE, (const u16 *)SCRATCH, unpackedSize(obj_pal));
+    u32 *const palette = records + (unpackedSize(obj_oam) + 3) / 4;
+    BIOS_UNPACK(0x14, obj_pal, palette);
+    copyHalfwords(OBJ_PALETTE, (const u16 *)palette, unpackedSize(obj_pal));
 
     /* The attribute records (four halfwords each) get their positions; the
      * other entries are hidden, as object memory starts all zero, which shows
      * every entry as an 8 x 8 sprite at the top-left corner. */
-    BIOS_UNPACK(0x13, obj_oam, SCRATCH);
-    const u16 *records = (const u16 *)SCRATCH;
+    const u16 *attributes = (const u16 *)records;
     const int count = (int)(unpackedSize(obj_oam) / 8);
     for (int i = 0; i < OAM_ENTRIES; ++i) {
         volatile u16 *entry = OAM + 4 * i;
         if (i < count && i < (int)(sizeof spritePositions / sizeof spritePositions[0])) {
-            entry[0] = (u16)((records[4 * i] & 0xFF00u) | ((u32)spritePositions[i].y & 0xFFu));
-            entry[1] = (u16)((records[4 * i + 1] & 0xFE00u) | ((u32)spritePositions[i].x & 0x1FFu));
-            entry[2] = records[4 * i + 2];
+            entry[0] = (u16)((attributes[4 * i] & 0xFF00u) | ((u32)spritePositions[i].y & 0xFFu));
+            entry[1] = (u16)((attributes[4 * i + 1] & 0xFE00u) | ((u32)spritePositions[i].x & 0x1FFu));
+            entry[2] = attributes[4 * i + 2];
         } else {
             entry[0] = OBJ_HIDDEN;
             entry[1] = 0;
