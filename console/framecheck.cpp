@@ -31,6 +31,12 @@ std::optional<QPoint> parsePoint(const QString &text)
     return QPoint(x, y);
 }
 
+// The reader's reason, with the file's name where it does not give it.
+QString namingFile(const QString &path, const QString &reason)
+{
+    return reason.contains(path) ? reason : QStringLiteral("%1: %2").arg(path, reason);
+}
+
 int usageError(const QCommandLineParser &parser, const QString &message)
 {
     std::fprintf(stderr, "gbaframecheck: %s\n%s", qPrintable(message), qPrintable(parser.helpText()));
@@ -90,7 +96,7 @@ int main(int argc, char **argv)
     limits.maxSide = 1024;
     const mason::Picture actual = mason::readPicture(framePath, limits);
     if (actual.fault != mason::PictureFault::None) {
-        std::fprintf(stderr, "gbaframecheck: %s\n", qPrintable(actual.error));
+        std::fprintf(stderr, "gbaframecheck: %s\n", qPrintable(namingFile(framePath, actual.error)));
         return 1;
     }
     QString error;

@@ -89,7 +89,7 @@ int main(int argc, char **argv)
     QFile file;
     QString reason;
     if (!mason::openInputFile(file, romPath, &reason))
-        return fail(reason);
+        return fail(reason.contains(romPath) ? reason : QStringLiteral("%1: %2").arg(romPath, reason));
     if (file.size() > MaxRomBytes)
         return fail(QStringLiteral("%1: larger than a cartridge (32 MiB)").arg(romPath));
     const QByteArray rom = file.readAll();
