@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     const QString framePath = parser.positionalArguments().first();
     mason::PictureLimits limits;
     limits.maxSide = 1024;
-    const mason::Picture actual = mason::readPicture(framePath, limits);
+    const mason::Picture actual = mason::loadPicture(framePath, limits);
     if (actual.fault != mason::PictureFault::None) {
         std::fprintf(stderr, "gbaframecheck: %s\n", qPrintable(namingFile(framePath, actual.error)));
         return 1;

@@ -57,7 +57,7 @@ std::optional<QImage> loadMapPicture(const QString &path, QString *error)
     QString sheetPath = data->tileFile;
     if (!QFileInfo::exists(sheetPath))
         sheetPath = QDir::cleanPath(QFileInfo(path).dir().filePath(tilemason::fileNameOfPath(data->tileFile)));
-    std::optional<QImage> sheet = tilemason::readTileBitmap(sheetPath, &reason);
+    std::optional<QImage> sheet = tilemason::loadTileBitmap(sheetPath, &reason);
     if (!sheet) {
         setError(error, QStringLiteral("cannot read the tile sheet %1 of %2: %3").arg(sheetPath, path, reason));
         return std::nullopt;
@@ -97,12 +97,12 @@ std::optional<QImage> loadMapPicture(const QString &path, QString *error)
     state.ScrollY = 0;
     view.RedrawMap();
     // The view's surface (640 x 528) holds every regular background whole.
-    return view.Surface.copy(0, 0, width, height);
+    return view.surface.copy(0, 0, width, height);
 }
 
 std::optional<QImage> loadPictureBackground(const QString &path, QString *error)
 {
-    const mason::Picture picture = mason::readPicture(path, mason::PictureLimits{});
+    const mason::Picture picture = mason::loadPicture(path, mason::PictureLimits{});
     if (picture.fault != mason::PictureFault::None) {
         setError(error, picture.error);
         return std::nullopt;
