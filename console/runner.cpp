@@ -68,13 +68,15 @@ int main(int argc, char **argv)
     const QCommandLineOption frames("frames", "How many frames to run (default 60; the first is blank).", "N", "60");
     parser.addOptions({output, frames});
     parser.addPositionalArgument("ROM", "The ROM to run.");
-    if (!parser.parse(app.arguments()) || parser.positionalArguments().size() != 1 || !parser.isSet(output)) {
-        std::fprintf(stderr, "gbarun: %s\n%s", qPrintable(parser.errorText()), qPrintable(parser.helpText()));
-        return 2;
-    }
-    if (parser.isSet("help")) {
+    const bool parsed = parser.parse(app.arguments());
+    if (parsed && parser.isSet("help")) {
         std::fputs(qPrintable(parser.helpText()), stdout);
         return 0;
+    }
+    if (!parsed || parser.positionalArguments().size() != 1 || !parser.isSet(output)) {
+        const QString reason = parsed ? QStringLiteral("a ROM and -o FRAME are needed") : parser.errorText();
+        std::fprintf(stderr, "gbarun: %s\n%s", qPrintable(reason), qPrintable(parser.helpText()));
+        return 2;
     }
     bool numeric = false;
     const int frameCount = parser.value(frames).toInt(&numeric);

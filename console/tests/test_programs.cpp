@@ -70,6 +70,20 @@ void expectRefused(const QString &program, const Refusal &refusal)
     EXPECT_TRUE(run.out.isEmpty()) << refusal.name;
 }
 
+TEST(Programs, HelpGoesToStandardOutput)
+{
+    QStringList programs = {GBAFRAMECHECK};
+#ifdef GBARUN
+    programs.append(GBARUN);
+#endif
+    for (const QString &program : programs) {
+        const ProgramRun run = runProgram(program, {"--help"});
+        EXPECT_EQ(run.status, 0) << qPrintable(program);
+        EXPECT_TRUE(run.out.startsWith("Usage: ")) << qPrintable(program) << ": " << run.out.constData();
+        EXPECT_TRUE(run.err.isEmpty()) << qPrintable(program);
+    }
+}
+
 TEST(FrameCheck, CountsTheDifferingPixelsAndWritesThePicturesOnlyThen)
 {
     QTemporaryDir dir;
@@ -156,8 +170,9 @@ TEST(Runner, RefusesWhatItCannotRun)
     }
     const QString out = dir.filePath("frame.png");
     const Refusal refusals[] = {
-        {"no ROM", {"-o", out}, 2, "ROM"},
-        {"no output", {text}, 2, "ROM"},
+        {"no ROM", {"-o", out}, 2, "a ROM and -o FRAME are needed"},
+        {"no output", {text}, 2, "a ROM and -o FRAME are needed"},
+        {"an unknown option", {text, "-o", out, "--zoom"}, 2, "zoom"},
         {"one frame only, the blank one", {text, "-o", out, "--frames", "1"}, 2, "--frames takes 2 to 100000"},
         {"a missing ROM", {dir.filePath("gone.gba"), "-o", out}, 1, "gone.gba"},
         {"a directory", {dir.path(), "-o", out}, 1, "not a regular file"},
