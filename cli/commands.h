@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QStringList>
+#include <QStringView>
+
+#include <vector>
 
 namespace mason {
 
@@ -15,5 +18,22 @@ int runGbaBg(const QStringList &args);
 int runGbaObj(const QStringList &args);
 int runMapToTmx(const QStringList &args);
 int runTmxToMap(const QStringList &args);
+
+// One command of mason: its name, the one line mason --help and the
+// command's own --help give it, and what runs it.
+struct CommandEntry {
+    const char *name;
+    const char *summary;
+    int (*run)(const QStringList &args);
+};
+
+// Every command, in the order mason --help lists them (commandlist.cpp). This
+// list is the one place a command is added: mason --help, the man pages and
+// the shell completion are made from it (a new command also gets its
+// hand-written man page part, shell/man/mason-NAME.h2m).
+const std::vector<CommandEntry> &commandList();
+
+// The command of that name, or null.
+const CommandEntry *findCommand(QStringView name);
 
 } // namespace mason

@@ -66,7 +66,8 @@ std::optional<std::vector<gba::BackgroundInput>> readInputs(const BackgroundRequ
             if (image)
                 tiles = gba::cutTiles(*image, request.palette.transparency, true, &reason);
             if (!tiles) {
-                *error = QStringLiteral("%1: %2").arg(path, reason);
+                const std::optional<QString> other = otherFileKind(path, QStringLiteral("picture"));
+                *error = other ? *other : QStringLiteral("%1: %2").arg(path, reason);
                 return std::nullopt;
             }
             inputs.push_back({path, std::move(*tiles)});
@@ -74,7 +75,8 @@ std::optional<std::vector<gba::BackgroundInput>> readInputs(const BackgroundRequ
         }
         const std::optional<tilemason::MapFileData> data = tilemason::loadMapFileData(path, &reason);
         if (!data) {
-            *error = QStringLiteral("cannot read map %1: %2").arg(path, reason);
+            const std::optional<QString> other = otherFileKind(path, QStringLiteral("map"));
+            *error = other ? *other : QStringLiteral("cannot read map %1: %2").arg(path, reason);
             return std::nullopt;
         }
         // Maps move between machines: when the stored path is gone, the sheet

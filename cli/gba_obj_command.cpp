@@ -59,7 +59,8 @@ std::optional<SpriteConversion> convertProject(const SpriteRequest &request, QSt
     spritemason::SpriteProject project;
     QString reason;
     if (!spritemason::loadProjectFile(project, request.input, &reason)) {
-        *error = QStringLiteral("cannot load sprite project %1: %2").arg(request.input, reason);
+        const std::optional<QString> other = otherFileKind(request.input, QStringLiteral("sprite project"));
+        *error = other ? *other : QStringLiteral("cannot load sprite project %1: %2").arg(request.input, reason);
         return std::nullopt;
     }
     std::vector<gba::ObjSprite> sprites;
@@ -114,7 +115,8 @@ std::optional<SpriteConversion> convertPicture(const SpriteRequest &request, QSt
     QString reason;
     const std::optional<QImage> image = loadGbaPicture(request.input, &reason);
     if (!image) {
-        *error = QStringLiteral("%1: %2").arg(request.input, reason);
+        const std::optional<QString> other = otherFileKind(request.input, QStringLiteral("picture"));
+        *error = other ? *other : QStringLiteral("%1: %2").arg(request.input, reason);
         return std::nullopt;
     }
     const std::optional<gba::FrameSet> frames

@@ -19,10 +19,11 @@ int runMapToC(const QStringList &args)
 {
     CommandLine commandLine("mason map-to-c MAP [-o OUT.c]",
                             "Loads a tilemason map and the tile sheet it names, as the editor's File > Load does,\n"
-                            "and writes what its Export to C writes with 8x8 tiles.");
+                            "and writes what its Export to C writes with 8x8 tiles: a const u8 array of the\n"
+                            "tile numbers, one line per map row.");
     const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
                                     QStringLiteral("The C file to write (default: the map's name with .c, beside "
-                                                   "the map)."),
+                                                   "the map; - for standard output)."),
                                     QStringLiteral("OUT.c"));
     commandLine.parser.addOption(output);
     commandLine.parser.addPositionalArgument(QStringLiteral("MAP"), QStringLiteral("The .map file."));
@@ -34,6 +35,10 @@ int runMapToC(const QStringList &args)
     QString error;
     const std::optional<tilemason::LoadedMap> map = tilemason::loadMapFile(mapPath, &error);
     if (!map) {
+        if (const std::optional<QString> other = otherFileKind(mapPath, QStringLiteral("map"))) {
+            std::fprintf(stderr, "mason: %s\n", qPrintable(*other));
+            return ExitFailed;
+        }
         std::fprintf(stderr, "mason: cannot read map %s: %s\n", qPrintable(mapPath), qPrintable(error));
         return 1;
     }

@@ -27,6 +27,10 @@ bool loadProject(SpriteProject &project, const QString &path)
     QString why;
     if (loadProjectFile(project, path, &why))
         return true;
+    if (const std::optional<QString> other = otherFileKind(path, QStringLiteral("sprite project"))) {
+        std::fprintf(stderr, "mason: %s\n", qPrintable(*other));
+        return false;
+    }
     std::fprintf(stderr, "mason: cannot load sprite project %s: %s\n", qPrintable(path), qPrintable(why));
     return false;
 }
@@ -35,13 +39,24 @@ bool loadProject(SpriteProject &project, const QString &path)
 
 int runSpriteNew(const QStringList &args)
 {
-    CommandLine commandLine("mason sprite-new OUT.velk",
+    CommandLine commandLine("mason sprite-new [-o] OUT.velk",
                             "Writes the project spritemason starts with: no sprites, sprite memory zero,\n"
                             "the start-up palette.");
-    addProjectArgument(commandLine, "OUT.velk");
-    if (const std::optional<int> status = commandLine.parse(args, 1))
+    const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("The project file to write (- for standard output); the same "
+                                                   "as OUT.velk without -o."),
+                                    QStringLiteral("OUT.velk"));
+    commandLine.parser.addOption(output);
+    commandLine.parser.addPositionalArgument(QStringLiteral("OUT.velk"),
+                                             QStringLiteral("The project file to write (- for standard output)."));
+    if (const std::optional<int> status = commandLine.parse(args, 0, 1))
         return *status;
-    const QString path = commandLine.parser.positionalArguments().first();
+    const QStringList positional = commandLine.parser.positionalArguments();
+    if (positional.isEmpty() && !commandLine.parser.isSet(output))
+        return commandLine.usageError(QStringLiteral("missing argument OUT.velk"));
+    if (!positional.isEmpty() && commandLine.parser.isSet(output))
+        return commandLine.usageError(QStringLiteral("OUT.velk given twice (-o and argument)"));
+    const QString path = positional.isEmpty() ? commandLine.parser.value(output) : positional.first();
     const SpriteProject project;
     if (path == u"-") {
         // Standard output is written directly; main checks that it took it.
@@ -59,9 +74,9 @@ int runSpriteNew(const QStringList &args)
 
 int runSpriteToC(const QStringList &args)
 {
-    CommandLine commandLine("mason sprite-to-c PROJECT [--name NAME] [--folder DIR] [--no-comments]",
+    CommandLine commandLine("mason sprite-to-c PROJECT [--name NAME] [--folder DIR] [-o DIR/NAME] [--no-comments]",
                             "Writes DIR/NAME.h and DIR/NAME.c exactly as the editor's Export button does in\n"
-                            "2D mapping (spaces and + - ( ) ? ! in NAME become _).");
+                            "2D mapping (spaces and + - ( ) ? ! in NAME become _), and prints their names.");
     ExportSettings settings;
     const QCommandLineOption name(QStringLiteral("name"),
                                   QStringLiteral("The export's name (default: %1).").arg(settings.name),
@@ -69,14 +84,28 @@ int runSpriteToC(const QStringList &args)
     const QCommandLineOption folder(QStringLiteral("folder"),
                                     QStringLiteral("The folder to write to (default: the current directory)."),
                                     QStringLiteral("DIR"), QStringLiteral("."));
+    const QCommandLineOption output(QStringList{QStringLiteral("o"), QStringLiteral("output")},
+                                    QStringLiteral("The folder and name in one: writes DIR/NAME.h and DIR/NAME.c."),
+                                    QStringLiteral("DIR/NAME"));
     const QCommandLineOption noComments(QStringLiteral("no-comments"), QStringLiteral("Leaves out the comment lines."));
-    commandLine.parser.addOptions({name, folder, noComments});
+    commandLine.parser.addOptions({name, folder, output, noComments});
     addProjectArgument(commandLine, "PROJECT");
     if (const std::optional<int> status = commandLine.parse(args, 1))
         return *status;
     const QString projectPath = commandLine.parser.positionalArguments().first();
     settings.name = commandLine.parser.value(name);
     settings.folder = commandLine.parser.value(folder);
+    if (commandLine.parser.isSet(output)) {
+        if (commandLine.parser.isSet(name) || commandLine.parser.isSet(folder))
+            return commandLine.usageError(
+                QStringLiteral("-o gives the folder and the name; leave out --name and --folder"));
+        const QString base = commandLine.parser.value(output);
+        const qsizetype slash = base.lastIndexOf(u'/');
+        settings.name = base.mid(slash + 1);
+        settings.folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : base.left(slash);
+        if (settings.name.isEmpty())
+            return commandLine.usageError(QStringLiteral("-o needs a name after the folder"));
+    }
     settings.comments = !commandLine.parser.isSet(noComments);
     if (settings.name.isEmpty() || settings.folder.isEmpty())
         return commandLine.usageError(QStringLiteral("--name and --folder need a value"));

@@ -242,11 +242,17 @@ int runSpriteImport(const QStringList &args)
 
     SpriteProject project;
     QString why;
-    if (!loadProjectFile(project, job.projectName, &why))
+    if (!loadProjectFile(project, job.projectName, &why)) {
+        if (const std::optional<QString> other = otherFileKind(job.projectName, QStringLiteral("sprite project")))
+            return failure(*other);
         return failure(QStringLiteral("cannot load sprite project %1: %2").arg(job.projectName, why));
+    }
     const PictureRead read = spritemason::loadImportPicture(request.picture);
-    if (read.fault != spritemason::PictureFault::None)
+    if (read.fault != spritemason::PictureFault::None) {
+        if (const std::optional<QString> other = otherFileKind(request.picture, QStringLiteral("picture")))
+            return failure(*other);
         return failure(QStringLiteral("cannot read picture %1: %2").arg(request.picture, read.reason));
+    }
     job.picture = read.picture;
 
     const ImportJobResult result = runImportJob(project, job);

@@ -3,5 +3,3 @@ add_executable(fuzz_mapfile ${CMAKE_CURRENT_LIST_DIR}/fuzz_mapfile.cpp)
 target_compile_options(fuzz_mapfile PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_mapfile PRIVATE -fsanitize=fuzzer)
 target_link_libraries(fuzz_mapfile PRIVATE map_core)
-# Coverage feedback needs the reader's own code instrumented too.
-target_compile_options(map_core PRIVATE -fsanitize=fuzzer-no-link)

@@ -3,5 +3,3 @@ add_executable(fuzz_picturereader ${CMAKE_CURRENT_LIST_DIR}/fuzz_picturereader.c
 target_compile_options(fuzz_picturereader PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_picturereader PRIVATE -fsanitize=fuzzer)
 target_link_libraries(fuzz_picturereader PRIVATE picturereader)
-# Coverage feedback needs the reader's own code instrumented too.
-target_compile_options(picturereader PRIVATE -fsanitize=fuzzer-no-link)

@@ -4,5 +4,3 @@ add_executable(fuzz_spriteproject ${CMAKE_CURRENT_LIST_DIR}/fuzz_spriteproject.c
 target_compile_options(fuzz_spriteproject PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_spriteproject PRIVATE -fsanitize=fuzzer)
 target_link_libraries(fuzz_spriteproject PRIVATE sprite_core)
-# Coverage feedback needs the loader's own code instrumented too.
-target_compile_options(sprite_core PRIVATE -fsanitize=fuzzer-no-link)

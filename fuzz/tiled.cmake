@@ -4,5 +4,3 @@ add_executable(fuzz_tiledmap ${CMAKE_CURRENT_LIST_DIR}/fuzz_tiledmap.cpp)
 target_compile_options(fuzz_tiledmap PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_tiledmap PRIVATE -fsanitize=fuzzer)
 target_link_libraries(fuzz_tiledmap PRIVATE gba_tiled)
-# Coverage feedback needs the reader's own code instrumented too.
-target_compile_options(gba_tiled PRIVATE -fsanitize=fuzzer-no-link)

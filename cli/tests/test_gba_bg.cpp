@@ -333,7 +333,10 @@ TEST(GbaBg, ErrorsNameTheCause)
          },
          1,
          {"a.png", "not a BMP, JPEG, GIF or PNG picture"}},
-        {"no output", [](const QDir &, QStringList &args) { args << "a.png"; }, 2, {"missing -o", "usage:"}},
+        {"no output",
+         [](const QDir &, QStringList &args) { args << "a.png"; },
+         2,
+         {"missing -o", "(try 'mason gba-bg --help')"}},
         {"bad depth",
          [](const QDir &, QStringList &args) {
              args << "a.png"
@@ -343,7 +346,7 @@ TEST(GbaBg, ErrorsNameTheCause)
                   << "out";
          },
          2,
-         {"--bpp takes 4 or 8", "usage:"}},
+         {"--bpp takes 4 or 8", "(try 'mason gba-bg --help')"}},
         {"an unknown compression",
          [](const QDir &, QStringList &args) {
              args << "a.png"
@@ -353,7 +356,7 @@ TEST(GbaBg, ErrorsNameTheCause)
                   << "out";
          },
          2,
-         {"--compress takes none, lz77, rle, huff4, huff8 or auto", "usage:"}},
+         {"--compress takes none, lz77, rle, huff4, huff8 or auto", "(try 'mason gba-bg --help')"}},
         {"an unknown compression of one kind",
          [](const QDir &, QStringList &args) {
              args << "a.png"
@@ -365,7 +368,7 @@ TEST(GbaBg, ErrorsNameTheCause)
                   << "out";
          },
          2,
-         {"--compress-map takes none, lz77, rle, huff4, huff8 or auto", "usage:"}},
+         {"--compress-map takes none, lz77, rle, huff4, huff8 or auto", "(try 'mason gba-bg --help')"}},
         {"a colour key that is no colour",
          [](const QDir &, QStringList &args) {
              args << "a.png"

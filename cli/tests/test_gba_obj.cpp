@@ -428,11 +428,10 @@ TEST(GbaObj, ErrorsNameTheCause)
         SCOPED_TRACE(qPrintable(c.args.join(' ')));
         const MasonRun run = gbaObj(c.args + QStringList{"-o", out}, dir.path());
         EXPECT_EQ(run.status, c.status);
-        EXPECT_TRUE(run.err.startsWith("mason: ")) << run.err.constData();
+        // A usage error names the command and where help is.
+        EXPECT_TRUE(run.err.startsWith(c.status == 2 ? "mason gba-obj: " : "mason: ")) << run.err.constData();
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
-        if (c.status == 1) {
-            EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
-        }
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_TRUE(dir.entryList({"out*"}).isEmpty());
     }

@@ -146,7 +146,7 @@ TEST_F(MapToC, UsageErrorsGiveStatusTwo)
     for (const QStringList &args : cases) {
         const MasonRun run = mason(args, dir.path());
         EXPECT_EQ(run.status, 2) << qPrintable(args.join(' '));
-        EXPECT_TRUE(run.err.contains("usage")) << run.err.constData();
+        EXPECT_TRUE(run.err.endsWith(" (try 'mason map-to-c --help')\n")) << run.err.constData();
     }
 }
 

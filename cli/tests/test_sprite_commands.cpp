@@ -157,7 +157,7 @@ TEST_F(SpriteCommands, UsageErrors)
     for (const QStringList &args : cases) {
         const MasonRun run = runMason(args, dir.path());
         EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
-        EXPECT_TRUE(run.err.contains("usage")) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.endsWith(" --help')\n")) << args.join(' ').toStdString();
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sample.velk"});
 }

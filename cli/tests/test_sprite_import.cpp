@@ -245,69 +245,77 @@ TEST_F(SpriteImportCommand, UsageErrorsExitWithTwo)
         const char *reason; // the first line on standard error, when it matters
     };
     const Case cases[] = {
-        {{"sample.velk", "gradient.png"}, "mason: --area FIRST:LAST is required"},
-        {{"sample.velk", "--area", "300:300"}, "mason: missing argument"},
-        {{"sample.velk", "gradient.png", "extra", "--area", "300:300"}, "mason: too many arguments"},
+        {{"sample.velk", "gradient.png"}, "mason sprite-import: --area FIRST:LAST is required"},
+        {{"sample.velk", "--area", "300:300"}, "mason sprite-import: missing argument"},
+        {{"sample.velk", "gradient.png", "extra", "--area", "300:300"}, "mason sprite-import: too many arguments"},
         {{"sample.velk", "gradient.png", "--area"}, nullptr},
-        {{"sample.velk", "gradient.png", "--area", "300"}, "mason: --area takes FIRST:LAST, not '300'"},
+        {{"sample.velk", "gradient.png", "--area", "300"}, "mason sprite-import: --area takes FIRST:LAST, not '300'"},
         {{"sample.velk", "gradient.png", "--area", "300:x"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "333:300"},
-         "mason: --area 333:300 is not a rectangle of the grid from top-left to bottom-right"},
+         "mason sprite-import: --area 333:300 is not a rectangle of the grid from top-left to bottom-right"},
         {{"sample.velk", "gradient.png", "--area", "301:300"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "0:1024"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "301:334", "--depth", "256"}, nullptr}, // odd first column
         {{"sample.velk", "gradient.png", "--area", "300:334", "--depth", "256"},           // even last column
-         "mason: --area 300:334 is not a rectangle of the grid from top-left to bottom-right of whole block pairs "
+         "mason sprite-import: --area 300:334 is not a rectangle of the grid from top-left to bottom-right of whole "
+         "block pairs "
          "(FIRST on an even column, LAST on an odd one)"},
-        {{"sample.velk", "gradient.png", "--area", "300:300", "--depth", "8"}, "mason: --depth takes 16..256, not '8'"},
-        {{"sample.velk", "gradient.png", "--area", "300:300", "--depth", "17"}, "mason: --depth takes 16 or 256"},
-        {{"sample.velk", "gradient.png", "--area", "300:300", "--bank", "16"}, "mason: --bank takes 0..15, not '16'"},
+        {{"sample.velk", "gradient.png", "--area", "300:300", "--depth", "8"},
+         "mason sprite-import: --depth takes 16..256, not '8'"},
+        {{"sample.velk", "gradient.png", "--area", "300:300", "--depth", "17"},
+         "mason sprite-import: --depth takes 16 or 256"},
+        {{"sample.velk", "gradient.png", "--area", "300:300", "--bank", "16"},
+         "mason sprite-import: --bank takes 0..15, not '16'"},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--bank", "-1"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--start", "0"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--start", "16"},
-         "mason: --start takes 1..15 with 16 colours"},
+         "mason sprite-import: --start takes 1..15 with 16 colours"},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--start", "abc"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--start", "+3"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "300:301", "--depth", "256", "--start", "256"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--start", "2", "--colours", "15"},
-         "mason: --colours takes 1..14 here"},
+         "mason sprite-import: --colours takes 1..14 here"},
         {{"sample.velk", "gradient.png", "--area", "300:301", "--depth", "256", "--start", "250", "--colours", "7"},
          nullptr},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--colours", "0"}, nullptr},
-        {{"sample.velk", "gradient.png", "--area", "300:300", "--keep-aspect"}, "mason: --keep-aspect needs --scale"},
+        {{"sample.velk", "gradient.png", "--area", "300:300", "--keep-aspect"},
+         "mason sprite-import: --keep-aspect needs --scale"},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--scale", "--x", "1"},
-         "mason: --x and --y are crop offsets; they do not go with --scale"},
+         "mason sprite-import: --x and --y are crop offsets; they do not go with --scale"},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--scale", "--y", "0"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--x", "-1"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--x", "63"}, // 70 - 8 = 62 at most
-         "mason: with a 70x50 picture and a 8x8 area, --x takes 0..62 and --y 0..42"},
+         "mason sprite-import: with a 70x50 picture and a 8x8 area, --x takes 0..62 and --y 0..42"},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--y", "43"}, nullptr}, // 50 - 8 = 42 at most
         {{"sample.velk", "gradient.png", "--area", "300:334", "--y", "35"}, nullptr}, // 50 - 16 = 34 at most
         {{"sample.velk", "gradient.png", "--area", "300:300", "--colour", "3"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "300:300", "-o"}, nullptr},
-        {{"sample.velk", "gradient.png", "--area", "300:300", "-o", ""}, "mason: -o and --preview need a file name"},
+        {{"sample.velk", "gradient.png", "--area", "300:300", "-o", ""},
+         "mason sprite-import: -o and --preview need a file name"},
         // Each option at most once, whichever of its names is used.
         {{"sample.velk", "gradient.png", "--area", "300:300", "--depth", "16", "--depth", "256"},
-         "mason: option 'depth' given more than once"},
+         "mason sprite-import: option 'depth' given more than once"},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--area", "301:301"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "300:300", "-o", "a.velk", "--output", "b.velk"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--scale", "--scale"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--preview", "a.png", "--preview", "b.png"}, nullptr},
         // The preview's type follows its extension.
         {{"sample.velk", "gradient.png", "--area", "300:300", "--preview", "p.gif"},
-         "mason: --preview writes a .png or .bmp picture, not 'p.gif'"},
+         "mason sprite-import: --preview writes a .png or .bmp picture, not 'p.gif'"},
         {{"sample.velk", "gradient.png", "--area", "300:300", "--preview", "preview"}, nullptr},
         {{"sample.velk", "gradient.png", "--area", "300:300", "-o", "-", "--preview", "-"},
-         "mason: -o and --preview cannot both be standard output"},
+         "mason sprite-import: -o and --preview cannot both be standard output"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const MasonRun run = import(c.args);
         EXPECT_EQ(run.status, 2) << run.err.constData();
         if (c.reason) {
-            EXPECT_EQ(run.err.left(run.err.indexOf('\n')), c.reason);
+            EXPECT_TRUE(run.err.startsWith(c.reason)) << run.err.constData();
         }
-        EXPECT_TRUE(run.err.contains("\nusage: mason sprite-import")) << run.err.constData();
+        // One line that points at the help.
+        EXPECT_TRUE(run.err.endsWith(" (try 'mason sprite-import --help')\n")) << run.err.constData();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
         EXPECT_TRUE(run.out.isEmpty());
     }
     EXPECT_EQ(readAll(project), original);

@@ -1,5 +1,6 @@
 // The Debian package: built with CPack from this build tree, unpacked with
 // dpkg-deb into a temporary root, and its programs run from there.
+#include "filecontents.h"
 #include "installrun.h"
 
 #include <QDir>
@@ -7,18 +8,32 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <cstdio>
+
+namespace {
+
+// Makes the package of this build tree in `folder` with CPack; its path, or
+// an empty string after a failure (reported).
+QString makePackage(const QString &folder)
+{
+    const ProgramRun cpack
+        = runProgram(MASON_CPACK, {"--config", MASON_BINARY_DIR "/CPackConfig.cmake", "-G", "DEB", "-B", folder});
+    EXPECT_EQ(cpack.status, 0) << cpack.out.constData() << cpack.err.constData();
+    const QStringList debs = QDir(folder).entryList({"*.deb"}, QDir::Files);
+    EXPECT_EQ(debs.size(), 1) << qPrintable(debs.join(' '));
+    return cpack.status == 0 && debs.size() == 1 ? QDir(folder).filePath(debs.first()) : QString();
+}
+
+} // namespace
+
 TEST(DebianPackage, UnpacksAndRunsFromItsOwnRoot)
 {
     if (QString(DPKG_DEB).isEmpty())
         GTEST_SKIP() << "dpkg-deb is not installed";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const ProgramRun cpack
-        = runProgram(MASON_CPACK, {"--config", MASON_BINARY_DIR "/CPackConfig.cmake", "-G", "DEB", "-B", dir.path()});
-    ASSERT_EQ(cpack.status, 0) << cpack.out.constData() << cpack.err.constData();
-    const QStringList debs = QDir(dir.path()).entryList({"*.deb"}, QDir::Files);
-    ASSERT_EQ(debs.size(), 1) << qPrintable(debs.join(' '));
-    const QString deb = dir.filePath(debs.first());
+    const QString deb = makePackage(dir.path());
+    ASSERT_FALSE(deb.isEmpty());
 
     // The runtime dependencies were computed from the programs' libraries.
     const ProgramRun depends = runProgram(DPKG_DEB, {"--field", deb, "Depends"});
@@ -30,23 +45,48 @@ TEST(DebianPackage, UnpacksAndRunsFromItsOwnRoot)
     const ProgramRun unpack = runProgram(DPKG_DEB, {"-x", deb, root});
     ASSERT_EQ(unpack.status, 0) << unpack.err.constData();
     const QString bin = root + "/usr/bin/";
-    for (const char *file :
-         {"usr/bin/filterhost", "usr/bin/mason", "usr/lib/libqxhost.so", "usr/lib/librasread.so",
-          "usr/lib/libraswrite.so", "usr/lib/libpcdread.so", "usr/lib/libxpmwrite.so",
-          "usr/lib/libfilterhost_qtimage.so", "usr/share/applications/tilemason.desktop",
-          "usr/share/applications/spritemason.desktop", "usr/share/icons/hicolor/scalable/apps/spritemason.svg",
-          "usr/share/icons/hicolor/48x48/apps/tilemason.png", "usr/share/mime/packages/mason.xml"})
-        EXPECT_TRUE(QFile::exists(root + "/" + file)) << file;
+    const QString plugins = QStringLiteral("usr/" MASON_INSTALL_PLUGINDIR "/");
+    for (const QString &file :
+         {QString("usr/bin/filterhost"), QString("usr/bin/mason"), QString("usr/bin/pnmfilter"),
+          plugins + "libqxhost.so", plugins + "librasread.so", plugins + "libraswrite.so", plugins + "libpcdread.so",
+          plugins + "libxpmwrite.so", plugins + "libfilterhost_qtimage.so",
+          QString("usr/share/applications/tilemason.desktop"), QString("usr/share/applications/spritemason.desktop"),
+          QString("usr/share/icons/hicolor/scalable/apps/spritemason.svg"),
+          QString("usr/share/icons/hicolor/48x48/apps/tilemason.png"), QString("usr/share/mime/packages/mason.xml"),
+          QString("usr/" MASON_INSTALL_DOCDIR "/copyright"), QString("usr/" MASON_INSTALL_DOCDIR "/changelog.gz"),
+          QString("usr/" MASON_COMPLETIONSDIR "/filterhost")})
+        EXPECT_TRUE(QFile::exists(root + "/" + file)) << qPrintable(file);
+    if (MASON_MANPAGES_BUILT) {
+        for (const char *page : {"mason", "mason-map-to-c", "mason-sprite-import", "filterhost", "pnmfilter"}) {
+            const QString file = QStringLiteral("%1/usr/" MASON_INSTALL_MANDIR "/man1/%2.1.gz").arg(root, page);
+            EXPECT_TRUE(QFile::exists(file)) << qPrintable(file);
+        }
+        EXPECT_TRUE(QFile::exists(root + "/usr/" MASON_COMPLETIONSDIR "/mason"));
+    }
+    // The private libraries have their own folder: nothing of the package
+    // lies in the system's library folders themselves.
+    for (const QString &folder : {QStringLiteral("usr/lib"), QStringLiteral("usr/" MASON_INSTALL_PLUGINDIR "/..")}) {
+        const QStringList files = QDir(root + "/" + folder).entryList(QDir::Files);
+        EXPECT_TRUE(files.isEmpty()) << qPrintable(folder) << ": " << qPrintable(files.join(' '));
+    }
+    // The copyright file is machine-readable.
+    const QByteArray copyright = testsupport::readAll(root + "/usr/" MASON_INSTALL_DOCDIR "/copyright");
+    EXPECT_TRUE(copyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
+    EXPECT_TRUE(copyright.contains("\nFiles: *\nCopyright: ")) << copyright.constData();
+    // No ldconfig on private libraries: the package asks for no trigger.
+    const ProgramRun triggers = runProgram(DPKG_DEB, {"--info", deb, "triggers"});
+    EXPECT_FALSE(triggers.out.contains("ldconfig")) << triggers.out.constData();
     // The editors' programs are packaged where the tree builds them (not in
     // the sanitizer build, which leaves the windows out).
     if (MASON_EDITORS_BUILT) {
         EXPECT_TRUE(QFile::exists(root + "/usr/bin/tilemason"));
     }
 
-    // filterhost takes the packaged plug-ins from ../lib beside itself.
+    // filterhost takes the packaged plug-ins from the private folder, relative to itself.
     const ProgramRun info = runProgram(bin + "filterhost", {"info", "rasread"});
     EXPECT_EQ(info.status, 0) << info.err.constData();
-    EXPECT_TRUE(info.out.startsWith("library: " + QFile::encodeName(bin) + "../lib/librasread.so\n"))
+    EXPECT_TRUE(
+        info.out.startsWith("library: " + QFile::encodeName(bin) + MASON_PLUGINDIR_FROM_BINDIR "/librasread.so\n"))
         << info.out.constData();
 
     QImage picture(7, 5, QImage::Format_RGB888);
@@ -68,4 +108,21 @@ TEST(DebianPackage, UnpacksAndRunsFromItsOwnRoot)
     EXPECT_TRUE(project.read(19) == "VELK Sprite Project");
     const ProgramRun listing = runProgram(bin + "mason", {"sprite-info", "game.velk"}, dir.path());
     EXPECT_EQ(listing.out, "no sprites defined\n");
+}
+
+// lintian, Debian's package checker, finds no error in the package (its
+// warnings and notes are shown).
+TEST(DebianPackage, LintianFindsNoError)
+{
+    if (QString(DPKG_DEB).isEmpty() || QString(LINTIAN).isEmpty())
+        GTEST_SKIP() << "dpkg-deb or lintian is not installed";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString deb = makePackage(dir.path());
+    ASSERT_FALSE(deb.isEmpty());
+    const ProgramRun lintian = runProgram(LINTIAN, {"--no-tag-display-limit", deb});
+    std::fputs(lintian.out.constData(), stdout);
+    for (const QByteArray &line : lintian.out.split('\n'))
+        EXPECT_FALSE(line.startsWith("E: ")) << line.constData();
+    EXPECT_TRUE(lintian.status == 0 || !lintian.out.contains("E: ")) << lintian.err.constData();
 }

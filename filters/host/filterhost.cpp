@@ -3,6 +3,7 @@
 
 #include "filterhost.h"
 
+#include "arguments.h"
 #include "atomicfile.h"
 #include "diagnose.h"
 #include "inputfile.h"
@@ -69,27 +70,37 @@ constexpr PluginDiagnosis kDiagnoses[] = {
 };
 
 constexpr const char *kUsage
-    = "usage: filterhost [OPTIONS] COMMAND ARGS\n"
+    = "Usage: filterhost [OPTIONS] COMMAND ARGS...\n"
+      "Converts pictures with the RAS, Photo CD and XPM filter plug-ins.\n"
       "\n"
-      "commands:\n"
-      "  info PLUGIN             the plug-in's version record and description\n"
-      "  import PLUGIN IN OUT    import IN with the plug-in, write OUT (.ppm, .png, .bmp, ...)\n"
-      "  export PLUGIN IN OUT    read the picture IN (.ppm, .png, .bmp, .gif, .jpg), export OUT with the plug-in\n"
-      "  convert IN OUT          pick the import plug-in by IN's content (RAS, Photo CD), else by the extensions\n"
-      "                          (.ras, .pcd, .xpm; others through the picture reader/writer)\n"
+      "Loads the filter plug-ins (rasread, raswrite, pcdread, xpmwrite) the way an office\n"
+      "suite's graphics layer does and runs one conversion per call.\n"
       "\n"
-      "PLUGIN is a name such as rasread or raswrite, or the path of a plug-in library.\n"
-      "OUT may be - for standard output (binary PPM unless the command exports with a plug-in).\n"
+      "Commands:\n"
+      "  info PLUGIN             Prints the plug-in's version record and description.\n"
+      "  import PLUGIN IN OUT    Imports IN with the plug-in and writes OUT (.ppm, .png, .bmp,\n"
+      "                          ...).\n"
+      "  export PLUGIN IN OUT    Reads the picture IN (.ppm, .png, .bmp, .gif, .jpg) and exports\n"
+      "                          OUT with the plug-in.\n"
+      "  convert IN OUT          Picks the import plug-in by IN's content (RAS, Photo CD), else\n"
+      "                          by the extensions (.ras, .pcd, .xpm; others go through the\n"
+      "                          picture reader and writer).\n"
       "\n"
-      "options:\n"
-      "  --plugin-dir DIR        look for plug-ins in DIR first\n"
-      "  --resolution N          the filter configuration value \"Resolution\" (Photo CD: 0, 1, 2)\n"
-      "  --progress              show a progress bar on standard error (default when it is a terminal)\n"
-      "  --no-progress           never show the progress bar\n"
-      "  -h, --help              this text\n"
-      "  --version               the program's name and version\n"
+      "Arguments:\n"
+      "  PLUGIN                  A plug-in name (rasread, raswrite, pcdread, xpmwrite) or the\n"
+      "                          path of a plug-in library.\n"
+      "  IN                      The file to read.\n"
+      "  OUT                     The file to write; - for standard output (binary PPM unless\n"
+      "                          the command exports with a plug-in).\n"
       "\n"
-      "exit status: 0 success, 1 a conversion or a file failed, 2 usage error\n";
+      "Options:\n"
+      "  -o, --output OUT        The file to write, instead of the last argument.\n"
+      "  --plugin-dir DIR        Looks for plug-ins in DIR first.\n"
+      "  --resolution N          The filter configuration value \"Resolution\" (Photo CD: 0, 1,\n"
+      "                          2).\n"
+      "  --progress              Shows a progress bar on standard error (default when it is a\n"
+      "                          terminal).\n"
+      "  --no-progress           Never shows the progress bar.\n";
 
 struct Options {
     std::vector<std::string> pluginDirs;
@@ -226,11 +237,10 @@ void FailInput(const std::string &in, const std::string &what)
     Fail(in, what);
 }
 
+// One line: the problem and where help is.
 int UsageError(const std::string &message)
 {
-    if (!message.empty())
-        std::fprintf(stderr, "filterhost: %s\n", message.c_str());
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "filterhost: %s (try 'filterhost --help')\n", message.c_str());
     return kExitUsage;
 }
 
@@ -562,47 +572,30 @@ int RunCommand(int argc, char **argv)
 
     Options options;
     options.progress = isatty(STDERR_FILENO) == 1;
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!optionsEnded && arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return kExitOk;
-        }
-        if (optionsEnded || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            options.arguments.push_back(arg);
-            continue;
-        }
+    std::string output;
+    ArgumentReader reader(argc, argv);
+    while (reader.Next()) {
+        const std::string &key = reader.Name();
+        const bool inlineValue = reader.HasInlineValue();
         std::string value;
-        std::string key = arg;
-        const size_t eq = arg.find('=');
-        const bool inlineValue = eq != std::string::npos;
-        if (inlineValue) {
-            key = arg.substr(0, eq);
-            value = arg.substr(eq + 1);
-        }
-        auto takeValue = [&]() {
-            if (inlineValue)
-                return true;
-            if (i + 1 >= argc)
-                return false;
-            value = argv[++i];
-            return true;
-        };
-        if (key == "--") {
-            optionsEnded = true;
-        } else if (key == "--help") {
+        if (!reader.IsOption()) {
+            options.arguments.push_back(reader.Argument());
+        } else if ((key == "-h" || key == "--help") && !inlineValue) {
             std::fputs(kUsage, stdout);
+            std::fputs(kHelpClosing, stdout);
             return kExitOk;
         } else if (key == "--version" && !inlineValue) {
             std::printf("filterhost %s\n", FILTERHOST_VERSION);
             return kExitOk;
+        } else if (key == "-o" || key == "--output") {
+            if (const std::string error = reader.TakeOutput(output); !error.empty())
+                return UsageError(error);
         } else if (key == "--plugin-dir") {
-            if (!takeValue() || value.empty())
+            if (!reader.TakeValue(value) || value.empty())
                 return UsageError("--plugin-dir needs a directory");
             options.pluginDirs.push_back(value);
         } else if (key == "--resolution") {
-            if (!takeValue() || !ParseInt32(value, options.resolution))
+            if (!reader.TakeValue(value) || !ParseInt32(value, options.resolution))
                 return UsageError("--resolution needs a whole number");
             options.hasResolution = true;
         } else if (key == "--progress" && !inlineValue) {
@@ -610,15 +603,21 @@ int RunCommand(int argc, char **argv)
         } else if (key == "--no-progress" && !inlineValue) {
             options.progress = false;
         } else {
-            return UsageError("unknown option " + arg);
+            return UsageError("unknown option " + reader.Argument());
         }
     }
 
-    const std::vector<std::string> &a = options.arguments;
+    std::vector<std::string> &a = options.arguments;
     if (a.empty())
-        return UsageError("");
+        return UsageError("missing command");
+    const std::string command = a[0];
+    // -o OUT stands for the last argument of the commands that write.
+    if (!output.empty()) {
+        if (command != "import" && command != "export" && command != "convert")
+            return UsageError(command + " writes no file; -o does not go with it");
+        a.push_back(output);
+    }
     Host host(options);
-    const std::string &command = a[0];
     // An output that is the input would destroy it: refused before anything is read or written.
     if ((command == "import" && a.size() == 4) || (command == "export" && a.size() == 4)
         || (command == "convert" && a.size() == 3)) {

@@ -1,6 +1,7 @@
 #include "pluginloader.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -53,18 +54,27 @@ bool PluginLibrary::Load(const std::string &name, const std::vector<std::string>
 
 std::vector<std::string> DefaultPluginDirectories()
 {
+    // The plug-ins lie at the same place relative to the program wherever the
+    // tree was installed: the private folder (lib/mason, or the distribution's
+    // library folder's mason/) once installed, ../lib in the build tree.
+    // The build tree's folder is asked only when the installed one is absent,
+    // so an installed program never looks into the system's library folder.
     std::vector<std::string> dirs;
     char self[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (n > 0) {
-        std::string exe(self, static_cast<size_t>(n));
-        const size_t slash = exe.rfind('/');
-        if (slash != std::string::npos)
-            dirs.push_back(exe.substr(0, slash) + "/../lib");
-    }
-#ifdef FILTERHOST_BUILD_PLUGIN_DIR
-    dirs.emplace_back(FILTERHOST_BUILD_PLUGIN_DIR);
-#endif
+    if (n <= 0)
+        return dirs;
+    const std::string exe(self, static_cast<size_t>(n));
+    const size_t slash = exe.rfind('/');
+    if (slash == std::string::npos)
+        return dirs;
+    const std::string bin = exe.substr(0, slash);
+    const std::string installed = bin + "/" FILTERHOST_PLUGIN_DIR_FROM_BIN;
+    struct stat st {};
+    if (::stat(installed.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        dirs.push_back(installed);
+    else
+        dirs.push_back(bin + "/../lib");
     return dirs;
 }
 

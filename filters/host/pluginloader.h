@@ -37,8 +37,9 @@ private:
     PDescriptionCall m_description = nullptr;
 };
 
-/// Where plug-ins are looked for when no --plugin-dir is given: ../lib next to
-/// the running executable, then the build tree's library directory.
+/// Where plug-ins are looked for when no --plugin-dir is given: the installed
+/// private folder relative to the running executable (../lib/mason), or the
+/// build tree's ../lib when that folder does not exist.
 std::vector<std::string> DefaultPluginDirectories();
 
 } // namespace filterhost

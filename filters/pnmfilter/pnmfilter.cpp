@@ -3,6 +3,7 @@
 // layer and the plug-ins are built, the big-endian cross builds included, and
 // tools/test-bigendian compares its outputs across machines.
 
+#include "arguments.h"
 #include "atomicfile.h"
 #include "pluginloader.h"
 #include "pnmfile.h"
@@ -27,19 +28,39 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
 constexpr const char *kUsage
-    = "usage: pnmfilter [--plugin-dir DIR] [--bits N] import PLUGIN IN OUT\n"
-      "       pnmfilter [--plugin-dir DIR] [--bits N] export PLUGIN IN OUT\n"
+    = "Usage: pnmfilter [OPTIONS] import PLUGIN IN OUT\n"
+      "       pnmfilter [OPTIONS] export PLUGIN IN OUT\n"
+      "Converts one binary PGM or PPM picture with a filter plug-in, without Qt.\n"
       "\n"
-      "import  IN through the plug-in's GraphicImport; OUT binary PPM, or binary PGM\n"
-      "        when its name ends in .pgm (the picture must then be grey)\n"
-      "export  IN a binary PGM or PPM with 8-bit samples; OUT through GraphicExport\n"
+      "The filter plug-ins' driver for machines without Qt: it reads and writes binary\n"
+      "PGM and PPM only, and writes the same bytes on every machine.\n"
       "\n"
-      "--bits N        what export hands the plug-in: 24 bits, or 1, 4 or 8 with a\n"
-      "                palette of the picture's colours in the order they first\n"
-      "                appear (default: 24 for a PPM, 8 with the 256 greys for a PGM)\n"
-      "--plugin-dir D  look for plug-ins in D first\n"
+      "Commands:\n"
+      "  import PLUGIN IN OUT    Reads IN through the plug-in's GraphicImport; writes OUT as\n"
+      "                          binary PPM, or binary PGM when its name ends in .pgm (the\n"
+      "                          picture must then be grey).\n"
+      "  export PLUGIN IN OUT    Reads IN, a binary PGM or PPM with 8-bit samples, and writes OUT\n"
+      "                          through the plug-in's GraphicExport.\n"
       "\n"
-      "exit status: 0 success, 1 a conversion or a file failed, 2 usage error\n";
+      "Arguments:\n"
+      "  PLUGIN                  A plug-in name (rasread, raswrite, pcdread, xpmwrite) or the\n"
+      "                          path of a plug-in library.\n"
+      "  IN                      The file to read.\n"
+      "  OUT                     The file to write.\n"
+      "\n"
+      "Options:\n"
+      "  -o, --output OUT        The file to write, instead of the last argument.\n"
+      "  --bits N                What export hands the plug-in: 24 bits, or 1, 4 or 8 with a\n"
+      "                          palette of the picture's colours in the order they first\n"
+      "                          appear (default: 24 for a PPM, 8 with the 256 greys for a PGM).\n"
+      "  --plugin-dir DIR        Looks for plug-ins in DIR first.\n";
+
+// One line: the problem and where help is.
+int UsageError(const std::string &message)
+{
+    std::fprintf(stderr, "pnmfilter: %s (try 'pnmfilter --help')\n", message.c_str());
+    return kExitUsage;
+}
 
 int Fail(const std::string &what, const std::string &why)
 {
@@ -136,29 +157,44 @@ int main(int argc, char **argv)
     std::vector<std::string> pluginDirs;
     int bits = 0;
     std::vector<std::string> args;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if ((arg == "--plugin-dir" || arg == "--bits") && i + 1 < argc) {
-            const std::string value = argv[++i];
-            if (arg == "--plugin-dir") {
-                pluginDirs.push_back(value);
-            } else if (value == "1" || value == "4" || value == "8" || value == "24") {
-                bits = std::stoi(value);
-            } else {
-                std::fputs(kUsage, stderr);
-                return kExitUsage;
-            }
-        } else if (arg == "--help") {
+    std::string output;
+    filterhost::ArgumentReader reader(argc, argv);
+    while (reader.Next()) {
+        const std::string &key = reader.Name();
+        const bool inlineValue = reader.HasInlineValue();
+        std::string value;
+        if (!reader.IsOption()) {
+            args.push_back(reader.Argument());
+        } else if ((key == "-h" || key == "--help") && !inlineValue) {
             std::fputs(kUsage, stdout);
+            std::fputs(kHelpClosing, stdout);
             return kExitOk;
+        } else if (key == "--version" && !inlineValue) {
+            std::printf("pnmfilter %s\n", FILTERHOST_VERSION);
+            return kExitOk;
+        } else if (key == "--plugin-dir") {
+            if (!reader.TakeValue(value) || value.empty())
+                return UsageError("--plugin-dir needs a directory");
+            pluginDirs.push_back(value);
+        } else if (key == "--bits") {
+            if (!reader.TakeValue(value) || (value != "1" && value != "4" && value != "8" && value != "24"))
+                return UsageError("--bits takes 1, 4, 8 or 24");
+            bits = std::stoi(value);
+        } else if (key == "-o" || key == "--output") {
+            if (const std::string error = reader.TakeOutput(output); !error.empty())
+                return UsageError(error);
         } else {
-            args.push_back(arg);
+            return UsageError("unknown option " + reader.Argument());
         }
     }
-    if (args.size() != 4 || (args[0] != "import" && args[0] != "export")) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
+    if (!output.empty())
+        args.push_back(output);
+    if (args.empty())
+        return UsageError("missing command");
+    if (args[0] != "import" && args[0] != "export")
+        return UsageError("unknown command " + args[0]);
+    if (args.size() != 4)
+        return UsageError("wrong number of arguments for " + args[0]);
     // An output that is the input would destroy it: refused before anything is written.
     if (const auto clash = mason::findOutputClash({args[2]}, {args[3]})) {
         std::fprintf(stderr, "pnmfilter: %s\n", clash->c_str());

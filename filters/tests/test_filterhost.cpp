@@ -217,35 +217,59 @@ TEST_F(FilterHostTest, FileProblemsExitWithOne)
     EXPECT_FALSE(QFile::exists(Path("x.ras")));
 }
 
-TEST_F(FilterHostTest, UsageErrorsExitWithTwoAndTheUsageText)
+// The command-line convention of every program (the table over all of them
+// is mason's test_help.cpp): one line naming the problem and pointing at
+// --help, status 2.
+TEST_F(FilterHostTest, UsageErrorsExitWithTwoAndOneLine)
 {
-    const QStringList cases[] = {
-        {},
-        {"frobnicate"},
-        {"import", "rasread", "a.ras"},
-        {"convert", "a.ras"},
-        {"--resolution", "x", "info", "rasread"},
-        {"--resolution"},
-        {"--bogus", "info", "rasread"},
+    const struct {
+        QStringList args;
+        const char *names;
+    } cases[] = {
+        {{}, "missing command"},
+        {{"frobnicate"}, "unknown command frobnicate"},
+        {{"import", "rasread", "a.ras"}, "wrong number of arguments for import"},
+        {{"convert", "a.ras"}, "wrong number of arguments for convert"},
+        {{"convert", "a.ras", "b.png", "-o", "c.png"}, "wrong number of arguments for convert"},
+        {{"info", "rasread", "-o", "x"}, "info writes no file"},
+        {{"-o"}, "-o needs a file name"},
+        {{"-o", "a", "--output", "b", "convert", "x.ras"}, "-o given more than once"},
+        {{"-x", "info", "rasread"}, "unknown option -x"},
+        {{"--resolution", "x", "info", "rasread"}, "--resolution needs a whole number"},
+        {{"--resolution"}, "--resolution needs a whole number"},
+        {{"--bogus", "info", "rasread"}, "unknown option --bogus"},
     };
-    for (const QStringList &args : cases) {
-        const test::RunResult r = Host(args);
-        EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
-        EXPECT_TRUE(r.err.contains("usage: filterhost")) << args.join(' ').toStdString();
+    for (const auto &c : cases) {
+        const test::RunResult r = Host(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(r.err.startsWith(QByteArray("filterhost: ") + c.names)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith(" (try 'filterhost --help')\n")) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
     }
     for (const char *option : {"--help", "-h"}) {
         const test::RunResult help = Host({option});
         EXPECT_EQ(help.exitCode, 0) << option;
-        EXPECT_TRUE(help.out.startsWith("usage: filterhost")) << option;
+        EXPECT_TRUE(help.out.startsWith("Usage: filterhost")) << option;
         EXPECT_TRUE(help.err.isEmpty()) << option;
     }
     const test::RunResult help = Host({"convert", "-h"});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith("usage: filterhost"));
-    const test::RunResult version = Host({"--version"});
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_TRUE(version.out.startsWith("filterhost 1.")) << version.out.toStdString();
-    EXPECT_EQ(version.out.count('\n'), 1);
+    EXPECT_TRUE(help.out.startsWith("Usage: filterhost"));
+}
+
+// -o OUT (or --output OUT, --output=OUT) stands for the last argument.
+TEST_F(FilterHostTest, TheOutputOptionNamesTheFileToWrite)
+{
+    const QString ras = SmallRas("in.ras");
+    const QString out = Path("a.ppm");
+    for (const QStringList &how :
+         {QStringList{"-o", out}, QStringList{"--output", out}, QStringList{"--output=" + out}}) {
+        QFile::remove(out);
+        const test::RunResult r = Host(how + QStringList{"convert", ras});
+        EXPECT_EQ(r.exitCode, 0) << how.join(' ').toStdString() << r.err.toStdString();
+        EXPECT_EQ(test::RgbOf(QImage(out)), SmallRasPixels()) << how.join(' ').toStdString();
+    }
 }
 
 // An output type nobody writes is a failure of the conversion, not of the
