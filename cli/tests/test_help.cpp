@@ -91,7 +91,12 @@ TEST(CommandLineConvention, EveryHelpHasTheSameLayout)
                               "filterhost",     "pnmfilter"};
     for (const Program &p : programs) {
         SCOPED_TRACE(p.name().toStdString());
-        for (const QStringList &extra : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"x.velk", "--help"}}) {
+        // A command's --help wins over whatever else stands on the line;
+        // mason's own options come before the command.
+        QList<QStringList> extras{{"--help"}, {"-h"}};
+        if (p.name() != u"mason")
+            extras.append(QStringList{"x.velk", "--help"});
+        for (const QStringList &extra : extras) {
             const MasonRun run = runProgram(p.program, p.command + extra, dir.path());
             EXPECT_EQ(run.status, 0) << qPrintable(extra.join(' '));
             EXPECT_TRUE(run.err.isEmpty()) << run.err.constData();

@@ -167,7 +167,7 @@ int main(int argc, char **argv)
             args.push_back(reader.Argument());
         } else if ((key == "-h" || key == "--help") && !inlineValue) {
             std::fputs(kUsage, stdout);
-            std::fputs(kHelpClosing, stdout);
+            std::fputs(filterhost::kHelpClosing, stdout);
             return kExitOk;
         } else if (key == "--version" && !inlineValue) {
             std::printf("pnmfilter %s\n", FILTERHOST_VERSION);
