@@ -73,9 +73,14 @@ TEST(DebianPackage, UnpacksAndRunsFromItsOwnRoot)
     const QByteArray copyright = testsupport::readAll(root + "/usr/" MASON_INSTALL_DOCDIR "/copyright");
     EXPECT_TRUE(copyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
     EXPECT_TRUE(copyright.contains("\nFiles: *\nCopyright: ")) << copyright.constData();
-    // No ldconfig on private libraries: the package asks for no trigger.
-    const ProgramRun triggers = runProgram(DPKG_DEB, {"--info", deb, "triggers"});
-    EXPECT_FALSE(triggers.out.contains("ldconfig")) << triggers.out.constData();
+    // No ldconfig for private libraries: no maintainer script or trigger
+    // names it (the package needs no maintainer scripts at all).
+    const QString control = dir.filePath("control");
+    const ProgramRun controlFiles = runProgram(DPKG_DEB, {"--control", deb, control});
+    ASSERT_EQ(controlFiles.status, 0) << controlFiles.err.constData();
+    EXPECT_EQ(QDir(control).entryList(QDir::Files), (QStringList{"control", "md5sums"}));
+    for (const QString &file : QDir(control).entryList(QDir::Files))
+        EXPECT_FALSE(testsupport::readAll(control + "/" + file).contains("ldconfig")) << qPrintable(file);
     // The editors' programs are packaged where the tree builds them (not in
     // the sanitizer build, which leaves the windows out).
     if (MASON_EDITORS_BUILT) {
