@@ -418,7 +418,7 @@ TEST(GbaBg, ErrorsNameTheCause)
                   << "out";
          },
          2,
-         {"--layer names layers of Tiled maps", "usage:"}},
+         {"--layer names layers of Tiled maps", "(try 'mason gba-bg --help')"}},
         {"--layer may be repeated, other options not",
          [](const QDir &, QStringList &args) {
              args << "a.tmx"
@@ -434,7 +434,7 @@ TEST(GbaBg, ErrorsNameTheCause)
                   << "out";
          },
          2,
-         {"option 'bpp' given more than once", "usage:"}},
+         {"option 'bpp' given more than once", "(try 'mason gba-bg --help')"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
