@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 
@@ -215,6 +216,16 @@ TEST_F(StartTest, TheToolWindowFollowsTheMainWindowsPlaceAndMinimisedState)
     start.move(100, 50);
     settle();
     EXPECT_EQ(tools()->pos(), QPoint(100 + start.frameGeometry().width(), 50));
+    // A wider window moves no corner, yet its right edge moved: the resize
+    // alone brings the tool window along.
+    start.resize(start.maximumWidth(), start.height() + 8);
+    settle();
+    EXPECT_GT(start.width(), 640);
+    EXPECT_EQ(tools()->pos(), QPoint(100 + start.frameGeometry().width(), 50));
+    // The main window grows no wider than leaves the tool window room on the
+    // screen, maximised too.
+    EXPECT_EQ(start.maximumWidth() + (start.frameGeometry().width() - start.width()) + tools()->frameGeometry().width(),
+              start.screen()->availableGeometry().width());
     start.setWindowState(Qt::WindowMinimized);
     settle();
     EXPECT_TRUE(tools()->windowState() & Qt::WindowMinimized);

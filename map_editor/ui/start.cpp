@@ -15,7 +15,12 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace tilemason {
 
@@ -290,10 +295,65 @@ void Start::ArrangeWindows()
 {
     if (!m_tools)
         return;
+    // Each window is placed before it is shown, so that the window manager
+    // gets the place as a request instead of choosing one (openbox puts a
+    // window that asks for no place in the middle of the screen).
+    placeFrame(m_tools, QPoint(outerGeometry(this).width() + 1, 0));
     m_tools->show();
-    m_tools->move(frameGeometry().width() + 1, 0);
+    placeFrame(this, QPoint(0, 0));
     show();
-    move(0, 0);
+    // Until the window manager has framed the main window nobody knows how
+    // thick the frame is, and the window manager keeps the window itself, not
+    // its frame, at the place asked for: the place is asked for once more
+    // when the framed window first shows.
+    if (!windowHandle()->isExposed())
+        m_placeWhenFramed = true;
+    if (!m_watchingWindows) {
+        m_watchingWindows = true;
+        windowHandle()->installEventFilter(this);
+        m_tools->windowHandle()->installEventFilter(this);
+    }
+}
+
+QRect Start::outerGeometry(const QWidget *window)
+{
+    // The window system's answer, with the frame as it is now: the widget's
+    // own copy of the frame is only refreshed when the window moves.
+    if (const QWindow *handle = window->windowHandle())
+        return handle->frameGeometry();
+    return window->frameGeometry();
+}
+
+void Start::placeFrame(QWidget *window, QPoint at)
+{
+    // Before the window exists on the screen its frame is unknown (taken as
+    // none); afterwards the window itself is placed inside the frame. Both
+    // ask the window manager for the window's own place (static gravity),
+    // which every window manager honours alike.
+    QWindow *handle = window->windowHandle();
+    if (!handle || !handle->handle()) {
+        window->move(at);
+        return;
+    }
+    const QMargins frame = handle->frameMargins();
+    handle->setPosition(at + QPoint(frame.left(), frame.top()));
+}
+
+bool Start::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window shown anew (framed, restored, on another desktop): the tool
+    // window is put back at the main window's right edge.
+    if (event->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+        if (m_placeWhenFramed) {
+            m_placeWhenFramed = false;
+            if (outerGeometry(this).topLeft() != QPoint(0, 0))
+                placeFrame(this, QPoint(0, 0));
+        }
+        scheduleUpkeep();
+    } else if (event->type() == QEvent::Expose && m_tools && watched == m_tools->windowHandle()) {
+        scheduleUpkeep();
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void Start::followWindowState()
@@ -308,10 +368,26 @@ void Start::placeToolsWindow()
 {
     if (isMinimized())
         return;
-    const QRect outer = frameGeometry();
+    leaveRoomForTools();
+    const QRect outer = outerGeometry(this);
     const QPoint target(outer.x() + outer.width(), outer.y());
-    if (m_tools->pos() != target)
-        m_tools->move(target);
+    if (outerGeometry(m_tools).topLeft() != target)
+        placeFrame(m_tools, target);
+}
+
+void Start::leaveRoomForTools()
+{
+    // The main window grows, and is maximised, only as far as leaves the tool
+    // window room beside it on the screen: a maximised main window the width
+    // of the screen would push the tool window off it, out of reach.
+    const QScreen *screen = this->screen();
+    if (!screen)
+        return;
+    const int frameWidth = outerGeometry(this).width() - width();
+    const int room = screen->availableGeometry().width() - outerGeometry(m_tools).width() - frameWidth;
+    const int widest = std::max(room, minimumWidth());
+    if (maximumWidth() != widest)
+        setMaximumWidth(widest);
 }
 
 void Start::setZoom(int zoom)
@@ -375,6 +451,14 @@ void Start::endProgram()
 void Start::moveEvent(QMoveEvent *event)
 {
     QMainWindow::moveEvent(event);
+    scheduleUpkeep();
+}
+
+void Start::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // A resize from the right or bottom edge moves no corner: only the size
+    // tells that the right edge went elsewhere.
     scheduleUpkeep();
 }
 

@@ -68,6 +68,8 @@ public slots:
 
 protected:
     void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -86,6 +88,11 @@ private:
     void endProgram();
     void followWindowState();
     void placeToolsWindow();
+    void leaveRoomForTools();
+    // A window's place and size with its frame, and moving a window by its
+    // frame's top-left corner.
+    static QRect outerGeometry(const QWidget *window);
+    static void placeFrame(QWidget *window, QPoint at);
 
     std::unique_ptr<Dialogs> m_ownDialogs;
     std::unique_ptr<Editor> m_editor;
@@ -96,6 +103,10 @@ private:
     bool m_upkeepQueued = false;
     bool m_quitting = false;
     bool m_syncing = false;
+    // The main window is to be put at the top left once it is framed.
+    bool m_placeWhenFramed = false;
+    // Both windows' exposures reach eventFilter.
+    bool m_watchingWindows = false;
 };
 
 template <typename F> void Start::guarded(F &&work)
