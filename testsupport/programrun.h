@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -15,12 +16,14 @@ struct ProgramRun {
 };
 
 /// Runs PROGRAM with ARGUMENTS in WORKINGDIRECTORY (the test's when empty),
-/// waiting up to a minute. With `standardOutput`, what it prints goes to that
-/// file (such as /dev/full).
+/// waiting up to a minute, in ENVIRONMENT (the test's own by default). With
+/// `standardOutput`, what it prints goes to that file (such as /dev/full).
 inline ProgramRun runProgram(const QString &program, const QStringList &arguments,
-                             const QString &workingDirectory = QString(), const QString &standardOutput = QString())
+                             const QString &workingDirectory = QString(), const QString &standardOutput = QString(),
+                             const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     if (!standardOutput.isEmpty())
@@ -33,6 +36,16 @@ inline ProgramRun runProgram(const QString &program, const QStringList &argument
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+// The process's environment without a display: no Qt platform chosen, no X11
+// and no Wayland display.
+inline QProcessEnvironment environmentWithoutDisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
 }
 
 } // namespace testsupport

@@ -3,41 +3,18 @@
 
 #include <QApplication>
 
-#include <cstdio>
-
-namespace {
-
-QStringList argumentsOf(int argc, char **argv)
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
-    using Action = tilemason::CommandLineRequest::Action;
-    // --help and --version are answered before a display is needed.
-    tilemason::CommandLineRequest request = tilemason::ParseCommandLine(argumentsOf(argc, argv));
-    if (request.action == Action::Help || request.action == Action::Version) {
-        std::fputs(qPrintable(request.text), stdout);
-        return 0;
-    }
+    // The help, the version, a usage error and a missing display are answered
+    // before Qt looks for a display.
+    const mason::EditorCommandLine line = mason::parseEditorCommandLine(tilemason::commandLineProgram(), argc, argv);
+    if (line.action != mason::EditorCommandLine::Action::Run)
+        return mason::printEditorCommandLine(line);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("tilemason"));
-    // Qt's own options (-platform, -style, ...) are gone from the list now.
-    request = tilemason::ParseCommandLine(QCoreApplication::arguments());
-    if (request.action != Action::Run) {
-        const bool failed = request.action == Action::UsageError;
-        std::fputs(qPrintable(request.text), failed ? stderr : stdout);
-        return failed ? 2 : 0;
-    }
     tilemason::Start start;
     start.show();
-    if (!request.mapFile.isEmpty())
-        start.openMapFile(request.mapFile);
+    if (!line.file.isEmpty())
+        start.openMapFile(line.file);
     return app.exec();
 }

@@ -1,35 +1,20 @@
-// tilemason's command line: --help, --version, usage errors, and a map file
-// named there loaded as File > Load loads it.
+// tilemason's command line, run as a user runs it: help, version, usage
+// errors and a missing display; and a map file named there loaded as File >
+// Load loads it.
 #include "editor_fixture.h"
+#include "editorcommandlinecheck.h"
 #include "mapfixtures.h"
 
 #include "core/mapfile.h"
-#include "ui/commandline.h"
 #include "ui/start.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QProcess>
 
 using namespace tilemason;
 using namespace tilemason::testing;
-using Action = CommandLineRequest::Action;
 
 namespace {
-
-QString firstLine(const QString &text)
-{
-    return text.left(text.indexOf(u'\n'));
-}
-
-// The first line the program itself wrote (Qt may warn before it).
-QString ownLine(const QString &text)
-{
-    for (const QString &line : text.split(u'\n'))
-        if (line.startsWith(QStringLiteral("tilemason")))
-            return line;
-    return QString();
-}
 
 // What a loaded map leaves in both windows.
 struct Shown {
@@ -53,55 +38,9 @@ Shown shown(Start &start)
 
 } // namespace
 
-TEST(TilemasonCommandLine, ParsesHelpVersionAndOneMapFile)
+TEST(TilemasonCommandLine, TheProgramKeepsTheEditorsConvention)
 {
-    const struct {
-        QStringList arguments;
-        Action action;
-        QString mapFile;
-        QString textStart;
-    } cases[] = {
-        {{"tilemason"}, Action::Run, "", ""},
-        {{"tilemason", "levels/castle.map"}, Action::Run, "levels/castle.map", ""},
-        {{"tilemason", "--help"}, Action::Help, "", "usage: tilemason [options] [LEVEL.map]\n"},
-        {{"tilemason", "castle.map", "-h"}, Action::Help, "", "usage: tilemason [options] [LEVEL.map]\n"},
-        {{"tilemason", "--version"}, Action::Version, "", "tilemason " MASON_VERSION "\n"},
-        {{"tilemason", "a.map", "b.map"}, Action::UsageError, "", "tilemason: more than one map file\nusage: "},
-        {{"tilemason", "--bogus"}, Action::UsageError, "", "tilemason: Unknown option 'bogus'.\nusage: "},
-    };
-    for (const auto &c : cases) {
-        const CommandLineRequest request = ParseCommandLine(c.arguments);
-        EXPECT_EQ(request.action, c.action) << qPrintable(c.arguments.join(' '));
-        EXPECT_EQ(request.mapFile, c.mapFile);
-        EXPECT_EQ(request.text.left(c.textStart.size()), c.textStart) << qPrintable(c.arguments.join(' '));
-    }
-    EXPECT_TRUE(ParseCommandLine({"tilemason", "-h"}).text.contains("File > Load"));
-}
-
-// The program itself answers --help and --version on standard output with
-// status 0 and refuses a wrong command line with status 2.
-TEST(TilemasonCommandLine, TheProgramAnswersHelpAndVersion)
-{
-    const struct {
-        QStringList arguments;
-        int status;
-        QString stdoutFirstLine, stderrFirstLine;
-    } cases[] = {
-        {{"--help"}, 0, "usage: tilemason [options] [LEVEL.map]", ""},
-        {{"-h"}, 0, "usage: tilemason [options] [LEVEL.map]", ""},
-        {{"--version"}, 0, "tilemason " MASON_VERSION, ""},
-        {{"a.map", "b.map"}, 2, "", "tilemason: more than one map file"},
-        {{"-platform", "offscreen", "--bogus"}, 2, "", "tilemason: Unknown option 'bogus'."},
-    };
-    for (const auto &c : cases) {
-        QProcess process;
-        process.start(TILEMASON_EXECUTABLE, c.arguments);
-        ASSERT_TRUE(process.waitForFinished(60000)) << qPrintable(c.arguments.join(' '));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), c.status) << qPrintable(c.arguments.join(' '));
-        EXPECT_EQ(firstLine(QString::fromUtf8(process.readAllStandardOutput())), c.stdoutFirstLine);
-        EXPECT_EQ(ownLine(QString::fromUtf8(process.readAllStandardError())), c.stderrFirstLine);
-    }
+    mason::testing::checkEditorCommandLine(QStringLiteral(TILEMASON_EXECUTABLE), QStringLiteral("tilemason"));
 }
 
 class OpenFromCommandLine : public ::testing::Test {

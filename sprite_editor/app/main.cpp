@@ -6,14 +6,13 @@
 
 int main(int argc, char **argv)
 {
-    if (spritemason::AsksOnlyForText(argc, argv)) {
-        // The usage and the version need no display; printing them exits.
-        QCoreApplication text(argc, argv);
-        spritemason::ParseCommandLine(text);
-        return 0;
-    }
+    // The help, the version, a usage error and a missing display are answered
+    // before Qt looks for a display.
+    const mason::EditorCommandLine line = mason::parseEditorCommandLine(spritemason::commandLineProgram(), argc, argv);
+    if (line.action != mason::EditorCommandLine::Action::Run)
+        return mason::printEditorCommandLine(line);
     QApplication app(argc, argv);
-    const spritemason::CommandLine line = spritemason::ParseCommandLine(app);
+    QApplication::setApplicationName(QStringLiteral("spritemason"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/spritemason/icons/spritemason.png")));
     spritemason::CSpriteDlg window;
     window.show();

@@ -507,29 +507,6 @@ TEST_F(SpriteDlgTest, AFileGivenAtStartLoadsAsLoadDoes)
     EXPECT_EQ(dlg.area().mode(), AreaMode::Select);
 }
 
-TEST(SpritemasonProgram, HelpAndVersionPrintAndExit)
-{
-    const struct {
-        const char *option;
-        const char *expected;
-    } cases[] = {{"--help", "Usage:"}, {"-h", "[FILE]"}, {"--version", "spritemason 0.1.6 Beta"}};
-    for (const auto &c : cases) {
-        // No display at all: the text needs none.
-        QProcess program;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.remove(QStringLiteral("DISPLAY"));
-        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        program.setProcessEnvironment(environment);
-        program.start(QStringLiteral(SPRITEMASON_EXECUTABLE), {QString::fromLatin1(c.option)});
-        ASSERT_TRUE(program.waitForFinished(20000)) << c.option;
-        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(program.exitCode(), 0) << c.option;
-        EXPECT_TRUE(QString::fromLocal8Bit(program.readAllStandardOutput()).contains(QString::fromLatin1(c.expected)))
-            << c.option;
-    }
-}
-
 TEST(SpriteDialogs, QuickHelpIsReadOnlyAndSelectable)
 {
     CQuickHelpDlg help;

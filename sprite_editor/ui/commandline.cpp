@@ -1,41 +1,16 @@
 #include "commandline.h"
 
-#include "core/spritewindow.h"
-
-#include <QByteArray>
-#include <QCommandLineParser>
-#include <QCoreApplication>
-
 namespace spritemason {
 
-bool AsksOnlyForText(int argc, const char *const *argv)
+const mason::EditorProgram &commandLineProgram()
 {
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument == "--")
-            break;
-        if (argument == "-h" || argument == "--help" || argument == "-?" || argument == "--help-all" || argument == "-v"
-            || argument == "--version")
-            return true;
-    }
-    return false;
-}
-
-CommandLine ParseCommandLine(QCoreApplication &application)
-{
-    QCoreApplication::setApplicationName(QStringLiteral("spritemason"));
-    QCoreApplication::setApplicationVersion(aboutVersionLine().mid(QStringLiteral("Version ").size()));
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Sprite editor for Game Boy Advance hardware sprites."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A sprite project (.velk) to load at start."),
-                                 QStringLiteral("[FILE]"));
-    parser.process(application);
-    CommandLine line;
-    if (!parser.positionalArguments().isEmpty())
-        line.file = parser.positionalArguments().constFirst();
-    return line;
+    static const mason::EditorProgram program{
+        "spritemason", "The sprite editor for Game Boy Advance games.",
+        "Edits the console's 128 hardware sprites, the 32 KB of sprite memory and the\n"
+        "256-entry palette, saved as a .velk project and exported as C. It needs a\n"
+        "display (X11 or Wayland).",
+        "A sprite project (.velk) to open, as Load opens it."};
+    return program;
 }
 
 } // namespace spritemason
