@@ -4,6 +4,7 @@
 #include "projecthistory.h"
 #include "spritedrawing.h"
 #include "spriteproject.h"
+#include "spritewindow.h"
 
 #include <QPainter>
 
@@ -366,13 +367,23 @@ void AreaView::confirmCreation()
         requestMode(AreaMode::Select);
 }
 
+void AreaView::leaveImport()
+{
+    // The status line held the import rectangle ("current area ... (right
+    // click to import)"); back in select mode it shows select mode's own
+    // text, as the Select button writes it.
+    if (callbacks.setStatusText)
+        callbacks.setStatusText(QString::fromLatin1(modeRuleFor(AreaMode::Select).title));
+    requestMode(AreaMode::Select);
+}
+
 void AreaView::confirmImport()
 {
     const QString title = QStringLiteral("Unable to import sprite");
     if (m_validity == RectangleFit::Free) {
         if (importEntry)
             importEntry(m_rectangle, depth256());
-        requestMode(AreaMode::Select);
+        leaveImport();
         return;
     }
     if (m_validity == RectangleFit::OverSprites) {
@@ -386,7 +397,7 @@ void AreaView::confirmImport()
             return;
         if (answer == MessageAnswer::Yes && importEntry)
             importEntry(m_rectangle, depth256());
-        requestMode(AreaMode::Select);
+        leaveImport();
         return;
     }
     const QString text = m_rectangle.set()
@@ -396,7 +407,7 @@ void AreaView::confirmImport()
             "continue selecting area?")
         : QStringLiteral("No valid area to import into.\r\nDo you want to continue selecting area ?");
     if (m_dialogs.question(text, title, MessageIcon::Exclamation, MessageButtons::YesNo) != MessageAnswer::Yes)
-        requestMode(AreaMode::Select);
+        leaveImport();
 }
 
 QString AreaView::stepName() const

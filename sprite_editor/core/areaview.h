@@ -86,6 +86,8 @@ public:
 private:
     bool depth256() const;
     void requestMode(AreaMode mode);
+    // Back to select mode after the import question or the import itself.
+    void leaveImport();
     void changed(const QRect &rect);
 
     void drawSelectView();

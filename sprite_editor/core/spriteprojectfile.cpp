@@ -196,8 +196,12 @@ std::optional<QString> loadProjectCommand(SpriteProject &project, Dialogs &dialo
 
 bool loadProjectPath(SpriteProject &project, Dialogs &dialogs, const QString &path)
 {
-    if (!loadProjectFile(project, path)) {
-        dialogs.message(fileErrorMessage(QStringLiteral("Unable to Load from\r\nfile path:") + path));
+    // The message says why, as mason does: a short file, a wrong signature,
+    // a file that cannot be opened.
+    QString error;
+    if (!loadProjectFile(project, path, &error)) {
+        dialogs.message(fileErrorMessage(QStringLiteral("Unable to Load from\r\nfile path:") + path
+                                         + QStringLiteral("\r\n") + error));
         return false;
     }
     return true;

@@ -206,16 +206,15 @@ QUrl makerWebUrl(const QString &programDirectory)
     // A one-letter scheme is a drive letter, not a web address.
     if (url.isValid() && url.scheme().size() > 1)
         return url;
-    if (QFileInfo(address).isAbsolute())
-        return QUrl::fromLocalFile(address);
-    const QDir program(programDirectory);
-    for (const QString &folder :
-         {QStringLiteral(".."), QStringLiteral("../.."), QStringLiteral("../share/doc/mason")}) {
-        const QString candidate = program.absoluteFilePath(folder + u'/' + address);
-        if (QFileInfo::exists(candidate))
-            return QUrl::fromLocalFile(QDir::cleanPath(candidate));
-    }
-    return QUrl::fromLocalFile(QDir::cleanPath(program.absoluteFilePath(QStringLiteral("../") + address)));
+    // A file: as named when the name is absolute, otherwise the one installed
+    // with the program (the build tree lays its files out alike). Nothing is
+    // guessed: a file that is not there opens nothing.
+    const QString path = QFileInfo(address).isAbsolute()
+        ? address
+        : QDir(programDirectory).absoluteFilePath(QStringLiteral(SPRITEMASON_DOC_FROM_PROGRAM) + u'/' + address);
+    if (!QFileInfo(path).isFile())
+        return {};
+    return QUrl::fromLocalFile(QDir::cleanPath(path));
 }
 
 } // namespace spritemason

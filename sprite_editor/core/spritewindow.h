@@ -79,8 +79,9 @@ QStringList QuickHelpLines();
 // The quick help lines joined by CR LF.
 QString QuickHelpText();
 // The page the about box's web line opens: the build's web address when it
-// names a scheme, otherwise the project's README found beside the program
-// (`programDirectory`/.., /../.., /../share/doc/mason).
+// names a scheme, otherwise the file it names, found in the documentation
+// folder installed beside the program's folder (`programDirectory`/../share/
+// doc/mason/README.md). Empty when that file is not there.
 QUrl makerWebUrl(const QString &programDirectory);
 
 } // namespace spritemason

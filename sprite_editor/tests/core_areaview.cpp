@@ -348,6 +348,13 @@ TEST(AreaView, ConfirmingAnImportCallsTheImportEntry)
             EXPECT_EQ(f.imports[0].second, c.depth256);
         }
         EXPECT_EQ(f.area.mode(), c.mode) << c.corner << " " << c.depth256;
+        // Back in select mode the status line says so; still selecting, it
+        // shows the rectangle.
+        if (c.mode == AreaMode::Select) {
+            EXPECT_EQ(f.status, "Nocta Spritemason (select mode)") << c.corner << " " << c.depth256;
+        } else {
+            EXPECT_TRUE(f.status.startsWith("current area (")) << c.corner << " " << c.depth256;
+        }
     }
 }
 

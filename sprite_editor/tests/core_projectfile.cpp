@@ -175,7 +175,7 @@ TEST(SpriteProjectFile, BadFilesAreRefusedAndLeaveTheModelUnchanged)
         dialogs.fileAnswers.push_back(path);
         EXPECT_FALSE(loadProjectCommand(p, dialogs));
         ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_EQ(dialogs.messages[0].text, "Unable to Load from\r\nfile path:" + path);
+        EXPECT_EQ(dialogs.messages[0].text, "Unable to Load from\r\nfile path:" + path + "\r\n" + why) << c.why;
         EXPECT_EQ(dialogs.messages[0].title, "File Error");
         EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
         EXPECT_EQ(dialogs.messages[0].modality, MessageModality::Application);
@@ -247,7 +247,23 @@ TEST(SpriteProjectFile, SaveAndLoadCommands)
     dialogs.fileAnswers = {dir.filePath("missing.velk")};
     EXPECT_FALSE(loadProjectCommand(loaded, dialogs));
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, "Unable to Load from\r\nfile path:" + dir.filePath("missing.velk"));
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith("Unable to Load from\r\nfile path:" + dir.filePath("missing.velk")
+                                                    + "\r\n"))
+        << qPrintable(dialogs.messages[0].text);
+
+    // A file of the wrong length says so, as mason does.
+    const QString shortFile = dir.filePath("short.velk");
+    QFile file(shortFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(QByteArray(355, 'x')), 355);
+    file.close();
+    dialogs.messages.clear();
+    dialogs.fileAnswers = {shortFile};
+    EXPECT_FALSE(loadProjectCommand(loaded, dialogs));
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "Unable to Load from\r\nfile path:" + shortFile
+                  + "\r\nthe file is 355 bytes long; a sprite project is 35866 bytes");
 }
 
 TEST(SpriteProjectFile, FailedSaveKeepsThePreviousFile)

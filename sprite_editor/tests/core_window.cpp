@@ -148,19 +148,36 @@ TEST(SpriteWindowRules, BannerTextFitsItsRectangle)
     EXPECT_EQ(fitBanner(QString(), client, {0, 0}, true, 700).textSize, QSize());
 }
 
-TEST(SpriteWindowRules, WebLinkFindsTheReadmeBesideTheProgram)
+TEST(SpriteWindowRules, WebLinkFindsTheReadmeInstalledWithTheProgram)
 {
+    if (makerWebAddress().contains(QStringLiteral("://"))) {
+        EXPECT_EQ(makerWebUrl(QStringLiteral("/nowhere")).toString(), makerWebAddress());
+        return;
+    }
+    // An installed tree: bin/ and share/doc/mason/ under one prefix; a README
+    // one or two folders up (a source tree holding the build) is not taken.
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("build/bin")));
-    QFile readme(dir.filePath(QStringLiteral("README.md")));
+    const QDir prefix(dir.path());
+    ASSERT_TRUE(prefix.mkpath(QStringLiteral("usr/bin")));
+    ASSERT_TRUE(prefix.mkpath(QStringLiteral("usr/share/doc/mason")));
+    const QString program = prefix.filePath(QStringLiteral("usr/bin"));
+    for (const QString &elsewhere : {QStringLiteral("README.md"), QStringLiteral("usr/README.md")}) {
+        QFile stray(prefix.filePath(elsewhere));
+        ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(makerWebUrl(program).isEmpty()) << "nothing installed, nothing to open";
+
+    QFile readme(prefix.filePath(QStringLiteral("usr/share/doc/mason/README.md")));
     ASSERT_TRUE(readme.open(QIODevice::WriteOnly));
     readme.close();
-    const QUrl url = makerWebUrl(dir.filePath(QStringLiteral("build/bin")));
-    if (makerWebAddress().contains(QStringLiteral("://"))) {
-        EXPECT_EQ(url.toString(), makerWebAddress());
-    } else {
-        ASSERT_TRUE(url.isLocalFile());
-        EXPECT_EQ(QFileInfo(url.toLocalFile()).canonicalFilePath(), QFileInfo(readme).canonicalFilePath());
-    }
+    const QUrl url = makerWebUrl(program);
+    ASSERT_TRUE(url.isLocalFile());
+    EXPECT_EQ(QFileInfo(url.toLocalFile()).canonicalFilePath(), QFileInfo(readme).canonicalFilePath());
+
+    // The build tree holds the same layout, so a program run from it opens a
+    // file that exists.
+    const QUrl built = makerWebUrl(QStringLiteral(SPRITEMASON_BUILD_PROGRAMS));
+    ASSERT_TRUE(built.isLocalFile());
+    EXPECT_TRUE(QFileInfo(built.toLocalFile()).isFile());
 }

@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTemporaryDir>
 
@@ -406,6 +407,32 @@ TEST_F(SpriteDlgTest, AboutItemSitsInTheBackgroundContextMenu)
     QApplication::sendEvent(area(), &onArea);
     EXPECT_FALSE(dlg.contextMenu()->isVisible()) << "the area takes the right button";
 
+    // Each right click goes to the widget under the pointer, as the window
+    // system sends it; a control passes it on to the window unless it has a
+    // menu of its own.
+    const auto rightClick = [&](QWidget *target, QPoint at) {
+        dlg.contextMenu()->hide();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &event);
+        const bool shown = dlg.contextMenu()->isVisible();
+        dlg.contextMenu()->hide();
+        return shown;
+    };
+    const struct {
+        const char *name;
+        bool background;
+    } places[] = {
+        {"helpButton", false},  {"exitButton", false}, {"depth16", false},    {"mapping2D", false},
+        {"redTrackbar", false}, {"palette", false},    {"leftColour", false}, {"banner", false},
+        {"blocksLabel", true},  {"statusFrame", true}, {"depthFrame", true},
+    };
+    for (const auto &place : places) {
+        QWidget *target = dlg.findChild<QWidget *>(QString::fromLatin1(place.name));
+        ASSERT_TRUE(target) << place.name;
+        EXPECT_EQ(rightClick(target, {3, 3}), place.background) << place.name;
+    }
+    EXPECT_TRUE(rightClick(&dlg, {630, 470})) << "the window's own background";
+
     QWidget *background = child<QLabel>("blocksLabel");
     QContextMenuEvent onLabel(QContextMenuEvent::Mouse, {3, 3}, background->mapToGlobal(QPoint(3, 3)));
     QApplication::sendEvent(background, &onLabel);
@@ -490,7 +517,7 @@ TEST_F(SpriteDlgTest, AFileGivenAtStartLoadsAsLoadDoes)
     create(3, 3);
     dlg.LoadFile(missing);
     ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_EQ(dialogs.messages[0].text, "Unable to Load from\r\nfile path:" + missing);
+    EXPECT_TRUE(dialogs.messages[0].text.startsWith("Unable to Load from\r\nfile path:" + missing + "\r\n"));
     EXPECT_EQ(dialogs.messages[0].title, "File Error");
     EXPECT_TRUE(project().entry(0).defined()) << "a failed load changes nothing";
 
@@ -551,6 +578,46 @@ TEST(SpriteDialogs, AboutBoxWebLineOpensTheProjectPage)
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     ASSERT_EQ(recorder.opened.size(), 1);
     EXPECT_EQ(recorder.opened[0], makerWebUrl(QCoreApplication::applicationDirPath()));
+}
+
+// Every line of the about box shows whole in the font at hand, and the icon
+// covers none of them.
+TEST(SpriteDialogs, AboutBoxShowsItsTextsWhole)
+{
+    CAboutDlg about;
+    about.show();
+    QCoreApplication::processEvents();
+    const QWidget *icon = about.findChild<QWidget *>("aboutIcon");
+    ASSERT_TRUE(icon);
+    const QRect iconRect(icon->mapTo(&about, QPoint(0, 0)), icon->size());
+    const QRect box = about.rect();
+    for (const char *name : {"programLine", "versionLine", "makerLine1", "makerLine2", "webLine"}) {
+        const QLabel *line = about.findChild<QLabel *>(name);
+        ASSERT_TRUE(line) << name;
+        const QRect shown(line->mapTo(&about, QPoint(0, 0)), line->size());
+        const QSize text = line->fontMetrics().size(Qt::TextSingleLine, line->text());
+        EXPECT_GE(shown.width(), text.width()) << name << ": clipped";
+        EXPECT_GE(shown.height(), text.height()) << name << ": clipped";
+        EXPECT_TRUE(box.contains(shown)) << name;
+        EXPECT_FALSE(shown.intersects(iconRect)) << name << ": under the icon";
+    }
+    about.hide();
+}
+
+// The quick help's long lines wrap at the box's edge: nothing hides behind a
+// horizontal scroll bar.
+TEST(SpriteDialogs, QuickHelpWrapsItsLinesToTheBox)
+{
+    CQuickHelpDlg help;
+    help.show();
+    QCoreApplication::processEvents();
+    QPlainTextEdit *box = help.textBox();
+    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
+    const QString longest = QuickHelpLines()[9];
+    ASSERT_GT(box->fontMetrics().horizontalAdvance(longest), box->viewport()->width())
+        << "the longest line is wider than the box";
+    EXPECT_EQ(box->toPlainText().split(u'\n'), QuickHelpLines()) << "the text itself is unchanged";
+    help.hide();
 }
 
 TEST(SpriteDialogs, ExportDialogBrowsesThroughTheDialogs)

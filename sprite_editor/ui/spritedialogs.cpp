@@ -10,11 +10,13 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace spritemason {
 
@@ -67,25 +69,49 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("CAboutDlg"));
     setWindowTitle(aboutTitle());
     useDialogFont(this);
-    setFixedSize(dialogUnits(0, 0, 195, 81).size());
+    // The box keeps the template's order (frame, icon at the top left, the
+    // lines, Done below) but is laid out from what its texts measure in the
+    // font at hand, so that no line is clipped and the icon covers none.
     auto *frame = new QGroupBox(this);
-    frame->setGeometry(dialogUnits(3, 0, 189, 78));
-    auto *icon = new QLabel(this);
+    auto *icon = new QLabel(frame);
     icon->setObjectName(QStringLiteral("aboutIcon"));
     icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    icon->setGeometry(QRect(dialogUnits(9, 8, 0, 0).topLeft(), QSize(32, 32)));
-    staticText(this, aboutProgramLine(), dialogUnits(10, 8, 175, 8), Qt::AlignHCenter)
-        ->setObjectName(QStringLiteral("programLine"));
-    staticText(this, aboutVersionLine(), dialogUnits(10, 17, 175, 8))->setObjectName(QStringLiteral("versionLine"));
+    icon->setFixedSize(32, 32);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    const auto addLine = [&](const QString &text, const QString &name, Qt::Alignment alignment) {
+        auto *line = new QLabel(text, frame);
+        line->setObjectName(name);
+        line->setAlignment(alignment | Qt::AlignVCenter);
+        lines->addWidget(line);
+        return line;
+    };
+    addLine(aboutProgramLine(), QStringLiteral("programLine"), Qt::AlignHCenter);
+    addLine(aboutVersionLine(), QStringLiteral("versionLine"), Qt::AlignLeft);
     const QStringList maker = aboutMakerLines();
     for (int i = 0; i < maker.size() && i < 2; ++i)
-        staticText(this, maker[i], dialogUnits(10, 26 + 9 * i, 175, 8))
-            ->setObjectName(QStringLiteral("makerLine%1").arg(i + 1));
-    m_webLine = staticText(this, makerWebAddress(), dialogUnits(10, 44, 175, 8), Qt::AlignHCenter);
-    m_webLine->setObjectName(QStringLiteral("webLine"));
-    m_webLine->setCursor(Qt::PointingHandCursor);
-    m_webLine->installEventFilter(this);
-    m_done = makeDoneButton(this, dialogUnits(71, 58, 51, 14));
+        addLine(maker[i], QStringLiteral("makerLine%1").arg(i + 1), Qt::AlignLeft);
+    m_webUrl = makerWebUrl(QCoreApplication::applicationDirPath());
+    m_webLine = addLine(makerWebAddress(), QStringLiteral("webLine"), Qt::AlignHCenter);
+    // The line is a link only when it leads somewhere.
+    if (!m_webUrl.isEmpty()) {
+        m_webLine->setCursor(Qt::PointingHandCursor);
+        m_webLine->setToolTip(m_webUrl.toDisplayString());
+        m_webLine->installEventFilter(this);
+    }
+    auto *inside = new QHBoxLayout(frame);
+    inside->addWidget(icon, 0, Qt::AlignTop);
+    inside->addSpacing(8);
+    inside->addLayout(lines);
+
+    m_done = new QPushButton(QStringLiteral("Done"), this);
+    m_done->setObjectName(QStringLiteral("doneButton"));
+    m_done->setDefault(true);
+    connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
+    auto *outer = new QVBoxLayout(this);
+    outer->addWidget(frame);
+    outer->addWidget(m_done, 0, Qt::AlignHCenter);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 bool CAboutDlg::eventFilter(QObject *watched, QEvent *event)
@@ -93,7 +119,7 @@ bool CAboutDlg::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_webLine && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         // The result is ignored: without a browser nothing opens.
-        QDesktopServices::openUrl(makerWebUrl(QCoreApplication::applicationDirPath()));
+        QDesktopServices::openUrl(m_webUrl);
         return true;
     }
     return QDialog::eventFilter(watched, event);
@@ -113,7 +139,9 @@ CQuickHelpDlg::CQuickHelpDlg(QWidget *parent) : QDialog(parent)
     m_text->setReadOnly(true);
     // Read-only, but the text can be selected with mouse or keyboard and copied.
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap at the box's edge (between words) instead of running
+    // out of sight behind a scroll bar.
+    m_text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_text->setPlainText(lineBreaks(QuickHelpText()));
     m_done = makeDoneButton(this, dialogUnits(117, 189, 50, 14));
     m_done->setFocus();

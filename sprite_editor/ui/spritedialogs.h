@@ -5,6 +5,7 @@
 #include "common/ui/qtdialogs.h"
 
 #include <QDialog>
+#include <QUrl>
 
 class QCheckBox;
 class QLabel;
@@ -33,6 +34,8 @@ protected:
 private:
     QLabel *m_webLine = nullptr;
     QPushButton *m_done = nullptr;
+    // What the web line opens; empty when there is nothing to open.
+    QUrl m_webUrl;
 };
 
 // The quick help: a fixed text in a read-only box that can be selected and

@@ -565,6 +565,15 @@ void CSpriteDlg::keyReleaseEvent(QKeyEvent *event)
 
 void CSpriteDlg::contextMenuEvent(QContextMenuEvent *event)
 {
+    // Only the background opens the menu: the window itself, its frames and
+    // its text. A right click over a control (a button, a radio, a trackbar,
+    // a palette, the banner) passes a control's own event up here, and opens
+    // nothing.
+    const QWidget *under = childAt(event->pos());
+    if (under && !qobject_cast<const QGroupBox *>(under) && !qobject_cast<const QLabel *>(under)) {
+        event->ignore();
+        return;
+    }
     m_contextMenu->popup(event->globalPos());
     event->accept();
 }
