@@ -40,6 +40,8 @@ TEST(DebianPackage, UnpacksAndRunsFromItsOwnRoot)
     EXPECT_EQ(depends.status, 0);
     EXPECT_TRUE(depends.out.contains("libc6")) << depends.out.constData();
     EXPECT_TRUE(depends.out.contains("libqt6core6")) << depends.out.constData();
+    // The sprite editor's banner face.
+    EXPECT_TRUE(depends.out.contains("fonts-comic-neue")) << depends.out.constData();
 
     const QString root = dir.filePath("root");
     const ProgramRun unpack = runProgram(DPKG_DEB, {"-x", deb, root});
@@ -85,6 +87,8 @@ TEST(DebianPackage, UnpacksAndRunsFromItsOwnRoot)
     // the sanitizer build, which leaves the windows out).
     if (MASON_EDITORS_BUILT) {
         EXPECT_TRUE(QFile::exists(root + "/usr/bin/tilemason"));
+        // The page the sprite editor's about box opens.
+        EXPECT_TRUE(QFile::exists(root + "/usr/share/doc/mason/README.md"));
     }
 
     // filterhost takes the packaged plug-ins from the private folder, relative to itself.

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetrics>
 
 #include <algorithm>
@@ -113,6 +114,16 @@ BannerLayout fitBanner(const QString &text, QSize client, QPoint pressedOffset, 
     BannerLayout layout;
     // The family is asked for by name; where it is missing the font system
     // substitutes a casual face, and the loop works with whatever it gives.
+    // Where "Comic Sans MS" is missing (every free system), the font system's
+    // own fallback would decide how the banner looks (a thin script face on a
+    // machine with Ghostscript's fonts): Comic Neue, a dependency of the
+    // package drawn after it, stands in for it everywhere alike.
+    static const bool substituted = [] {
+        if (!QFontDatabase::hasFamily(QStringLiteral("Comic Sans MS")))
+            QFont::insertSubstitution(QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue"));
+        return true;
+    }();
+    Q_UNUSED(substituted);
     layout.font = QFont(QStringLiteral("Comic Sans MS"));
     layout.font.setStyleHint(QFont::Cursive);
     layout.font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QTemporaryDir>
 
@@ -128,6 +129,10 @@ TEST(SpriteWindowRules, BannerTextFitsItsRectangle)
     const QSize client(296, 45);
     const BannerLayout layout = fitBanner(text, client, {0, 0}, true, 700);
     EXPECT_EQ(layout.font.family(), "Comic Sans MS");
+    // What is drawn: the face asked for, or Comic Neue (the package's
+    // dependency) where it is missing, whatever other fonts are installed.
+    const QString drawn = QFontInfo(layout.font).family();
+    EXPECT_TRUE(drawn == "Comic Sans MS" || drawn == "Comic Neue") << qPrintable(drawn);
     EXPECT_EQ(layout.font.weight(), QFont::Bold);
     EXPECT_LE(layout.textSize.width() + 1, client.width());
     EXPECT_LE(layout.textSize.height() + 1, client.height());
