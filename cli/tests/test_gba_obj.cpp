@@ -113,14 +113,14 @@ spritemason::SpriteProject mixedProject()
     spritemason::SpriteProject project;
     std::mt19937 random(20);
     testsupport::randomSpritePalette(project, random);
-    std::vector<testsupport::SpriteSpec> specs;
-    const std::vector<testsupport::SpriteSpec> sixteen = testsupport::everySpriteSize(false);
-    const std::vector<testsupport::SpriteSpec> full = testsupport::everySpriteSize(true);
+    std::vector<testsupport::SpritePlan> plans;
+    const std::vector<testsupport::SpritePlan> sixteen = testsupport::everySpriteSize(false);
+    const std::vector<testsupport::SpritePlan> full = testsupport::everySpriteSize(true);
     for (std::size_t i = 0; i < sixteen.size(); ++i) {
-        specs.push_back(sixteen[i]);
-        specs.push_back(full[i]);
+        plans.push_back(sixteen[i]);
+        plans.push_back(full[i]);
     }
-    EXPECT_TRUE(testsupport::addRandomSprites(project, specs, random));
+    EXPECT_TRUE(testsupport::addRandomSprites(project, plans, random));
     return project;
 }
 

@@ -128,7 +128,7 @@ QImage sheetPicture(int across, int down, int size, unsigned seed)
     return image;
 }
 
-struct TilesetSpec {
+struct TilesetPlan {
     QString picture; // file name of its picture
     QString file;    // its .tsj file, or empty for one embedded in the map
     int across = 4;  // tiles a row
@@ -137,33 +137,33 @@ struct TilesetSpec {
 };
 
 // A map as the test writes it in Tiled's JSON form, and the cells it holds.
-struct MapSpec {
+struct MapPlan {
     const char *name;
     int width = 7;
     int height = 5;
     int tile = 8;
     QString encoding;    // "csv" or "base64"
     QString compression; // "", "zlib", "gzip" or "zstd"
-    std::vector<TilesetSpec> tilesets;
+    std::vector<TilesetPlan> tilesets;
     QStringList layers = {"ground"};
     unsigned seed = 1;
 };
 
 // Random cells over the tilesets: about one in six empty, flips at random.
-std::vector<std::uint32_t> randomCells(const MapSpec &spec, unsigned seed)
+std::vector<std::uint32_t> randomCells(const MapPlan &plan, unsigned seed)
 {
     std::mt19937 random(seed);
     std::vector<std::uint32_t> cells;
-    for (int i = 0; i < spec.width * spec.height; ++i) {
+    for (int i = 0; i < plan.width * plan.height; ++i) {
         if (random() % 6 == 0) {
             cells.push_back(0);
             continue;
         }
         std::uint32_t first = 1;
-        const std::size_t which = random() % spec.tilesets.size();
+        const std::size_t which = random() % plan.tilesets.size();
         for (std::size_t t = 0; t < which; ++t)
-            first += static_cast<std::uint32_t>(spec.tilesets[t].across * spec.tilesets[t].down);
-        const TilesetSpec &tileset = spec.tilesets[which];
+            first += static_cast<std::uint32_t>(plan.tilesets[t].across * plan.tilesets[t].down);
+        const TilesetPlan &tileset = plan.tilesets[which];
         std::uint32_t gid = first + random() % static_cast<unsigned>(tileset.across * tileset.down);
         if (random() % 3 == 0)
             gid |= 0x80000000u;
@@ -174,7 +174,7 @@ std::vector<std::uint32_t> randomCells(const MapSpec &spec, unsigned seed)
     return cells;
 }
 
-QJsonObject tilesetJson(const TilesetSpec &tileset, int size)
+QJsonObject tilesetJson(const TilesetPlan &tileset, int size)
 {
     return QJsonObject{{"name", QFileInfo(tileset.picture).baseName()},
                        {"tilewidth", size},
@@ -190,18 +190,18 @@ QJsonObject tilesetJson(const TilesetSpec &tileset, int size)
 
 // Writes the pictures, the tileset files and the map (MAP.tmj); then Tiled
 // writes MAP.tmx from it. Returns the TMX's path.
-QString writeTiledMap(const QDir &dir, const MapSpec &spec)
+QString writeTiledMap(const QDir &dir, const MapPlan &plan)
 {
     QJsonArray tilesets;
     int firstGid = 1;
-    for (const TilesetSpec &tileset : spec.tilesets) {
+    for (const TilesetPlan &tileset : plan.tilesets) {
         EXPECT_TRUE(
-            sheetPicture(tileset.across, tileset.down, spec.tile, tileset.seed).save(dir.filePath(tileset.picture)));
+            sheetPicture(tileset.across, tileset.down, plan.tile, tileset.seed).save(dir.filePath(tileset.picture)));
         QJsonObject entry;
         if (tileset.file.isEmpty()) {
-            entry = tilesetJson(tileset, spec.tile);
+            entry = tilesetJson(tileset, plan.tile);
         } else {
-            QJsonObject file = tilesetJson(tileset, spec.tile);
+            QJsonObject file = tilesetJson(tileset, plan.tile);
             file.insert("type", "tileset");
             EXPECT_TRUE(writeAll(dir.filePath(tileset.file), QJsonDocument(file).toJson()));
             entry.insert("source", tileset.file);
@@ -212,33 +212,33 @@ QString writeTiledMap(const QDir &dir, const MapSpec &spec)
     }
     QJsonArray layers;
     int id = 1;
-    for (const QString &name : spec.layers) {
-        const std::vector<std::uint32_t> cells = randomCells(spec, spec.seed + static_cast<unsigned>(id));
-        QJsonObject layer{{"type", "tilelayer"},   {"id", id++}, {"name", name}, {"width", spec.width},
-                          {"height", spec.height}, {"x", 0},     {"y", 0},       {"opacity", 1},
+    for (const QString &name : plan.layers) {
+        const std::vector<std::uint32_t> cells = randomCells(plan, plan.seed + static_cast<unsigned>(id));
+        QJsonObject layer{{"type", "tilelayer"},   {"id", id++}, {"name", name}, {"width", plan.width},
+                          {"height", plan.height}, {"x", 0},     {"y", 0},       {"opacity", 1},
                           {"visible", true}};
-        if (spec.encoding == "csv") {
+        if (plan.encoding == "csv") {
             QJsonArray data;
             for (const std::uint32_t gid : cells)
                 data.append(static_cast<double>(gid));
             layer.insert("data", data);
         } else {
             QByteArray bytes = testsupport::littleEndianGids(cells);
-            if (spec.compression == "zlib")
+            if (plan.compression == "zlib")
                 bytes = testsupport::packed(bytes, testsupport::Packing::Zlib);
-            else if (spec.compression == "gzip")
+            else if (plan.compression == "gzip")
                 bytes = testsupport::packed(bytes, testsupport::Packing::Gzip);
-            else if (spec.compression == "zstd")
+            else if (plan.compression == "zstd")
                 bytes = testsupport::packed(bytes, testsupport::Packing::Zstd);
             layer.insert("encoding", "base64");
-            layer.insert("compression", spec.compression);
+            layer.insert("compression", plan.compression);
             layer.insert("data", QString::fromLatin1(bytes.toBase64()));
         }
         layers.append(layer);
     }
     const QJsonObject map{
         {"type", "map"},       {"version", "1.8"},      {"orientation", "orthogonal"}, {"renderorder", "right-down"},
-        {"width", spec.width}, {"height", spec.height}, {"tilewidth", spec.tile},      {"tileheight", spec.tile},
+        {"width", plan.width}, {"height", plan.height}, {"tilewidth", plan.tile},      {"tileheight", plan.tile},
         {"infinite", false},   {"nextlayerid", id},     {"nextobjectid", 1},           {"tilesets", tilesets},
         {"layers", layers}};
     EXPECT_TRUE(writeAll(dir.filePath("level.tmj"), QJsonDocument(map).toJson()));
@@ -248,7 +248,7 @@ QString writeTiledMap(const QDir &dir, const MapSpec &spec)
 
 TEST(TiledMaps, GbaBgShowsWhatTiledDrawsForEveryLayerFormatAndTileset)
 {
-    const std::vector<MapSpec> cases = {
+    const std::vector<MapPlan> cases = {
         {"CSV, embedded tileset", 7, 5, 8, "csv", "", {{"a.png", "", 4, 2, 1}}, {"ground"}, 10},
         {"base64", 7, 5, 8, "base64", "", {{"a.png", "", 4, 2, 2}}, {"ground"}, 20},
         {"base64 zlib", 9, 4, 8, "base64", "zlib", {{"a.png", "", 4, 2, 3}}, {"ground"}, 30},
@@ -275,18 +275,18 @@ TEST(TiledMaps, GbaBgShowsWhatTiledDrawsForEveryLayerFormatAndTileset)
          {"ground"},
          90},
     };
-    for (const MapSpec &spec : cases) {
-        SCOPED_TRACE(spec.name);
+    for (const MapPlan &plan : cases) {
+        SCOPED_TRACE(plan.name);
         QTemporaryDir temporary;
         const QDir dir(temporary.path());
-        const QString tmx = writeTiledMap(dir, spec);
+        const QString tmx = writeTiledMap(dir, plan);
         const QByteArray written = readAll(tmx);
         // Tiled kept the encoding asked for, so each case reads its own.
-        ASSERT_TRUE(written.contains("encoding=\"" + spec.encoding.toLatin1() + "\"")) << written.constData();
-        if (!spec.compression.isEmpty()) {
-            ASSERT_TRUE(written.contains("compression=\"" + spec.compression.toLatin1() + "\""));
+        ASSERT_TRUE(written.contains("encoding=\"" + plan.encoding.toLatin1() + "\"")) << written.constData();
+        if (!plan.compression.isEmpty()) {
+            ASSERT_TRUE(written.contains("compression=\"" + plan.compression.toLatin1() + "\""));
         }
-        for (const TilesetSpec &tileset : spec.tilesets) {
+        for (const TilesetPlan &tileset : plan.tilesets) {
             if (!tileset.file.isEmpty()) {
                 ASSERT_TRUE(written.contains("source=\"" + tileset.file.toLatin1() + "\""));
             }
@@ -297,19 +297,19 @@ TEST(TiledMaps, GbaBgShowsWhatTiledDrawsForEveryLayerFormatAndTileset)
         ASSERT_EQ(run.status, 0) << run.err.constData();
         const QByteArray tiles = readAll(dir.filePath("out.tiles.bin"));
         const QByteArray palette = readAll(dir.filePath("out.pal.bin"));
-        for (int i = 0; i < spec.layers.size(); ++i) {
-            SCOPED_TRACE(spec.layers[i].toStdString());
-            const QString mapBin = spec.layers.size() == 1 ? dir.filePath("out.map.bin")
+        for (int i = 0; i < plan.layers.size(); ++i) {
+            SCOPED_TRACE(plan.layers[i].toStdString());
+            const QString mapBin = plan.layers.size() == 1 ? dir.filePath("out.map.bin")
                                                            : dir.filePath(QStringLiteral("out.%1.map.bin").arg(i));
             testsupport::GbaScreen screen;
-            screen.columns = spec.width * spec.tile / 8;
-            screen.rows = spec.height * spec.tile / 8;
+            screen.columns = plan.width * plan.tile / 8;
+            screen.rows = plan.height * plan.tile / 8;
             screen.screenblocks = false;
             QString error;
             const std::optional<QImage> shown
                 = testsupport::decodeGbaBackground(tiles, palette, readAll(mapBin), screen, &error);
             ASSERT_TRUE(shown) << error.toStdString();
-            const QImage drawn = rasterize(dir, tmx, spec.layers[i]);
+            const QImage drawn = rasterize(dir, tmx, plan.layers[i]);
             ASSERT_FALSE(drawn.isNull());
             EXPECT_EQ(firstDifference(*shown, drawn), "equal");
         }
@@ -323,7 +323,7 @@ TEST(TiledMaps, FlipsBecomeTheScreenEntriesFlipBits)
     // entry's flip bits.
     QTemporaryDir temporary;
     const QDir dir(temporary.path());
-    const MapSpec spec{"flips", 4, 1, 8, "csv", "", {{"a.png", "", 2, 1, 3}}, {"ground"}, 1};
+    const MapPlan plan{"flips", 4, 1, 8, "csv", "", {{"a.png", "", 2, 1, 3}}, {"ground"}, 1};
     sheetPicture(2, 1, 8, 3).save(dir.filePath("a.png"));
     const QByteArray tmx
         = "<map orientation=\"orthogonal\" width=\"4\" height=\"1\" tilewidth=\"8\" tileheight=\"8\">"
@@ -526,8 +526,8 @@ TEST(TiledMaps, LayerChoosesTheLayersToConvert)
 {
     QTemporaryDir temporary;
     const QDir dir(temporary.path());
-    const MapSpec spec{"layers", 5, 3, 8, "csv", "", {{"a.png", "", 4, 2, 2}}, {"sky", "hills", "town"}, 5};
-    const QString tmx = writeTiledMap(dir, spec);
+    const MapPlan plan{"layers", 5, 3, 8, "csv", "", {{"a.png", "", 4, 2, 2}}, {"sky", "hills", "town"}, 5};
+    const QString tmx = writeTiledMap(dir, plan);
     const MasonRun run = runMason(
         {"gba-bg", tmx, "--layer", "town", "--layer", "sky", "--format", "bin", "-o", "out", "--quiet"}, dir.path());
     ASSERT_EQ(run.status, 0) << run.err.constData();
