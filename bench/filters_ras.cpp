@@ -1,8 +1,8 @@
 // RAS decode and encode of a 4000 x 3000 picture, in bytes of pixel data per
 // second: 24 bits (run-length encoded and standard) and 8 bits.
 
-#include "rasreader.h"
-#include "raswriter.h"
+#include "filters/rasread/rasreader.h"
+#include "filters/raswrite/raswriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,4 +2,4 @@
 # picture of repeated and flipped tiles and of a photo-like picture that needs
 # many palette banks, and the palette packing alone.
 add_executable(bench_gba ${CMAKE_CURRENT_LIST_DIR}/gba_convert.cpp)
-target_link_libraries(bench_gba PRIVATE gba gba_test_support benchmark::benchmark Qt6::Gui)
+target_link_libraries(bench_gba PRIVATE mason_gba mason_gba_test_support benchmark::benchmark Qt6::Gui)

@@ -5,7 +5,7 @@
 #include "gba/outputs.h"
 #include "gba/palette.h"
 #include "gba/tiles.h"
-#include "gbapictures.h"
+#include "testsupport/gbapictures.h"
 
 #include <benchmark/benchmark.h>
 

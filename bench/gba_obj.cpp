@@ -2,10 +2,10 @@
 // sprite memory (16 and 256 colours), from reading the project to writing the
 // outputs: in each mapping, and with every array compressed by auto; and the
 // one-dimensional layout alone.
-#include "commands.h"
+#include "cli/commands.h"
 #include "gba/sprites.h"
 #include "sprite_editor/core/spriteprojectfile.h"
-#include "spriteprojects.h"
+#include "testsupport/spriteprojects.h"
 
 #include <benchmark/benchmark.h>
 

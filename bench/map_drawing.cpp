@@ -1,7 +1,7 @@
 // Drawing costs of tilemason's views on a 64 x 64 map with a 256 x 256 sheet.
 #include "map_editor/core/editor.h"
-#include "mapscene.h"
-#include "scriptedmapdialogs.h"
+#include "bench/mapscene.h"
+#include "map_editor/tests/support/scriptedmapdialogs.h"
 
 #include <QGuiApplication>
 

@@ -1,11 +1,11 @@
 // Photo CD decoding at each resolution, XPM encoding of a 1024 x 768 8-bit
 // picture, and the reduction of a 1024 x 768 photo to 256 colours.
 
-#include "pcdpack.h"
-#include "pluginloader.h"
-#include "quantize.h"
-#include "qxhost.h"
-#include "testphoto.h"
+#include "filters/tests/support/pcdpack.h"
+#include "filters/host/pluginloader.h"
+#include "filters/common/quantize.h"
+#include "filters/common/qxhost.h"
+#include "filters/tests/support/testphoto.h"
 
 #include <benchmark/benchmark.h>
 

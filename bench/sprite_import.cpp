@@ -4,7 +4,7 @@
 #include "sprite_editor/core/spriteimport.h"
 #include "sprite_editor/core/spriteproject.h"
 
-#include "literalreduction.h"
+#include "sprite_editor/tests/literalreduction.h"
 
 #include <benchmark/benchmark.h>
 

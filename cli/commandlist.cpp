@@ -1,7 +1,7 @@
 // mason's commands in one list: what mason --help shows and runs, what each
 // command's --help gives as its summary, and (through mason --help) what the
 // man pages and the shell completion are made from.
-#include "commands.h"
+#include "cli/commands.h"
 
 namespace mason {
 

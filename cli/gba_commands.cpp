@@ -1,14 +1,14 @@
-#include "commandline.h"
-#include "commands.h"
-#include "gba_shared.h"
+#include "cli/commandline.h"
+#include "cli/commands.h"
+#include "cli/gba_shared.h"
 
 #include "gba/convert.h"
 #include "gba/outputs.h"
 #include "gba/palette.h"
 #include "map_editor/core/mapfile.h"
-#include "picturereader.h"
-#include "savefile.h"
-#include "tiledinput.h"
+#include "common/picturereader.h"
+#include "common/savefile.h"
+#include "cli/tiledinput.h"
 
 #include <QDir>
 #include <QFile>

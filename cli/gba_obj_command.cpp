@@ -1,6 +1,6 @@
-#include "commandline.h"
-#include "commands.h"
-#include "gba_shared.h"
+#include "cli/commandline.h"
+#include "cli/commands.h"
+#include "cli/gba_shared.h"
 
 #include "gba/outputs.h"
 #include "gba/sprites.h"

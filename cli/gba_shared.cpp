@@ -1,7 +1,7 @@
-#include "gba_shared.h"
+#include "cli/gba_shared.h"
 
 #include "gba/palette.h"
-#include "picturereader.h"
+#include "common/picturereader.h"
 
 #include <QFile>
 #include <QFileInfo>

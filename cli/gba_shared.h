@@ -4,12 +4,12 @@
 // their outputs, palettes and compression, the picture and palette readers,
 // and the writing of their arrays, dependency file and summary.
 
-#include "commandline.h"
+#include "cli/commandline.h"
 
 #include "gba/compress/compression.h"
 #include "gba/outputs.h"
 #include "gba/tiles.h"
-#include "savefile.h"
+#include "common/savefile.h"
 
 #include <QCommandLineOption>
 #include <QImage>

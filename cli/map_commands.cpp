@@ -1,9 +1,9 @@
-#include "commandline.h"
-#include "commands.h"
+#include "cli/commandline.h"
+#include "cli/commands.h"
 
 #include "map_editor/core/cexport.h"
 #include "map_editor/core/mapfile.h"
-#include "savefile.h"
+#include "common/savefile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // mason sprite-import: the sprite editor's picture import without a window.
-#include "commandline.h"
-#include "commands.h"
+#include "cli/commandline.h"
+#include "cli/commands.h"
 
-#include "savefile.h"
+#include "common/savefile.h"
 
 #include "sprite_editor/core/importjob.h"
 #include "sprite_editor/core/spriteimport.h"

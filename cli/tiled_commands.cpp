@@ -1,14 +1,14 @@
 // Maps made in Tiled: gba-bg's Tiled inputs, and tilemason maps to Tiled and
 // back (map-to-tmx, tmx-to-map).
-#include "commandline.h"
-#include "commands.h"
-#include "tiledinput.h"
+#include "cli/commandline.h"
+#include "cli/commands.h"
+#include "cli/tiledinput.h"
 
 #include "gba/tiled/tiledmap.h"
 #include "gba/tilesheets.h"
 #include "map_editor/core/mapfile.h"
 #include "map_editor/core/tileset.h"
-#include "savefile.h"
+#include "common/savefile.h"
 
 #include <QDir>
 #include <QFileInfo>

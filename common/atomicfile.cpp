@@ -1,4 +1,4 @@
-#include "atomicfile.h"
+#include "common/atomicfile.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "editorcommandline.h"
+#include "common/editorcommandline.h"
 
 #include <QCommandLineParser>
 

@@ -1,49 +1,66 @@
-#include "filebytes.h"
+#include "common/filebytes.h"
 
-#include "inputfile.h"
+#include "common/text.h"
 
-#include <QFile>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace mason {
 
-namespace {
-
-std::nullopt_t failFileBytes(QString *error, const QString &message)
+std::optional<Bytes> readAllBytes(int fd, std::int64_t maxBytes, Error *error)
 {
-    if (error)
-        *error = message;
-    return std::nullopt;
+    const std::string tooLarge = concat("the file is larger than ", maxBytes, " bytes");
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > maxBytes) {
+        fail(error, tooLarge);
+        return std::nullopt;
+    }
+    // Reserving the cap up front would make every small file pay for it:
+    // the buffer grows with what arrives.
+    Bytes bytes;
+    std::size_t filled = 0;
+    const auto cap = static_cast<std::size_t>(std::max<std::int64_t>(maxBytes, 0));
+    for (;;) {
+        if (filled == bytes.size())
+            bytes.resize(std::min<std::size_t>(std::max<std::size_t>(bytes.size() * 2, 64 * 1024), cap + 1));
+        if (filled == bytes.size())
+            break;
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            fail(error, std::strerror(errno));
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        filled += static_cast<std::size_t>(n);
+        if (filled > cap)
+            break;
+    }
+    if (filled > cap) {
+        fail(error, tooLarge);
+        return std::nullopt;
+    }
+    bytes.resize(filled);
+    return bytes;
 }
 
-} // namespace
-
-std::optional<QByteArray> loadFileBytes(const QString &path, qint64 maxBytes, QString *error)
+std::optional<Bytes> loadFileBytes(const std::string &path, std::int64_t maxBytes, Error *error,
+                                   StandardInput standardInput)
 {
     std::string reason;
-    const int fd = openInput(QFile::encodeName(path).toStdString(), reason);
-    if (fd < 0)
-        return failFileBytes(error, QString::fromLocal8Bit(reason.c_str()));
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-        return failFileBytes(error, file.errorString());
-    const QString tooLarge = QStringLiteral("the file is larger than %1 bytes").arg(maxBytes);
-    if (file.size() > maxBytes)
-        return failFileBytes(error, tooLarge);
-    // QIODevice::read(n) allocates n bytes at once, which for a large cap
-    // would be paid by every small file.
-    QByteArray bytes;
-    while (bytes.size() <= maxBytes) {
-        const QByteArray chunk = file.read(std::min<qint64>(qint64(1) << 20, maxBytes + 1 - bytes.size()));
-        if (chunk.isEmpty())
-            break;
-        bytes += chunk;
+    const int fd = openInput(path, reason, standardInput);
+    if (fd < 0) {
+        fail(error, reason);
+        return std::nullopt;
     }
-    if (file.error() != QFileDevice::NoError)
-        return failFileBytes(error, file.errorString());
-    if (bytes.size() > maxBytes)
-        return failFileBytes(error, tooLarge);
+    std::optional<Bytes> bytes = readAllBytes(fd, maxBytes, error);
+    ::close(fd);
     return bytes;
 }
 

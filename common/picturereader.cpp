@@ -1,6 +1,6 @@
-#include "picturereader.h"
+#include "common/picturereader.h"
 
-#include "inputfile.h"
+#include "common/inputfile.h"
 
 #include <QBuffer>
 #include <QFile>

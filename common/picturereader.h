@@ -1,13 +1,11 @@
 #pragma once
+#include "common/bytes.h"
+#include "common/error.h"
+#include "common/image.h"
+#include "common/inputfile.h"
 
-#include <QByteArray>
-#include <QImage>
-#include <QString>
-
-#include "inputfile.h"
-
-class QFile;
-class QIODevice;
+#include <cstdint>
+#include <string>
 
 namespace mason {
 
@@ -18,14 +16,9 @@ struct PictureLimits {
     /// The widest and tallest picture taken.
     int maxSide = 16384;
     /// The most pixels in all.
-    qint64 maxPixels = qint64(1) << 25;
+    std::int64_t maxPixels = std::int64_t(1) << 25;
     /// The largest file; a BMP of the largest picture should fit within it.
-    qint64 maxFileBytes = qint64(256) << 20;
-    /// Qt's cap on what one decode may allocate, in MiB (0: Qt's own).
-    int allocationLimitMiB = 0;
-    /// Besides PNG, BMP, GIF and JPEG (told apart by their first bytes),
-    /// whatever else Qt's reader knows, by content or by the name's suffix.
-    bool otherFormats = false;
+    std::int64_t maxFileBytes = std::int64_t(256) << 20;
 };
 
 /// Which side a failed read is on: the file could not be read at all, or
@@ -34,28 +27,27 @@ enum class PictureFault { None, File, Format };
 
 /// A decoded picture, or one line that says why there is none.
 struct Picture {
-    QImage image;
+    Image image;
     PictureFault fault = PictureFault::None;
-    QString error;
+    Error error;
 };
 
-/// Reads the picture at PATH: opened without waiting (a FIFO or a device is
-/// refused with "PATH is not a regular file"), checked against the limits
-/// before any pixel is decoded, and refused with "PATH is cut short" when
-/// its data ends before the picture does.
-Picture loadPicture(const QString &path, const PictureLimits &limits);
+/// Reads the PNG, BMP, GIF or JPEG picture at PATH (told apart by their
+/// first bytes): opened without waiting (a FIFO or a device is refused with
+/// "PATH is not a regular file"; standard input only where allowed),
+/// checked against the limits before any pixel is decoded, and refused with
+/// "PATH is cut short" when its data ends before the picture does.
+///
+/// Pictures stored with a palette (PNG and BMP of 1, 2, 4 or 8 bits, GIF)
+/// come out Indexed8 with their colour table in file order (transparent
+/// entries with alpha 0), everything else Argb32. A GIF gives its first frame.
+Picture loadPicture(const std::string &path, const PictureLimits &limits,
+                    StandardInput standardInput = StandardInput::Refused);
 
 /// The same for bytes already in memory; NAME stands for them in messages.
-Picture decodePicture(const QByteArray &bytes, const QString &name, const PictureLimits &limits);
+Picture decodePicture(ByteView bytes, const std::string &name, const PictureLimits &limits);
 
-/// The same for what DEVICE holds from its current position (a file opened
-/// with openInputFile(), say); NAME stands for it in messages.
-Picture decodePicture(QIODevice &device, const QString &name, const PictureLimits &limits);
-
-/// Opens PATH for reading as loadPicture() does, for the other file inputs:
-/// false with `error` ("PATH is not a regular file", or the system's reason)
-/// when it is not a regular file that can be read.
-bool openInputFile(QFile &file, const QString &path, QString *error,
-                   StandardInput standardInput = StandardInput::Refused);
+/// Whether the bytes start as one of the four formats does.
+bool isKnownPicture(ByteView firstBytes);
 
 } // namespace mason

@@ -1,6 +1,6 @@
-#include "samefile.h"
+#include "common/samefile.h"
 
-#include "atomicfile.h"
+#include "common/atomicfile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -12,4 +12,4 @@ add_executable(fuzz_hostpicture ${CMAKE_CURRENT_LIST_DIR}/fuzz_hostpicture.cpp
 target_compile_options(fuzz_hostpicture PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_hostpicture PRIVATE -fsanitize=fuzzer)
 target_compile_definitions(fuzz_hostpicture PRIVATE FUZZ_WITH_PNG)
-target_link_libraries(fuzz_hostpicture PRIVATE filterhost_core PNG::PNG)
+target_link_libraries(fuzz_hostpicture PRIVATE mason_filterhost_core PNG::PNG)

@@ -3,12 +3,12 @@
 // descriptor), and walks the picture they return.
 // Replay one file: ./fuzz_hostpicture crash-file
 
-#include "bitmapaccess.h"
-#include "bmpfile.h"
+#include "filters/host/bitmapaccess.h"
+#include "filters/host/bmpfile.h"
 #ifdef FUZZ_WITH_PNG
-#include "pngfile.h"
+#include "filters/host/pngfile.h"
 #endif
-#include "qxhost.h"
+#include "filters/common/qxhost.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 // signature is there, and when a progress callback cancels. The remaining
 // bytes are repeated over the file body.
 
-#include "pcdreader.h"
+#include "filters/pcdread/pcdreader.h"
 
 #include <cstddef>
 #include <cstdint>

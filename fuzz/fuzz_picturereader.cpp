@@ -2,7 +2,7 @@
 // import's caps: PNG through libpng, BMP, GIF and JPEG through Qt after the
 // reader's own checks. A picture comes back within the caps, a refusal as
 // one line.
-#include "picturereader.h"
+#include "common/picturereader.h"
 
 #include <cstddef>
 #include <cstdint>

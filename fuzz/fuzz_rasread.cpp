@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to rasread's reader, as the plug-in's import entry
 // does, and walks the picture it returns. Replay one file: ./fuzz_rasread crash-file
 
-#include "qxhost.h"
-#include "rasreader.h"
+#include "filters/common/qxhost.h"
+#include "filters/rasread/rasreader.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

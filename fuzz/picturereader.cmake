@@ -2,4 +2,4 @@
 add_executable(fuzz_picturereader ${CMAKE_CURRENT_LIST_DIR}/fuzz_picturereader.cpp)
 target_compile_options(fuzz_picturereader PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_picturereader PRIVATE -fsanitize=fuzzer)
-target_link_libraries(fuzz_picturereader PRIVATE picturereader)
+target_link_libraries(fuzz_picturereader PRIVATE mason_picturereader)

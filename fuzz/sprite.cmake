@@ -3,4 +3,4 @@
 add_executable(fuzz_spriteproject ${CMAKE_CURRENT_LIST_DIR}/fuzz_spriteproject.cpp)
 target_compile_options(fuzz_spriteproject PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_spriteproject PRIVATE -fsanitize=fuzzer)
-target_link_libraries(fuzz_spriteproject PRIVATE sprite_core)
+target_link_libraries(fuzz_spriteproject PRIVATE mason_sprite_core)

@@ -3,4 +3,4 @@
 add_executable(fuzz_tiledmap ${CMAKE_CURRENT_LIST_DIR}/fuzz_tiledmap.cpp)
 target_compile_options(fuzz_tiledmap PRIVATE -fsanitize=fuzzer)
 target_link_options(fuzz_tiledmap PRIVATE -fsanitize=fuzzer)
-target_link_libraries(fuzz_tiledmap PRIVATE gba_tiled)
+target_link_libraries(fuzz_tiledmap PRIVATE mason_tiled)

@@ -1,6 +1,6 @@
-#include "bankedpalette.h"
+#include "gba/bankedpalette.h"
 
-#include "outputs.h"
+#include "gba/outputs.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dedup.h"
-#include "palette.h"
-#include "tiles.h"
+#include "gba/dedup.h"
+#include "gba/palette.h"
+#include "gba/tiles.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "convert.h"
+#include "gba/convert.h"
 
-#include "bankedpalette.h"
-#include "outputs.h"
-#include "palette.h"
+#include "gba/bankedpalette.h"
+#include "gba/outputs.h"
+#include "gba/palette.h"
 
 #include <algorithm>
 #include <array>

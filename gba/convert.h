@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dedup.h"
-#include "screenentries.h"
-#include "tiles.h"
+#include "gba/dedup.h"
+#include "gba/screenentries.h"
+#include "gba/tiles.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "dedup.h"
+#include "gba/dedup.h"
 
 #include <cstring>
 #include <utility>

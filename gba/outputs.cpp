@@ -1,4 +1,4 @@
-#include "outputs.h"
+#include "gba/outputs.h"
 
 namespace gba {
 

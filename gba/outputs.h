@@ -1,8 +1,8 @@
 #pragma once
 
-#include "compress/compression.h"
-#include "dedup.h"
-#include "tiles.h"
+#include "gba/compress/compression.h"
+#include "gba/dedup.h"
+#include "gba/tiles.h"
 
 #include <QByteArray>
 #include <QList>

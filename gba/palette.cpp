@@ -1,4 +1,4 @@
-#include "palette.h"
+#include "gba/palette.h"
 
 #include <algorithm>
 #include <map>

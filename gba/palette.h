@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tiles.h"
+#include "gba/tiles.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "screenentries.h"
+#include "gba/screenentries.h"
 
 namespace gba {
 

@@ -1,7 +1,7 @@
-#include "sprites.h"
+#include "gba/sprites.h"
 
-#include "bankedpalette.h"
-#include "outputs.h"
+#include "gba/bankedpalette.h"
+#include "gba/outputs.h"
 
 #include <QStringList>
 

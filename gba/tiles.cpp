@@ -1,4 +1,4 @@
-#include "tiles.h"
+#include "gba/tiles.h"
 
 #include <algorithm>
 #include <array>

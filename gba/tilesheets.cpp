@@ -1,4 +1,4 @@
-#include "tilesheets.h"
+#include "gba/tilesheets.h"
 
 #include <cstring>
 #include <limits>

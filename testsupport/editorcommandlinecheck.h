@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programrun.h"
+#include "testsupport/programrun.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gbadecode.h"
+#include "testsupport/gbadecode.h"
 
 namespace testsupport {
 

@@ -1,4 +1,4 @@
-#include "x11session.h"
+#include "testsupport/x11session.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

@@ -4,7 +4,7 @@
 // as inputs, and the arrays the commands write read back (the accounts of the
 // summary line, compressed arrays unpacked).
 
-#include "biosdecoders.h"
+#include "gba/compress/tests/biosdecoders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "filecontents.h"
-#include "programrun.h"
+#include "testsupport/filecontents.h"
+#include "testsupport/programrun.h"
 
 #include <QByteArray>
 #include <QFile>

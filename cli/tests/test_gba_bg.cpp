@@ -1,7 +1,7 @@
-#include "gbaarrays.h"
-#include "gbadecode.h"
-#include "gbapictures.h"
-#include "masonrun.h"
+#include "cli/tests/gbaarrays.h"
+#include "testsupport/gbadecode.h"
+#include "testsupport/gbapictures.h"
+#include "cli/tests/masonrun.h"
 
 #include <gtest/gtest.h>
 

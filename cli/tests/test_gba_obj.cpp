@@ -2,9 +2,9 @@
 // the written tiles, attributes and palette by a decoder written from the
 // console's description of sprites; frame strips cut and drawn again; the
 // errors; compressed arrays unpacked.
-#include "gbaarrays.h"
-#include "masonrun.h"
-#include "spriteprojects.h"
+#include "cli/tests/gbaarrays.h"
+#include "cli/tests/masonrun.h"
+#include "testsupport/spriteprojects.h"
 
 #include "sprite_editor/core/spritehardware.h"
 #include "sprite_editor/core/spriteprojectfile.h"

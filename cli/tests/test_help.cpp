@@ -5,7 +5,7 @@
 // and --version, and the exit statuses), --version printing the project's
 // version, usage errors as one line naming the problem and pointing at --help
 // with status 2, and a file of another known kind named as such.
-#include "masonrun.h"
+#include "cli/tests/masonrun.h"
 
 #include "map_editor/core/mapdefines.h"
 #include "map_editor/core/mapfile.h"

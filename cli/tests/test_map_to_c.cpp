@@ -1,9 +1,9 @@
 #include "map_editor/core/cexport.h"
 #include "map_editor/core/mapfile.h"
 
-#include "masonrun.h"
-#include "scopedfilesizelimit.h"
-#include "specialfiles.h"
+#include "cli/tests/masonrun.h"
+#include "testsupport/scopedfilesizelimit.h"
+#include "testsupport/specialfiles.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // anything is written, whichever way the two names reach the same file.
 #include "map_editor/core/mapfile.h"
 
-#include "masonrun.h"
+#include "cli/tests/masonrun.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // must leave the previous file as it was.
 #include "map_editor/core/mapfile.h"
 
-#include "masonrun.h"
-#include "scopedfilesizelimit.h"
+#include "cli/tests/masonrun.h"
+#include "testsupport/scopedfilesizelimit.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "sprite_editor/core/spriteproject.h"
 #include "sprite_editor/core/spriteprojectfile.h"
 
-#include "masonrun.h"
-#include "scopedfilesizelimit.h"
+#include "cli/tests/masonrun.h"
+#include "testsupport/scopedfilesizelimit.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // on their own: start.velk is the start project, gradient.png and four.png the
 // pictures, and each expected-NAME.velk and expected-NAME.png the project and
 // the preview one command line gives.
-#include "masonrun.h"
+#include "cli/tests/masonrun.h"
 
 #include <gtest/gtest.h>
 

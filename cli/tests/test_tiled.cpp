@@ -1,7 +1,7 @@
-#include "gbadecode.h"
-#include "gbapictures.h"
-#include "masonrun.h"
-#include "tiledlayerdata.h"
+#include "testsupport/gbadecode.h"
+#include "testsupport/gbapictures.h"
+#include "cli/tests/masonrun.h"
+#include "testsupport/tiledlayerdata.h"
 
 #include <gtest/gtest.h>
 

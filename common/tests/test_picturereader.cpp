@@ -2,12 +2,12 @@
 // every type, inputs that are no regular file, the PNG bombs, the caps, and
 // the PNG layouts that libpng decodes for the reader compared with Qt's own
 // decoding.
-#include "childrun.h"
-#include "picturefixtures.h"
-#include "picturereader.h"
-#include "specialfiles.h"
+#include "testsupport/childrun.h"
+#include "testsupport/picturefixtures.h"
+#include "common/picturereader.h"
+#include "testsupport/specialfiles.h"
 
-#include "filecontents.h"
+#include "testsupport/filecontents.h"
 
 #include <QColorSpace>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "historyactions.h"
+#include "common/ui/historyactions.h"
 
 #include <QAction>
 #include <QUndoStack>

@@ -1,4 +1,4 @@
-#include "qtdialogs.h"
+#include "common/ui/qtdialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,7 +1,7 @@
 // The Debian package: built with CPack from this build tree, unpacked with
 // dpkg-deb into a temporary root, and its programs run from there.
-#include "filecontents.h"
-#include "installrun.h"
+#include "testsupport/filecontents.h"
+#include "desktop/tests/installrun.h"
 
 #include <QDir>
 #include <QFile>

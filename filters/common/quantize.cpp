@@ -1,4 +1,4 @@
-#include "quantize.h"
+#include "filters/common/quantize.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qxexport.h"
-#include "qxtypes.h"
+#include "filters/common/qxexport.h"
+#include "filters/common/qxtypes.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "qxbitmap.h"
+#include "filters/common/qxbitmap.h"
 
-#include "quantize.h"
-#include "qxchecked.h"
+#include "filters/common/quantize.h"
+#include "filters/common/qxchecked.h"
 
 #include <sys/mman.h>
 

@@ -1,6 +1,6 @@
-#include "qxfilter.h"
+#include "filters/common/qxfilter.h"
 
-#include "qxbitmap.h"
+#include "filters/common/qxbitmap.h"
 
 #include <algorithm>
 #include <cstdlib>

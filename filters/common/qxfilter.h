@@ -4,8 +4,8 @@
 // version record, the description text, the filter configuration and the
 // memory blocks.
 
-#include "qxexport.h"
-#include "qxstring.h"
+#include "filters/common/qxexport.h"
+#include "filters/common/qxstring.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 #pragma once
 
 // Everything the host offers to filter plug-ins.
-#include "qxbitmap.h"
-#include "qxchecked.h"
-#include "qxexport.h"
-#include "qxfilter.h"
-#include "qxstream.h"
-#include "qxstring.h"
-#include "qxtypes.h"
+#include "filters/common/qxbitmap.h"
+#include "filters/common/qxchecked.h"
+#include "filters/common/qxexport.h"
+#include "filters/common/qxfilter.h"
+#include "filters/common/qxstream.h"
+#include "filters/common/qxstring.h"
+#include "filters/common/qxtypes.h"

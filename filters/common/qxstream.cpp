@@ -1,4 +1,4 @@
-#include "qxstream.h"
+#include "filters/common/qxstream.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qxexport.h"
+#include "filters/common/qxexport.h"
 
 #include <cstddef>
 #include <cstdint>

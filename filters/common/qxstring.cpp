@@ -1,4 +1,4 @@
-#include "qxstring.h"
+#include "filters/common/qxstring.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "arguments.h"
+#include "filters/host/arguments.h"
 
 namespace filterhost {
 

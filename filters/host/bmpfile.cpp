@@ -1,8 +1,8 @@
-#include "bmpfile.h"
+#include "filters/host/bmpfile.h"
 
-#include "atomicfile.h"
-#include "bitmapaccess.h"
-#include "fileread.h"
+#include "common/atomicfile.h"
+#include "filters/host/bitmapaccess.h"
+#include "filters/host/fileread.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 // the bitmap and out of it. The code handles bytes only (BMP is little-endian
 // on every machine) and needs no Qt.
 
-#include "qxbitmap.h"
+#include "filters/common/qxbitmap.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "diagnose.h"
+#include "filters/host/diagnose.h"
 
-#include "rasformat.h"
+#include "filters/rasformat/rasformat.h"
 
 namespace filterhost {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qxstream.h"
+#include "filters/common/qxstream.h"
 
 #include <cstdint>
 #include <string>

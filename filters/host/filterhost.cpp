@@ -1,18 +1,18 @@
 // filterhost: loads the filter plug-ins the way the office host does and runs
 // one conversion per call.
 
-#include "filterhost.h"
+#include "filters/host/filterhost.h"
 
-#include "arguments.h"
-#include "atomicfile.h"
-#include "diagnose.h"
-#include "inputfile.h"
-#include "pictureio.h"
-#include "picturemodule.h"
-#include "pluginloader.h"
-#include "samefile.h"
+#include "filters/host/arguments.h"
+#include "common/atomicfile.h"
+#include "filters/host/diagnose.h"
+#include "common/inputfile.h"
+#include "filters/host/pictureio.h"
+#include "filters/host/picturemodule.h"
+#include "filters/host/pluginloader.h"
+#include "common/samefile.h"
 
-#include "qxhost.h"
+#include "filters/common/qxhost.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "filterhost.h"
+#include "filters/host/filterhost.h"
 
 // filterhost itself does not link Qt: the picture module that reads and writes
 // PNG, BMP and the other Qt picture types is loaded only when such a file is

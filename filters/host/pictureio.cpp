@@ -1,11 +1,11 @@
-#include "pictureio.h"
+#include "filters/host/pictureio.h"
 
-#include "atomicfile.h"
-#include "bitmapaccess.h"
-#include "bmpfile.h"
-#include "fileread.h"
-#include "inputfile.h"
-#include "picturemodule.h"
+#include "common/atomicfile.h"
+#include "filters/host/bitmapaccess.h"
+#include "filters/host/bmpfile.h"
+#include "filters/host/fileread.h"
+#include "common/inputfile.h"
+#include "filters/host/picturemodule.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

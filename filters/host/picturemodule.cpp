@@ -1,4 +1,4 @@
-#include "picturemodule.h"
+#include "filters/host/picturemodule.h"
 
 #include <dlfcn.h>
 #include <unistd.h>

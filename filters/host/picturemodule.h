@@ -5,7 +5,7 @@
 // PPM through Qt. filterhost loads it only when such a file is involved, so
 // RAS, Photo CD, XPM and PPM conversions start without Qt.
 
-#include "qxbitmap.h"
+#include "filters/common/qxbitmap.h"
 
 #include <cstddef>
 #include <string>

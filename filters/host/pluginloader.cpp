@@ -1,4 +1,4 @@
-#include "pluginloader.h"
+#include "filters/host/pluginloader.h"
 
 #include <dlfcn.h>
 #include <sys/stat.h>

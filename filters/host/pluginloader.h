@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qxfilter.h"
+#include "filters/common/qxfilter.h"
 
 #include <string>
 #include <vector>

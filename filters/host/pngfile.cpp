@@ -1,7 +1,7 @@
-#include "pngfile.h"
+#include "filters/host/pngfile.h"
 
-#include "bitmapaccess.h"
-#include "fileread.h"
+#include "filters/host/bitmapaccess.h"
+#include "filters/host/fileread.h"
 
 #include <png.h>
 #include <unistd.h>

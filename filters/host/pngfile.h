@@ -4,7 +4,7 @@
 // row into and out of the bitmap, so that a picture as big as the host's byte
 // cap is held once.
 
-#include "qxbitmap.h"
+#include "filters/common/qxbitmap.h"
 
 #include <cstdint>
 #include <string>

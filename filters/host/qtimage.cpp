@@ -1,6 +1,6 @@
-#include "qtimage.h"
+#include "filters/host/qtimage.h"
 
-#include "bitmapaccess.h"
+#include "filters/host/bitmapaccess.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qxbitmap.h"
+#include "filters/common/qxbitmap.h"
 
 #include <QByteArray>
 #include <QImage>

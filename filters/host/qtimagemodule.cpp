@@ -1,11 +1,11 @@
 // The picture module's entries: Qt's picture reader and writer for filterhost.
 
-#include "picturemodule.h"
-#include "pngfile.h"
-#include "qtimage.h"
+#include "filters/host/picturemodule.h"
+#include "filters/host/pngfile.h"
+#include "filters/host/qtimage.h"
 
-#include "inputfile.h"
-#include "picturereader.h"
+#include "common/inputfile.h"
+#include "common/picturereader.h"
 
 #include <QFile>
 #include <QImageReader>

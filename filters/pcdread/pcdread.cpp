@@ -1,6 +1,6 @@
 // The exports of the Photo CD import plug-in.
 
-#include "pcdreader.h"
+#include "filters/pcdread/pcdreader.h"
 
 FILTER_EXPORT bool GraphicImport(QxStream &rStream, Graphic &rGraphic, ProgressCallback pCallback, void *pCallerData,
                                  FilterConfigItem *pConfigItem)

@@ -1,4 +1,4 @@
-#include "pcdreader.h"
+#include "filters/pcdread/pcdreader.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "qxhost.h"
+#include "filters/common/qxhost.h"
 
 /// Reads one picture of a Kodak Photo CD image pack: one of the three smallest
 /// stored resolutions, converted from PhotoYCC to 24-bit RGB and turned upright.

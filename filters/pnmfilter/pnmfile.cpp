@@ -1,6 +1,6 @@
-#include "pnmfile.h"
+#include "filters/pnmfilter/pnmfile.h"
 
-#include "qxchecked.h"
+#include "filters/common/qxchecked.h"
 
 #include <algorithm>
 #include <cstdio>

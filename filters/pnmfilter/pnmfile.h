@@ -3,7 +3,7 @@
 // Binary PGM (P5) and PPM (P6) pictures with 8-bit samples as host graphics,
 // for pnmfilter: the one picture type every build has, Qt or not.
 
-#include "qxbitmap.h"
+#include "filters/common/qxbitmap.h"
 
 #include <cstdint>
 #include <string>

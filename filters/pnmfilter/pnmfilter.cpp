@@ -3,13 +3,13 @@
 // layer and the plug-ins are built, the big-endian cross builds included, and
 // tools/test-bigendian compares its outputs across machines.
 
-#include "arguments.h"
-#include "atomicfile.h"
-#include "pluginloader.h"
-#include "pnmfile.h"
-#include "samefile.h"
+#include "filters/host/arguments.h"
+#include "common/atomicfile.h"
+#include "filters/host/pluginloader.h"
+#include "filters/pnmfilter/pnmfile.h"
+#include "common/samefile.h"
 
-#include "qxhost.h"
+#include "filters/common/qxhost.h"
 
 #include <sys/stat.h>
 

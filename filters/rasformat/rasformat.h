@@ -4,8 +4,8 @@
 // and which headers a reader accepts. Used by rasread, raswrite and the host's
 // diagnostics, so that they agree on every check and its wording.
 
-#include "qxbitmap.h"
-#include "qxstream.h"
+#include "filters/common/qxbitmap.h"
+#include "filters/common/qxstream.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // The rasread plug-in: RAS import for the host.
 
-#include "rasreader.h"
+#include "filters/rasread/rasreader.h"
 
 FILTER_EXPORT bool GraphicImport(QxStream &stream, Graphic &graphic, ProgressCallback callback, void *callerData,
                                  FilterConfigItem * /*configItem: never read*/)

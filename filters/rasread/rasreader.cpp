@@ -1,4 +1,4 @@
-#include "rasreader.h"
+#include "filters/rasread/rasreader.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "qxhost.h"
-#include "rasformat.h"
+#include "filters/common/qxhost.h"
+#include "filters/rasformat/rasformat.h"
 
 /// Reads one RAS raster file from a stream into a 1, 8 or 24-bit bitmap.
 class RASReader {

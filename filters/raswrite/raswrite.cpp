@@ -1,6 +1,6 @@
 // The raswrite plug-in: RAS export for the host.
 
-#include "raswriter.h"
+#include "filters/raswrite/raswriter.h"
 
 FILTER_EXPORT bool GraphicExport(QxStream &stream, const Graphic &graphic, ProgressCallback callback, void *callerData,
                                  FilterConfigItem *configItem)

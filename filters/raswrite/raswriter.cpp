@@ -1,7 +1,7 @@
-#include "raswriter.h"
+#include "filters/raswrite/raswriter.h"
 
-#include "qxchecked.h"
-#include "rasformat.h"
+#include "filters/common/qxchecked.h"
+#include "filters/rasformat/rasformat.h"
 
 #include <algorithm>
 

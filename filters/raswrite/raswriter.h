@@ -1,6 +1,6 @@
 #pragma once
 
-#include "qxhost.h"
+#include "filters/common/qxhost.h"
 
 /// Writes a bitmap as a run-length encoded RAS file (type 2) at 1, 8 or 24 bits.
 class RASWriter {

@@ -1,7 +1,7 @@
 // The host's bitmaps: the size cap, accesses, palettes, conversions and masks.
 
-#include "quantize.h"
-#include "testsupport.h"
+#include "filters/common/quantize.h"
+#include "filters/tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // it must, and malformed files are refused in one line or left to the picture
 // module, never read outside the file or the bitmap.
 
-#include "atomicfile.h"
-#include "bitmapaccess.h"
-#include "bmpfile.h"
-#include "testsupport.h"
+#include "common/atomicfile.h"
+#include "filters/host/bitmapaccess.h"
+#include "filters/host/bmpfile.h"
+#include "filters/tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

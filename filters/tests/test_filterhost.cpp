@@ -1,7 +1,7 @@
 // filterhost as a process: commands, options, exit statuses, messages and
 // atomic output.
 
-#include "qttestsupport.h"
+#include "filters/tests/support/qttestsupport.h"
 
 #include <QDir>
 #include <QFile>

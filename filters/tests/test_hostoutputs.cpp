@@ -2,14 +2,14 @@
 // FIFOs, standard output, symbolic links, protected files, long names,
 // interruptions, and the reasons it gives for refused input.
 
-#include "atomicfile.h"
-#include "qttestsupport.h"
+#include "common/atomicfile.h"
+#include "filters/tests/support/qttestsupport.h"
 
-#include "childrun.h"
-#include "filecontents.h"
-#include "picturefixtures.h"
-#include "scopedfilesizelimit.h"
-#include "specialfiles.h"
+#include "testsupport/childrun.h"
+#include "testsupport/filecontents.h"
+#include "testsupport/picturefixtures.h"
+#include "testsupport/scopedfilesizelimit.h"
+#include "testsupport/specialfiles.h"
 
 #include <QDir>
 #include <QFile>

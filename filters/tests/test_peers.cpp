@@ -2,8 +2,8 @@
 // the pixels that netpbm's rasttopnm gives, and files that raswrite writes are
 // read back by rasttopnm to the original pixels.
 
-#include "qtimage.h"
-#include "qttestsupport.h"
+#include "filters/host/qtimage.h"
+#include "filters/tests/support/qttestsupport.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

@@ -4,12 +4,12 @@
 // Qt's bytes, and the PNG writer's files decode to the graphic's pixels and
 // transparency in Qt and in Pillow.
 
-#include "atomicfile.h"
-#include "bitmapaccess.h"
-#include "bmpfile.h"
-#include "peer.h"
-#include "pngfile.h"
-#include "qtimage.h"
+#include "common/atomicfile.h"
+#include "filters/host/bitmapaccess.h"
+#include "filters/host/bmpfile.h"
+#include "filters/tests/support/peer.h"
+#include "filters/host/pngfile.h"
+#include "filters/host/qtimage.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The three exports every plug-in has: found by name, the version record and
 // the description text; nothing else is visible.
 
-#include "testsupport.h"
+#include "filters/tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The picture conversions of filterhost's picture module: Qt images to host
 // graphics and back.
 
-#include "qtimage.h"
-#include "qttestsupport.h"
+#include "filters/host/qtimage.h"
+#include "filters/tests/support/qttestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // rasread through its export: hand-made files decode to known pixels, and
 // every kind of bad file gives false without touching the caller's graphic.
 
-#include "testsupport.h"
+#include "filters/tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

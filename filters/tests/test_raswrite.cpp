@@ -1,7 +1,7 @@
 // raswrite through its export: exact bytes, the progress convention, failures,
 // and round trips through rasread.
 
-#include "testsupport.h"
+#include "filters/tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

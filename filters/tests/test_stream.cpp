@@ -1,6 +1,6 @@
 // The host's streams: byte order, reads past the end, errors, seeking, files.
 
-#include "testsupport.h"
+#include "filters/tests/support/testsupport.h"
 
 #include <unistd.h>
 

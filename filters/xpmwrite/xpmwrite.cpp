@@ -1,6 +1,6 @@
 // The exports of the XPM export plug-in.
 
-#include "xpmwriter.h"
+#include "filters/xpmwrite/xpmwriter.h"
 
 FILTER_EXPORT bool GraphicExport(QxStream &rStream, const Graphic &rGraphic, ProgressCallback pCallback,
                                  void *pCallerData, FilterConfigItem *pConfigItem)

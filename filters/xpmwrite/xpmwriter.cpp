@@ -1,4 +1,4 @@
-#include "xpmwriter.h"
+#include "filters/xpmwrite/xpmwriter.h"
 
 namespace {
 

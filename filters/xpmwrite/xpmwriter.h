@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "qxhost.h"
+#include "filters/common/qxhost.h"
 
 /// Writes a graphic as XPM text: a header line, one line per palette entry,
 /// one line per pixel row and a closing extension line. Pictures of more than

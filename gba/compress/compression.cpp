@@ -1,8 +1,8 @@
-#include "compression.h"
+#include "gba/compress/compression.h"
 
-#include "huffman.h"
-#include "lz77.h"
-#include "rle.h"
+#include "gba/compress/huffman.h"
+#include "gba/compress/lz77.h"
+#include "gba/compress/rle.h"
 
 #include <array>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "huffman.h"
+#include "gba/compress/huffman.h"
 
-#include "compression.h"
+#include "gba/compress/compression.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "lz77.h"
+#include "gba/compress/lz77.h"
 
-#include "compression.h"
+#include "gba/compress/compression.h"
 
 #include <algorithm>
 #include <array>

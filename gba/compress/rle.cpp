@@ -1,6 +1,6 @@
-#include "rle.h"
+#include "gba/compress/rle.h"
 
-#include "compression.h"
+#include "gba/compress/compression.h"
 
 #include <cstddef>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "gbapictures.h"
+#include "testsupport/gbapictures.h"
 
 #include "gba/palette.h"
 #include "gba/tiles.h"

@@ -1,8 +1,8 @@
-#include "gbapictures.h"
+#include "testsupport/gbapictures.h"
 
 #include "gba/convert.h"
 #include "gba/tilesheets.h"
-#include "gbadecode.h"
+#include "testsupport/gbadecode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "ui/commandline.h"
-#include "ui/start.h"
+#include "map_editor/ui/commandline.h"
+#include "map_editor/ui/start.h"
 
 #include <QApplication>
 

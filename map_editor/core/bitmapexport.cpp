@@ -1,7 +1,7 @@
-#include "bitmapexport.h"
+#include "map_editor/core/bitmapexport.h"
 
-#include "cexport.h"
-#include "savefile.h"
+#include "map_editor/core/cexport.h"
+#include "common/savefile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "cexport.h"
+#include "map_editor/core/cexport.h"
 
-#include "savefile.h"
+#include "common/savefile.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mapdefines.h"
+#include "map_editor/core/mapdefines.h"
 
 #include <QByteArray>
 #include <QString>

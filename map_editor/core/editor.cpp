@@ -1,7 +1,7 @@
-#include "editor.h"
+#include "map_editor/core/editor.h"
 
-#include "mapundo.h"
-#include "tileset.h"
+#include "map_editor/core/mapundo.h"
+#include "map_editor/core/tileset.h"
 
 namespace tilemason {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dialogs.h"
-#include "mapdefines.h"
-#include "mapview.h"
-#include "minimap.h"
-#include "tilepicker.h"
+#include "map_editor/core/dialogs.h"
+#include "map_editor/core/mapdefines.h"
+#include "map_editor/core/mapview.h"
+#include "map_editor/core/minimap.h"
+#include "map_editor/core/tilepicker.h"
 
 #include <QString>
 #include <QUndoStack>

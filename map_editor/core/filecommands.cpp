@@ -1,10 +1,10 @@
-#include "filecommands.h"
+#include "map_editor/core/filecommands.h"
 
-#include "bitmapexport.h"
-#include "cexport.h"
-#include "editor.h"
-#include "mapfile.h"
-#include "savefile.h"
+#include "map_editor/core/bitmapexport.h"
+#include "map_editor/core/cexport.h"
+#include "map_editor/core/editor.h"
+#include "map_editor/core/mapfile.h"
+#include "common/savefile.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "mapdefines.h"
+#include "map_editor/core/mapdefines.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "mapfile.h"
+#include "map_editor/core/mapfile.h"
 
-#include "filebytes.h"
-#include "picturereader.h"
-#include "savefile.h"
-#include "tileset.h"
+#include "common/filebytes.h"
+#include "common/picturereader.h"
+#include "common/savefile.h"
+#include "map_editor/core/tileset.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
-#include "mapundo.h"
+#include "map_editor/core/mapundo.h"
 
-#include "editor.h"
+#include "map_editor/core/editor.h"
 
 namespace tilemason {
 

@@ -1,6 +1,6 @@
-#include "mapview.h"
+#include "map_editor/core/mapview.h"
 
-#include "mapundo.h"
+#include "map_editor/core/mapundo.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mapdefines.h"
-#include "scrollbar.h"
+#include "map_editor/core/mapdefines.h"
+#include "map_editor/core/scrollbar.h"
 
 #include <QImage>
 #include <QRect>

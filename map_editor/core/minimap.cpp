@@ -1,4 +1,4 @@
-#include "minimap.h"
+#include "map_editor/core/minimap.h"
 
 #include <QPainter>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "mapdefines.h"
-#include "mapview.h"
+#include "map_editor/core/mapdefines.h"
+#include "map_editor/core/mapview.h"
 
 #include <QImage>
 #include <QRect>

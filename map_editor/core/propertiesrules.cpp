@@ -1,4 +1,4 @@
-#include "propertiesrules.h"
+#include "map_editor/core/propertiesrules.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "tilepicker.h"
+#include "map_editor/core/tilepicker.h"
 
 #include <QPainter>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dialogs.h"
-#include "mapdefines.h"
-#include "scrollbar.h"
+#include "map_editor/core/dialogs.h"
+#include "map_editor/core/mapdefines.h"
+#include "map_editor/core/scrollbar.h"
 
 #include <QImage>
 #include <QRect>

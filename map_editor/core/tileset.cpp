@@ -1,6 +1,6 @@
-#include "tileset.h"
+#include "map_editor/core/tileset.h"
 
-#include "picturereader.h"
+#include "common/picturereader.h"
 
 namespace tilemason {
 

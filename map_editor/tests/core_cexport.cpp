@@ -1,6 +1,6 @@
-#include "core/bitmapexport.h"
-#include "core/cexport.h"
-#include "mapfixtures.h"
+#include "map_editor/core/bitmapexport.h"
+#include "map_editor/core/cexport.h"
+#include "map_editor/tests/mapfixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "editor_fixture.h"
-#include "mapfixtures.h"
+#include "map_editor/tests/editor_fixture.h"
+#include "map_editor/tests/mapfixtures.h"
 
-#include "core/bitmapexport.h"
-#include "core/cexport.h"
-#include "core/editor.h"
-#include "core/filecommands.h"
-#include "core/mapfile.h"
-#include "scriptedmapdialogs.h"
+#include "map_editor/core/bitmapexport.h"
+#include "map_editor/core/cexport.h"
+#include "map_editor/core/editor.h"
+#include "map_editor/core/filecommands.h"
+#include "map_editor/core/mapfile.h"
+#include "map_editor/tests/support/scriptedmapdialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Undo and redo of every step of the map editor, the history's bound, and
 // the unsaved-changes question before New, Load and Exit.
-#include "editor_fixture.h"
+#include "map_editor/tests/editor_fixture.h"
 
-#include "core/filecommands.h"
-#include "core/mapfile.h"
-#include "core/mapundo.h"
+#include "map_editor/core/filecommands.h"
+#include "map_editor/core/mapfile.h"
+#include "map_editor/core/mapundo.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "core/mapdefines.h"
-#include "core/scrollbar.h"
-#include "core/tileset.h"
+#include "map_editor/core/mapdefines.h"
+#include "map_editor/core/scrollbar.h"
+#include "map_editor/core/tileset.h"
 
 #include <QTemporaryDir>
 

@@ -1,9 +1,9 @@
-#include "childrun.h"
-#include "core/mapfile.h"
-#include "editor_fixture.h"
-#include "mapfixtures.h"
-#include "picturefixtures.h"
-#include "scopedfilesizelimit.h"
+#include "testsupport/childrun.h"
+#include "map_editor/core/mapfile.h"
+#include "map_editor/tests/editor_fixture.h"
+#include "map_editor/tests/mapfixtures.h"
+#include "testsupport/picturefixtures.h"
+#include "testsupport/scopedfilesizelimit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "editor_fixture.h"
+#include "map_editor/tests/editor_fixture.h"
 
 using namespace tilemason;
 using namespace tilemason::testing;

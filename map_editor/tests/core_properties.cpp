@@ -1,6 +1,6 @@
-#include "editor_fixture.h"
+#include "map_editor/tests/editor_fixture.h"
 
-#include "core/propertiesrules.h"
+#include "map_editor/core/propertiesrules.h"
 
 #include <gtest/gtest.h>
 

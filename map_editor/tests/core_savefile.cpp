@@ -1,15 +1,15 @@
 // The save helper and every save path of the map editor: a full disk, special
 // outputs (FIFOs, devices, symbolic links) and protected files.
 
-#include "mapfixtures.h"
+#include "map_editor/tests/mapfixtures.h"
 
-#include "core/bitmapexport.h"
-#include "core/cexport.h"
-#include "core/mapfile.h"
-#include "savefile.h"
+#include "map_editor/core/bitmapexport.h"
+#include "map_editor/core/cexport.h"
+#include "map_editor/core/mapfile.h"
+#include "common/savefile.h"
 
-#include "scopedfilesizelimit.h"
-#include "specialfiles.h"
+#include "testsupport/scopedfilesizelimit.h"
+#include "testsupport/specialfiles.h"
 
 #include <gtest/gtest.h>
 

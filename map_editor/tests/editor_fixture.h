@@ -3,8 +3,8 @@
 // Shared by the map editor's tests: a real editor with scripted dialogs and
 // tile sheets written as real BMP files into a temporary directory.
 
-#include "core/editor.h"
-#include "scriptedmapdialogs.h"
+#include "map_editor/core/editor.h"
+#include "map_editor/tests/support/scriptedmapdialogs.h"
 
 #include <QImage>
 #include <QTemporaryDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/mapdefines.h"
-#include "filecontents.h"
+#include "map_editor/core/mapdefines.h"
+#include "testsupport/filecontents.h"
 
 #include <gtest/gtest.h>
 

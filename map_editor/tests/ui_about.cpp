@@ -1,4 +1,4 @@
-#include "ui/aboutbox.h"
+#include "map_editor/ui/aboutbox.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // tilemason's command line, run as a user runs it: help, version, usage
 // errors and a missing display; and a map file named there loaded as File >
 // Load loads it.
-#include "editor_fixture.h"
-#include "editorcommandlinecheck.h"
-#include "mapfixtures.h"
+#include "map_editor/tests/editor_fixture.h"
+#include "testsupport/editorcommandlinecheck.h"
+#include "map_editor/tests/mapfixtures.h"
 
-#include "core/mapfile.h"
-#include "ui/start.h"
+#include "map_editor/core/mapfile.h"
+#include "map_editor/ui/start.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -1,15 +1,15 @@
-#include "editor_fixture.h"
-#include "mapfixtures.h"
-#include "mouseevents.h"
+#include "map_editor/tests/editor_fixture.h"
+#include "map_editor/tests/mapfixtures.h"
+#include "testsupport/mouseevents.h"
 
-#include "core/bitmapexport.h"
-#include "core/cexport.h"
-#include "core/mapfile.h"
-#include "ui/aboutbox.h"
-#include "ui/mapproperties.h"
-#include "ui/picturebox.h"
-#include "ui/start.h"
-#include "ui/tools.h"
+#include "map_editor/core/bitmapexport.h"
+#include "map_editor/core/cexport.h"
+#include "map_editor/core/mapfile.h"
+#include "map_editor/ui/aboutbox.h"
+#include "map_editor/ui/mapproperties.h"
+#include "map_editor/ui/picturebox.h"
+#include "map_editor/ui/start.h"
+#include "map_editor/ui/tools.h"
 
 #include <QAction>
 #include <QApplication>

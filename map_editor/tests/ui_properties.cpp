@@ -1,5 +1,5 @@
-#include "scriptedmapdialogs.h"
-#include "ui/mapproperties.h"
+#include "map_editor/tests/support/scriptedmapdialogs.h"
+#include "map_editor/ui/mapproperties.h"
 
 #include <gtest/gtest.h>
 

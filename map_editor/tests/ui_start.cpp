@@ -1,9 +1,9 @@
-#include "editor_fixture.h"
-#include "mouseevents.h"
+#include "map_editor/tests/editor_fixture.h"
+#include "testsupport/mouseevents.h"
 
-#include "ui/picturebox.h"
-#include "ui/start.h"
-#include "ui/tools.h"
+#include "map_editor/ui/picturebox.h"
+#include "map_editor/ui/start.h"
+#include "map_editor/ui/tools.h"
 
 #include <QAction>
 #include <QApplication>

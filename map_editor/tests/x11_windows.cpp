@@ -3,11 +3,11 @@
 // window staying at the main window's right edge when the window manager
 // resizes, maximises, restores and moves the main window. The geometries are
 // read back from the X server, not from Qt.
-#include "scriptedmapdialogs.h"
-#include "x11session.h"
+#include "map_editor/tests/support/scriptedmapdialogs.h"
+#include "testsupport/x11session.h"
 
-#include "ui/start.h"
-#include "ui/tools.h"
+#include "map_editor/ui/start.h"
+#include "map_editor/ui/tools.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "aboutbox.h"
+#include "map_editor/ui/aboutbox.h"
 
 #include <QEvent>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "commandline.h"
+#include "map_editor/ui/commandline.h"
 
 namespace tilemason {
 

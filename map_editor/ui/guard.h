@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/dialogs.h"
-#include "core/scrollbar.h"
+#include "map_editor/core/dialogs.h"
+#include "map_editor/core/scrollbar.h"
 
 #include <QScrollBar>
 

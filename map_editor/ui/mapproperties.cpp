@@ -1,6 +1,6 @@
-#include "mapproperties.h"
+#include "map_editor/ui/mapproperties.h"
 
-#include "core/propertiesrules.h"
+#include "map_editor/core/propertiesrules.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "picturebox.h"
+#include "map_editor/ui/picturebox.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "qtdialogs.h"
+#include "map_editor/ui/qtdialogs.h"
 
-#include "mapproperties.h"
+#include "map_editor/ui/mapproperties.h"
 
 namespace tilemason {
 

@@ -1,12 +1,12 @@
-#include "start.h"
+#include "map_editor/ui/start.h"
 
-#include "guard.h"
-#include "picturebox.h"
-#include "qtdialogs.h"
-#include "tools.h"
+#include "map_editor/ui/guard.h"
+#include "map_editor/ui/picturebox.h"
+#include "map_editor/ui/qtdialogs.h"
+#include "map_editor/ui/tools.h"
 
 #include "common/ui/historyactions.h"
-#include "core/filecommands.h"
+#include "map_editor/core/filecommands.h"
 
 #include <QAction>
 #include <QActionGroup>

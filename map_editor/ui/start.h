@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/editor.h"
-#include "guard.h"
+#include "map_editor/core/editor.h"
+#include "map_editor/ui/guard.h"
 
 #include <QMainWindow>
 

@@ -1,9 +1,9 @@
 // The main window's file and map commands.
-#include "start.h"
+#include "map_editor/ui/start.h"
 
-#include "aboutbox.h"
+#include "map_editor/ui/aboutbox.h"
 
-#include "core/filecommands.h"
+#include "map_editor/core/filecommands.h"
 
 namespace tilemason {
 

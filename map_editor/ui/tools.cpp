@@ -1,7 +1,7 @@
-#include "tools.h"
+#include "map_editor/ui/tools.h"
 
-#include "guard.h"
-#include "picturebox.h"
+#include "map_editor/ui/guard.h"
+#include "map_editor/ui/picturebox.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

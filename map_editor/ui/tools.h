@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/editor.h"
+#include "map_editor/core/editor.h"
 
 #include <QMainWindow>
 

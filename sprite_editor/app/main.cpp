@@ -1,5 +1,5 @@
-#include "ui/commandline.h"
-#include "ui/spritedlg.h"
+#include "sprite_editor/ui/commandline.h"
+#include "sprite_editor/ui/spritedlg.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,10 +1,10 @@
-#include "areaview.h"
+#include "sprite_editor/core/areaview.h"
 
-#include "dialogs.h"
-#include "projecthistory.h"
-#include "spritedrawing.h"
-#include "spriteproject.h"
-#include "spritewindow.h"
+#include "sprite_editor/core/dialogs.h"
+#include "sprite_editor/core/projecthistory.h"
+#include "sprite_editor/core/spritedrawing.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/core/spritewindow.h"
 
 #include <QPainter>
 

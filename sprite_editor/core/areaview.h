@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spritearea.h"
+#include "sprite_editor/core/spritearea.h"
 
 #include <QImage>
 #include <QPoint>

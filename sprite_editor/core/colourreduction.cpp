@@ -1,4 +1,4 @@
-#include "colourreduction.h"
+#include "sprite_editor/core/colourreduction.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "sprite_editor/core/dialogs.h"
 
 namespace spritemason {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "importchoice.h"
+#include "sprite_editor/core/importchoice.h"
 
 #include "common/dialogs.h"
 

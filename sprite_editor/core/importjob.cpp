@@ -1,6 +1,6 @@
-#include "importjob.h"
+#include "sprite_editor/core/importjob.h"
 
-#include "spriteproject.h"
+#include "sprite_editor/core/spriteproject.h"
 
 namespace spritemason {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "importchoice.h"
-#include "spritearea.h"
-#include "spriteimport.h"
+#include "sprite_editor/core/importchoice.h"
+#include "sprite_editor/core/spritearea.h"
+#include "sprite_editor/core/spriteimport.h"
 
 #include <QImage>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "importsettings.h"
+#include "sprite_editor/core/importsettings.h"
 
 #include <algorithm>
 

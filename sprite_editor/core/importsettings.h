@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spriteimport.h"
+#include "sprite_editor/core/spriteimport.h"
 
 #include <QPoint>
 #include <QSize>

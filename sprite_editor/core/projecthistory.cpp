@@ -1,4 +1,4 @@
-#include "projecthistory.h"
+#include "sprite_editor/core/projecthistory.h"
 
 namespace spritemason {
 

@@ -1,6 +1,6 @@
-#include "spritearea.h"
+#include "sprite_editor/core/spritearea.h"
 
-#include "spriteproject.h"
+#include "sprite_editor/core/spriteproject.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "spritecexport.h"
+#include "sprite_editor/core/spritecexport.h"
 
-#include "dialogs.h"
-#include "savefile.h"
+#include "sprite_editor/core/dialogs.h"
+#include "common/savefile.h"
 
 #include <algorithm>
 #include <cstdarg>

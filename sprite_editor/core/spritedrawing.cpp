@@ -1,4 +1,4 @@
-#include "spritedrawing.h"
+#include "sprite_editor/core/spritedrawing.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spriteproject.h"
+#include "sprite_editor/core/spriteproject.h"
 
 #include <QImage>
 #include <QPoint>

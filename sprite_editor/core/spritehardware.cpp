@@ -1,4 +1,4 @@
-#include "spritehardware.h"
+#include "sprite_editor/core/spritehardware.h"
 
 namespace spritemason {
 

@@ -1,10 +1,10 @@
-#include "spriteimport.h"
+#include "sprite_editor/core/spriteimport.h"
 
-#include "importjob.h"
-#include "spritearea.h"
-#include "spriteproject.h"
+#include "sprite_editor/core/importjob.h"
+#include "sprite_editor/core/spritearea.h"
+#include "sprite_editor/core/spriteproject.h"
 
-#include "picturereader.h"
+#include "common/picturereader.h"
 
 #include <QDir>
 #include <QFile>

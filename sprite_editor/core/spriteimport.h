@@ -1,8 +1,8 @@
 #pragma once
 
-#include "colourreduction.h"
-#include "dialogs.h"
-#include "importchoice.h"
+#include "sprite_editor/core/colourreduction.h"
+#include "sprite_editor/core/dialogs.h"
+#include "sprite_editor/core/importchoice.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,6 +1,6 @@
-#include "spriteproject.h"
+#include "sprite_editor/core/spriteproject.h"
 
-#include "dialogs.h"
+#include "sprite_editor/core/dialogs.h"
 
 namespace spritemason {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spritehardware.h"
+#include "sprite_editor/core/spritehardware.h"
 
 #include <QRgb>
 #include <QString>

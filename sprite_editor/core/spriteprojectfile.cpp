@@ -1,8 +1,8 @@
-#include "spriteprojectfile.h"
+#include "sprite_editor/core/spriteprojectfile.h"
 
-#include "dialogs.h"
-#include "picturereader.h"
-#include "savefile.h"
+#include "sprite_editor/core/dialogs.h"
+#include "common/picturereader.h"
+#include "common/savefile.h"
 
 #include <QDir>
 #include <QFile>

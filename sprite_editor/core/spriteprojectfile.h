@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dialogs.h"
-#include "projecthistory.h"
-#include "spriteproject.h"
+#include "sprite_editor/core/dialogs.h"
+#include "sprite_editor/core/projecthistory.h"
+#include "sprite_editor/core/spriteproject.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,7 +1,7 @@
-#include "spritewindow.h"
+#include "sprite_editor/core/spritewindow.h"
 
-#include "spritecexport.h"
-#include "spriteproject.h"
+#include "sprite_editor/core/spritecexport.h"
+#include "sprite_editor/core/spriteproject.h"
 
 #include <QDir>
 #include <QFileInfo>

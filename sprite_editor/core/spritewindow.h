@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs.h"
-#include "spritearea.h"
+#include "sprite_editor/core/dialogs.h"
+#include "sprite_editor/core/spritearea.h"
 
 #include <QFont>
 #include <QPoint>

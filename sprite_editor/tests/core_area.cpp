@@ -1,5 +1,5 @@
-#include "core/spritearea.h"
-#include "core/spriteproject.h"
+#include "sprite_editor/core/spritearea.h"
+#include "sprite_editor/core/spriteproject.h"
 
 #include <gtest/gtest.h>
 

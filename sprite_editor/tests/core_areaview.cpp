@@ -1,7 +1,7 @@
-#include "core/areaview.h"
-#include "core/spritedrawing.h"
-#include "core/spriteproject.h"
-#include "scriptedspritedialogs.h"
+#include "sprite_editor/core/areaview.h"
+#include "sprite_editor/core/spritedrawing.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/tests/support/scriptedspritedialogs.h"
 
 #include <gtest/gtest.h>
 

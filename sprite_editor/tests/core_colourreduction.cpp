@@ -1,6 +1,6 @@
-#include "core/colourreduction.h"
+#include "sprite_editor/core/colourreduction.h"
 
-#include "literalreduction.h"
+#include "sprite_editor/tests/literalreduction.h"
 
 #include <gtest/gtest.h>
 

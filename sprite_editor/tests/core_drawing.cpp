@@ -1,5 +1,5 @@
-#include "core/spritedrawing.h"
-#include "core/spriteproject.h"
+#include "sprite_editor/core/spritedrawing.h"
+#include "sprite_editor/core/spriteproject.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "core/spritecexport.h"
-#include "core/spriteproject.h"
-#include "core/spriteprojectfile.h"
-#include "scriptedspritedialogs.h"
-#include "testfiles.h"
+#include "sprite_editor/core/spritecexport.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/core/spriteprojectfile.h"
+#include "sprite_editor/tests/support/scriptedspritedialogs.h"
+#include "sprite_editor/tests/testfiles.h"
 
-#include "scopedfilesizelimit.h"
+#include "testsupport/scopedfilesizelimit.h"
 
 #include <gtest/gtest.h>
 

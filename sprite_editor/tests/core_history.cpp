@@ -1,14 +1,14 @@
 // Undo and redo of every step of the sprite editor, the history's bound, its
 // clean state, and the unsaved-changes question before Load and Exit.
-#include "core/areaview.h"
-#include "core/projecthistory.h"
-#include "core/spritecexport.h"
-#include "core/spritedrawing.h"
-#include "core/spriteimport.h"
-#include "core/spriteproject.h"
-#include "core/spriteprojectfile.h"
-#include "scriptedspritedialogs.h"
-#include "testpictures.h"
+#include "sprite_editor/core/areaview.h"
+#include "sprite_editor/core/projecthistory.h"
+#include "sprite_editor/core/spritecexport.h"
+#include "sprite_editor/core/spritedrawing.h"
+#include "sprite_editor/core/spriteimport.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/core/spriteprojectfile.h"
+#include "sprite_editor/tests/support/scriptedspritedialogs.h"
+#include "sprite_editor/tests/support/testpictures.h"
 
 #include <gtest/gtest.h>
 

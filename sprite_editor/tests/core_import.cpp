@@ -1,11 +1,11 @@
-#include "core/importsettings.h"
-#include "core/spriteimport.h"
-#include "core/spriteproject.h"
+#include "sprite_editor/core/importsettings.h"
+#include "sprite_editor/core/spriteimport.h"
+#include "sprite_editor/core/spriteproject.h"
 
-#include "childrun.h"
-#include "picturefixtures.h"
-#include "testfiles.h"
-#include "testpictures.h"
+#include "testsupport/childrun.h"
+#include "testsupport/picturefixtures.h"
+#include "sprite_editor/tests/testfiles.h"
+#include "sprite_editor/tests/support/testpictures.h"
 
 #include <gtest/gtest.h>
 

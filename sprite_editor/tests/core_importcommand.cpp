@@ -1,11 +1,11 @@
-#include "core/importsettings.h"
-#include "core/spritearea.h"
-#include "core/spriteimport.h"
-#include "core/spriteproject.h"
+#include "sprite_editor/core/importsettings.h"
+#include "sprite_editor/core/spritearea.h"
+#include "sprite_editor/core/spriteimport.h"
+#include "sprite_editor/core/spriteproject.h"
 
-#include "scriptedspritedialogs.h"
-#include "testfiles.h"
-#include "testpictures.h"
+#include "sprite_editor/tests/support/scriptedspritedialogs.h"
+#include "sprite_editor/tests/testfiles.h"
+#include "sprite_editor/tests/support/testpictures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "core/importjob.h"
-#include "core/spriteproject.h"
-#include "core/spriteprojectfile.h"
+#include "sprite_editor/core/importjob.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/core/spriteprojectfile.h"
 
-#include "testpictures.h"
+#include "sprite_editor/tests/support/testpictures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "core/spriteproject.h"
-#include "scriptedspritedialogs.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/tests/support/scriptedspritedialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "core/spriteproject.h"
-#include "core/spriteprojectfile.h"
-#include "scriptedspritedialogs.h"
-#include "testfiles.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/core/spriteprojectfile.h"
+#include "sprite_editor/tests/support/scriptedspritedialogs.h"
+#include "sprite_editor/tests/testfiles.h"
 
-#include "childrun.h"
-#include "scopedfilesizelimit.h"
-#include "specialfiles.h"
+#include "testsupport/childrun.h"
+#include "testsupport/scopedfilesizelimit.h"
+#include "testsupport/specialfiles.h"
 
 #include <gtest/gtest.h>
 

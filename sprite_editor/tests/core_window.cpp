@@ -1,6 +1,6 @@
-#include "core/spritecexport.h"
-#include "core/spriteproject.h"
-#include "core/spritewindow.h"
+#include "sprite_editor/core/spritecexport.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/core/spritewindow.h"
 
 #include <gtest/gtest.h>
 

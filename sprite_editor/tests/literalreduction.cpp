@@ -1,4 +1,4 @@
-#include "literalreduction.h"
+#include "sprite_editor/tests/literalreduction.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/colourreduction.h"
+#include "sprite_editor/core/colourreduction.h"
 
 namespace spritemason::testing {
 

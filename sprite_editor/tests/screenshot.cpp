@@ -1,10 +1,10 @@
 // sprite_screenshot OUT.png: renders spritemason's window with a small
 // project of sprites of both depths, in select mode, on the offscreen
 // platform (tools/screenshot runs it for docs/spritemason.png).
-#include "scriptedspritedialogs.h"
+#include "sprite_editor/tests/support/scriptedspritedialogs.h"
 
-#include "core/spriteproject.h"
-#include "ui/spritedlg.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/ui/spritedlg.h"
 
 #include <QApplication>
 #include <QIcon>

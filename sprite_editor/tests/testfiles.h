@@ -1,7 +1,7 @@
 #pragma once
 
 // Whole-file helpers for the tests; an unreadable file reads as empty.
-#include "filecontents.h"
+#include "testsupport/filecontents.h"
 
 using testsupport::readAll;
 using testsupport::writeAll;

@@ -1,6 +1,6 @@
 // spritemason's command line, run as a user runs it: help, version, usage
 // errors and a missing display.
-#include "editorcommandlinecheck.h"
+#include "testsupport/editorcommandlinecheck.h"
 
 TEST(SpritemasonCommandLine, TheProgramKeepsTheEditorsConvention)
 {

@@ -1,12 +1,12 @@
 // Undo and redo keys and entries of spritemason's window, and the
 // unsaved-changes question of Exit, the close box and Load.
-#include "mouseevents.h"
-#include "scriptedspritedialogs.h"
+#include "testsupport/mouseevents.h"
+#include "sprite_editor/tests/support/scriptedspritedialogs.h"
 
-#include "core/spritedrawing.h"
-#include "core/spriteprojectfile.h"
-#include "ui/spritedlg.h"
-#include "ui/spritewidgets.h"
+#include "sprite_editor/core/spritedrawing.h"
+#include "sprite_editor/core/spriteprojectfile.h"
+#include "sprite_editor/ui/spritedlg.h"
+#include "sprite_editor/ui/spritewidgets.h"
 
 #include <gtest/gtest.h>
 

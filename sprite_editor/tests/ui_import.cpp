@@ -1,14 +1,14 @@
-#include "mouseevents.h"
-#include "scriptedspritedialogs.h"
-#include "testfiles.h"
-#include "testpictures.h"
+#include "testsupport/mouseevents.h"
+#include "sprite_editor/tests/support/scriptedspritedialogs.h"
+#include "sprite_editor/tests/testfiles.h"
+#include "sprite_editor/tests/support/testpictures.h"
 
-#include "core/spriteimport.h"
-#include "core/spriteproject.h"
-#include "ui/importdlg.h"
-#include "ui/spritedialogs.h"
-#include "ui/spritedlg.h"
-#include "ui/spritewidgets.h"
+#include "sprite_editor/core/spriteimport.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/ui/importdlg.h"
+#include "sprite_editor/ui/spritedialogs.h"
+#include "sprite_editor/ui/spritedlg.h"
+#include "sprite_editor/ui/spritewidgets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "mouseevents.h"
-#include "scriptedspritedialogs.h"
-#include "testfiles.h"
+#include "testsupport/mouseevents.h"
+#include "sprite_editor/tests/support/scriptedspritedialogs.h"
+#include "sprite_editor/tests/testfiles.h"
 
-#include "core/spritecexport.h"
-#include "core/spritedrawing.h"
-#include "core/spriteprojectfile.h"
-#include "core/spritewindow.h"
-#include "ui/spritedialogs.h"
-#include "ui/spritedlg.h"
-#include "ui/spritewidgets.h"
+#include "sprite_editor/core/spritecexport.h"
+#include "sprite_editor/core/spritedrawing.h"
+#include "sprite_editor/core/spriteprojectfile.h"
+#include "sprite_editor/core/spritewindow.h"
+#include "sprite_editor/ui/spritedialogs.h"
+#include "sprite_editor/ui/spritedlg.h"
+#include "sprite_editor/ui/spritewidgets.h"
 
 #include <gtest/gtest.h>
 

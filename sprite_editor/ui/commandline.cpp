@@ -1,4 +1,4 @@
-#include "commandline.h"
+#include "sprite_editor/ui/commandline.h"
 
 namespace spritemason {
 

@@ -1,6 +1,6 @@
-#include "importdlg.h"
+#include "sprite_editor/ui/importdlg.h"
 
-#include "placedcontrols.h"
+#include "sprite_editor/ui/placedcontrols.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

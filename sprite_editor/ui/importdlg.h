@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/importsettings.h"
+#include "sprite_editor/core/importsettings.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "placedcontrols.h"
+#include "sprite_editor/ui/placedcontrols.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "spritedialogs.h"
+#include "sprite_editor/ui/spritedialogs.h"
 
-#include "importdlg.h"
+#include "sprite_editor/ui/importdlg.h"
 
-#include "core/spritecexport.h"
-#include "core/spritewindow.h"
+#include "sprite_editor/core/spritecexport.h"
+#include "sprite_editor/core/spritewindow.h"
 
 #include <QApplication>
 #include <QCheckBox>

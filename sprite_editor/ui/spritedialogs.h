@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/dialogs.h"
+#include "sprite_editor/core/dialogs.h"
 
 #include "common/ui/qtdialogs.h"
 

@@ -1,15 +1,15 @@
-#include "spritedlg.h"
+#include "sprite_editor/ui/spritedlg.h"
 
-#include "placedcontrols.h"
-#include "spritedialogs.h"
-#include "spritewidgets.h"
+#include "sprite_editor/ui/placedcontrols.h"
+#include "sprite_editor/ui/spritedialogs.h"
+#include "sprite_editor/ui/spritewidgets.h"
 
 #include "common/ui/historyactions.h"
-#include "core/spritecexport.h"
-#include "core/spritedrawing.h"
-#include "core/spriteimport.h"
-#include "core/spriteprojectfile.h"
-#include "core/spritewindow.h"
+#include "sprite_editor/core/spritecexport.h"
+#include "sprite_editor/core/spritedrawing.h"
+#include "sprite_editor/core/spriteimport.h"
+#include "sprite_editor/core/spriteprojectfile.h"
+#include "sprite_editor/core/spritewindow.h"
 
 #include <QAction>
 #include <QButtonGroup>

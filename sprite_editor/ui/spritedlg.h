@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/areaview.h"
-#include "core/dialogs.h"
-#include "core/projecthistory.h"
-#include "core/spriteproject.h"
+#include "sprite_editor/core/areaview.h"
+#include "sprite_editor/core/dialogs.h"
+#include "sprite_editor/core/projecthistory.h"
+#include "sprite_editor/core/spriteproject.h"
 
 #include <QWidget>
 

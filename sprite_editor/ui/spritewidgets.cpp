@@ -1,9 +1,9 @@
-#include "spritewidgets.h"
+#include "sprite_editor/ui/spritewidgets.h"
 
-#include "core/areaview.h"
-#include "core/spritedrawing.h"
-#include "core/spriteproject.h"
-#include "core/spritewindow.h"
+#include "sprite_editor/core/areaview.h"
+#include "sprite_editor/core/spritedrawing.h"
+#include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/core/spritewindow.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 // filterhost with the Photo CD and XPM plug-ins: import at each resolution,
 // convert by file name extension, export, progress and refusal.
 
-#include "pcdpack.h"
-#include "qttestsupport.h"
-#include "xpmtext.h"
+#include "filters/tests/support/pcdpack.h"
+#include "filters/tests/support/qttestsupport.h"
+#include "filters/tests/support/xpmtext.h"
 
 #include <QFile>
 #include <QImage>

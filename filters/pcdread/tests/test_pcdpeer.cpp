@@ -2,7 +2,7 @@
 // all three resolutions, and Pillow's decoder of the 768 x 512 picture gives
 // nearly the same colours.
 
-#include "peer.h"
+#include "filters/tests/support/peer.h"
 
 #include <QDir>
 #include <QFile>

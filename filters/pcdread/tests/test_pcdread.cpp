@@ -1,8 +1,8 @@
 // Reads hand-made image packs through the built plug-in and checks the pixels
 // against values worked out from the PhotoYCC formulas.
 
-#include "pcdpack.h"
-#include "testsupport.h"
+#include "filters/tests/support/pcdpack.h"
+#include "filters/tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // pnmfilter's pictures: binary PGM and PPM decoded and encoded, and the
 // palette bitmaps it hands the export plug-ins.
 
-#include "pnmfile.h"
-#include "testsupport.h"
+#include "filters/pnmfilter/pnmfile.h"
+#include "filters/tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

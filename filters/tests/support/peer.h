@@ -4,8 +4,8 @@
 // serve as peers (ImageMagick's convert, Pillow under the system Python) and
 // the picture distance they are judged by.
 
-#include "picturedistance.h"
-#include "qttestsupport.h"
+#include "filters/tests/support/picturedistance.h"
+#include "filters/tests/support/qttestsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "qttestsupport.h"
+#include "filters/tests/support/qttestsupport.h"
 
 #include <QFile>
 #include <QProcess>

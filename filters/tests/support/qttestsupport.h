@@ -3,7 +3,7 @@
 // The filter tests' helpers that need Qt: pictures from QImage, processes run,
 // files named by QString. Only the native build has them.
 
-#include "testsupport.h"
+#include "filters/tests/support/testsupport.h"
 
 #include <QByteArray>
 #include <QImage>

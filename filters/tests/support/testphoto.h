@@ -3,7 +3,7 @@
 // A synthetic photo for the colour reduction: smooth colour gradients with
 // grain, deterministic for a given size.
 
-#include "qxbitmap.h"
+#include "filters/common/qxbitmap.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "testsupport.h"
+#include "filters/tests/support/testsupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The colour reduction behind conversion code 6 (and 8 and 9 for pictures
 // with more colours than fit), called directly.
 
-#include "quantize.h"
-#include "testphoto.h"
+#include "filters/common/quantize.h"
+#include "filters/tests/support/testphoto.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // writes, to the same pixels; and the reduction of a true-colour photo to 256
 // colours is at least as faithful as ImageMagick's own.
 
-#include "peer.h"
-#include "testphoto.h"
-#include "xpmtext.h"
+#include "filters/tests/support/peer.h"
+#include "filters/tests/support/testphoto.h"
+#include "filters/tests/support/xpmtext.h"
 
 #include <QFile>
 #include <QTemporaryDir>

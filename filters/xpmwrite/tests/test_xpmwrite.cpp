@@ -1,9 +1,9 @@
 // Writes bitmaps through the built xpmwrite plug-in and checks the XPM text.
 
-#include "picturedistance.h"
-#include "testphoto.h"
-#include "testsupport.h"
-#include "xpmtext.h"
+#include "filters/tests/support/picturedistance.h"
+#include "filters/tests/support/testphoto.h"
+#include "filters/tests/support/testsupport.h"
+#include "filters/tests/support/xpmtext.h"
 
 #include <gtest/gtest.h>
 

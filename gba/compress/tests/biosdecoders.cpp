@@ -1,4 +1,4 @@
-#include "biosdecoders.h"
+#include "gba/compress/tests/biosdecoders.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "samples.h"
+#include "gba/compress/tests/samples.h"
 
 #include <fstream>
 #include <iterator>

@@ -11,11 +11,11 @@ extern "C" {
 #include <mgba/core/log.h>
 }
 
-#include "compression.h"
-#include "huffman.h"
-#include "lz77.h"
-#include "rle.h"
-#include "samples.h"
+#include "gba/compress/compression.h"
+#include "gba/compress/huffman.h"
+#include "gba/compress/lz77.h"
+#include "gba/compress/rle.h"
+#include "gba/compress/tests/samples.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // then the encoders' edges: the size limit, the rule for video memory, the
 // Huffman table layout and the option words.
 
-#include "biosdecoders.h"
-#include "compression.h"
-#include "huffman.h"
-#include "lz77.h"
-#include "rle.h"
+#include "gba/compress/tests/biosdecoders.h"
+#include "gba/compress/compression.h"
+#include "gba/compress/huffman.h"
+#include "gba/compress/lz77.h"
+#include "gba/compress/rle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "scriptedmapdialogs.h"
+#include "map_editor/tests/support/scriptedmapdialogs.h"
 
 namespace tilemason {
 

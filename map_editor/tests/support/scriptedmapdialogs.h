@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/dialogs.h"
+#include "map_editor/core/dialogs.h"
 
-#include "scripteddialogs.h"
+#include "testsupport/scripteddialogs.h"
 
 #include <deque>
 #include <optional>

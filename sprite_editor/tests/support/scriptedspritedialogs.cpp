@@ -1,4 +1,4 @@
-#include "scriptedspritedialogs.h"
+#include "sprite_editor/tests/support/scriptedspritedialogs.h"
 
 namespace spritemason {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/spriteproject.h"
+#include "sprite_editor/core/spriteproject.h"
 
 #include <QByteArray>
 #include <QImage>

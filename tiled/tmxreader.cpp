@@ -1,6 +1,6 @@
 // The XML forms: maps (.tmx) and tilesets (.tsx).
-#include "layerdata.h"
-#include "tiledparts.h"
+#include "tiled/layerdata.h"
+#include "tiled/tiledparts.h"
 
 #include <QXmlStreamReader>
 

@@ -1,9 +1,9 @@
 // gbaframecheck and gbarun run as processes: what they print, their exit
 // status and the pictures they write.
 
-#include "sceneframe.h"
+#include "tools/console/sceneframe.h"
 
-#include "programrun.h"
+#include "testsupport/programrun.h"
 
 #include <QDir>
 #include <QImage>

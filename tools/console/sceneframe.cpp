@@ -1,4 +1,4 @@
-#include "sceneframe.h"
+#include "tools/console/sceneframe.h"
 
 #include "map_editor/core/mapdefines.h"
 #include "map_editor/core/mapfile.h"
@@ -7,7 +7,7 @@
 #include "sprite_editor/core/spritedrawing.h"
 #include "sprite_editor/core/spriteprojectfile.h"
 
-#include "picturereader.h"
+#include "common/picturereader.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "tiledmap.h"
+#include "tiled/tiledmap.h"
 
-#include "filebytes.h"
-#include "tiledparts.h"
+#include "common/filebytes.h"
+#include "tiled/tiledparts.h"
 
 #include <QDir>
 #include <QFile>

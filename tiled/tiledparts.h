@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tiledmap.h"
+#include "tiled/tiledmap.h"
 
 #include <QHash>
 

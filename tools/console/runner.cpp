@@ -11,8 +11,8 @@ extern "C" {
 #include <mgba/core/log.h>
 }
 
-#include "picturereader.h"
-#include "savefile.h"
+#include "common/picturereader.h"
+#include "common/savefile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 // It prints the number of differing pixels; when there are any, it writes the
 // expected frame, the actual one and a picture of the difference.
 
-#include "sceneframe.h"
+#include "tools/console/sceneframe.h"
 
-#include "picturereader.h"
-#include "savefile.h"
+#include "common/picturereader.h"
+#include "common/savefile.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

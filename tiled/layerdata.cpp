@@ -1,4 +1,4 @@
-#include "layerdata.h"
+#include "tiled/layerdata.h"
 
 #include <zlib.h>
 #include <zstd.h>

@@ -1,8 +1,8 @@
-#include "childrun.h"
-#include "filebytes.h"
-#include "filecontents.h"
+#include "testsupport/childrun.h"
+#include "common/filebytes.h"
+#include "testsupport/filecontents.h"
 #include "gba/tiled/tiledmap.h"
-#include "tiledlayerdata.h"
+#include "testsupport/tiledlayerdata.h"
 
 #include <gtest/gtest.h>
 

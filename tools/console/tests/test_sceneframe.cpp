@@ -2,9 +2,9 @@
 // the background repeated around the scroll position, sprites in the
 // console's order with their transparent index, and the comparison.
 
-#include "sceneframe.h"
+#include "tools/console/sceneframe.h"
 
-#include "filecontents.h"
+#include "testsupport/filecontents.h"
 #include "sprite_editor/core/spriteproject.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 // The JSON forms: maps (.tmj, .json) and tilesets (.tsj, .json).
-#include "layerdata.h"
-#include "tiledparts.h"
+#include "tiled/layerdata.h"
+#include "tiled/tiledparts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

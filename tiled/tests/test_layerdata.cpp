@@ -1,5 +1,5 @@
 #include "gba/tiled/layerdata.h"
-#include "tiledlayerdata.h"
+#include "testsupport/tiledlayerdata.h"
 
 #include <gtest/gtest.h>
 
