@@ -1,6 +1,8 @@
 // The whole conversion of `mason gba-bg` (pixels to tiles, palette banks,
 // deduplication, screen entries and the C text), without file input and
 // output, on the two kinds of picture that are slow elsewhere.
+#include "common/picturereader.h"
+#include "common/qtpicture.h"
 #include "gba/convert.h"
 #include "gba/outputs.h"
 #include "gba/palette.h"
@@ -11,7 +13,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ namespace {
 // 1024 x 1024 pixels, 16,384 cells: each one of 300 tiles drawn from four
 // banks of 15 colours, mirrored at random, as the levels of a game repeat
 // their tiles.
-QImage repeatedTiles()
+mason::Image repeatedTiles()
 {
     return testsupport::repeatedTilesPicture(128, 128, 4, 300, 12, 1);
 }
@@ -32,11 +33,11 @@ QImage repeatedTiles()
 // from its own ramp of 15 colours, so that its 1,024 tiles are all different
 // and need all 16 banks; mirrored left to right and top to bottom into the
 // other three quarters (the most a regular background holds is 1,024 tiles).
-QImage photoLike()
+mason::Image photoLike()
 {
     std::mt19937 random(7);
     std::normal_distribution<double> grain(0.0, 1.2);
-    QImage image(512, 512, QImage::Format_RGB32);
+    mason::Image image = mason::Image::argb32(512, 512);
     for (int y = 0; y < 256; ++y) {
         for (int x = 0; x < 256; ++x) {
             const int area = y / 64 * 4 + x / 64;
@@ -44,30 +45,30 @@ QImage photoLike()
             const double v = (y % 64) / 64.0;
             const double shade = 7 + 5 * std::sin(6 * u + area) * std::cos(5 * v - area) + grain(random);
             const int step = std::clamp(static_cast<int>(std::lround(shade)), 0, 14);
-            const QRgb rgb = qRgb(step * 16 + 8, area * 16 + 4, 255 - step * 8 - area * 4);
-            image.setPixel(x, y, rgb);
-            image.setPixel(511 - x, y, rgb);
-            image.setPixel(x, 511 - y, rgb);
-            image.setPixel(511 - x, 511 - y, rgb);
+            const mason::Argb rgb = mason::argb(step * 16 + 8, area * 16 + 4, 255 - step * 8 - area * 4);
+            testsupport::setPixel(image, x, y, rgb);
+            testsupport::setPixel(image, 511 - x, y, rgb);
+            testsupport::setPixel(image, x, 511 - y, rgb);
+            testsupport::setPixel(image, 511 - x, 511 - y, rgb);
         }
     }
     return image;
 }
 
-void convertOnce(benchmark::State &state, const QImage &image, const gba::BackgroundOptions &options)
+void convertOnce(benchmark::State &state, const mason::Image &image, const gba::BackgroundOptions &options)
 {
-    QString error;
-    const std::optional<gba::TiledPicture> picture = gba::cutTiles(image, {}, true, &error);
+    mason::Error error;
+    std::optional<gba::TiledPicture> picture = gba::cutTiles(image, {}, true, &error);
     std::optional<gba::Background> background
-        = gba::convertBackground({{QStringLiteral("bench"), *picture}}, options, &error);
+        = picture ? gba::convertBackground({{"bench", std::move(*picture)}}, options, &error) : std::nullopt;
     if (!background) {
-        state.SkipWithError(qPrintable(error));
+        state.SkipWithError(error.c_str());
         return;
     }
-    const QByteArray text = gba::formatCSource("bench.h",
-                                               {{"bench_tiles", 4, background->tiles},
-                                                {"bench_pal", 2, background->palette},
-                                                {"bench_map", 2, background->maps[0]}});
+    const std::string text = gba::formatCSource("bench.h",
+                                                {{"bench_tiles", 4, background->tiles},
+                                                 {"bench_pal", 2, background->palette},
+                                                 {"bench_map", 2, background->maps[0]}});
     benchmark::DoNotOptimize(text.data());
     state.counters["tiles"] = background->tilesAfter;
     state.counters["banks"] = background->banksUsed;
@@ -75,7 +76,7 @@ void convertOnce(benchmark::State &state, const QImage &image, const gba::Backgr
 
 void BM_RepeatedTiles1024(benchmark::State &state)
 {
-    const QImage image = repeatedTiles();
+    const mason::Image image = repeatedTiles();
     gba::BackgroundOptions options;
     options.layout = gba::LayoutChoice::Flat;
     for (auto _ : state)
@@ -83,27 +84,32 @@ void BM_RepeatedTiles1024(benchmark::State &state)
 }
 BENCHMARK(BM_RepeatedTiles1024)->Unit(benchmark::kMillisecond);
 
-// The same from the PNG file's bytes, decoding included.
+// The same from the PNG file's bytes, decoding by the house's reader
+// included (Qt only writes the file).
 void BM_RepeatedTiles1024FromPng(benchmark::State &state)
 {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    repeatedTiles().save(&buffer, "PNG");
+    mason::toQImage(repeatedTiles()).save(&buffer, "PNG");
+    const mason::ByteView bytes(reinterpret_cast<const std::uint8_t *>(png.constData()),
+                                static_cast<std::size_t>(png.size()));
     gba::BackgroundOptions options;
     options.layout = gba::LayoutChoice::Flat;
     for (auto _ : state) {
-        QBuffer in(&png);
-        in.open(QIODevice::ReadOnly);
-        const QImage image = QImageReader(&in, "png").read();
-        convertOnce(state, image, options);
+        const mason::Picture picture = mason::decodePicture(bytes, "bench.png", mason::PictureLimits{});
+        if (picture.fault != mason::PictureFault::None) {
+            state.SkipWithError(picture.error.c_str());
+            return;
+        }
+        convertOnce(state, picture.image, options);
     }
 }
 BENCHMARK(BM_RepeatedTiles1024FromPng)->Unit(benchmark::kMillisecond);
 
 void BM_PhotoLike512(benchmark::State &state)
 {
-    const QImage image = photoLike();
+    const mason::Image image = photoLike();
     for (auto _ : state)
         convertOnce(state, image, {});
 }

@@ -3,26 +3,37 @@
 // outputs: in each mapping, and with every array compressed by auto; and the
 // one-dimensional layout alone.
 #include "cli/commands.h"
+#include "gba/objects.h"
 #include "gba/sprites.h"
 #include "sprite_editor/core/spriteprojectfile.h"
 #include "testsupport/spriteprojects.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
 struct FullProject {
-    QTemporaryDir directory;
-    QString path;
+    std::string directory;
+    std::string path;
 
     FullProject()
     {
-        path = QDir(directory.path()).filePath("full.velk");
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench_gba_obj.XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            directory = pattern;
+        path = directory + "/full.velk";
         spritemason::saveProjectFile(testsupport::fullSpriteProject(5), path);
+    }
+    ~FullProject()
+    {
+        if (!directory.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(directory, ignored);
+        }
     }
 };
 
@@ -32,11 +43,11 @@ FullProject &fullProject()
     return project;
 }
 
-void runCommand(benchmark::State &state, const QStringList &options)
+void runCommand(benchmark::State &state, const mason::Arguments &options)
 {
     FullProject &project = fullProject();
-    const QStringList args
-        = QStringList{project.path, "--quiet", "-o", QDir(project.directory.path()).filePath("out")} + options;
+    mason::Arguments args{project.path, "--quiet", "-o", project.directory + "/out"};
+    args.insert(args.end(), options.begin(), options.end());
     for (auto _ : state) {
         if (mason::runGbaObj(args) != 0) {
             state.SkipWithError("gba-obj failed");
@@ -87,11 +98,4 @@ BENCHMARK(BM_LayoutSprites1d)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+BENCHMARK_MAIN();

@@ -13,9 +13,9 @@ inline void loadBenchSheet(tilemason::Editor &editor)
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 256; ++x)
             sheet.setPixel(x, y, qRgb(x, y, (x ^ y) & 0xff));
-    d.tileBitmap = sheet;
+    d.tileSheet = sheet;
     d.SheetWidth = 256;
     d.SheetHeight = 256;
     editor.picker.resetScrollRanges();
-    editor.pickAfterTileSetLoad();
+    editor.pickAfterTileSheetLoad();
 }

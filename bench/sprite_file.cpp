@@ -1,6 +1,5 @@
 // Export of a full sprite project (every block and palette entry non-zero,
 // all 128 sprites defined) and loading of a project file.
-#include "sprite_editor/core/dialogs.h"
 #include "sprite_editor/core/spritecexport.h"
 #include "sprite_editor/core/spriteproject.h"
 #include "sprite_editor/core/spriteprojectfile.h"
@@ -35,7 +34,7 @@ void BM_ExportSourceText(benchmark::State &state)
     const SpriteProject project = fullProject();
     const bool comments = state.range(0) != 0;
     for (auto _ : state) {
-        QByteArray text = exportSourceText(project, comments);
+        std::string text = exportSourceText(project, comments);
         benchmark::DoNotOptimize(text.data());
     }
 }
@@ -47,7 +46,7 @@ void BM_ExportFiles(benchmark::State &state)
     const SpriteProject project = fullProject();
     QTemporaryDir dir;
     ExportSettings settings;
-    settings.folder = dir.path();
+    settings.folder = dir.path().toStdString();
     for (auto _ : state) {
         if (!saveExport(project, settings))
             state.SkipWithError("export failed");
@@ -58,7 +57,7 @@ BENCHMARK(BM_ExportFiles)->Unit(benchmark::kMicrosecond);
 void BM_LoadProjectFile(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("full.velk");
+    const std::string path = dir.filePath("full.velk").toStdString();
     if (!saveProjectFile(fullProject(), path)) {
         state.SkipWithError("save failed");
         return;
@@ -75,7 +74,7 @@ BENCHMARK(BM_LoadProjectFile)->Unit(benchmark::kMicrosecond);
 void BM_SaveProjectFile(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("full.velk");
+    const std::string path = dir.filePath("full.velk").toStdString();
     const SpriteProject project = fullProject();
     for (auto _ : state) {
         if (!saveProjectFile(project, path))

@@ -8,8 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QImage>
-
 #include <cmath>
 #include <random>
 
@@ -19,18 +17,18 @@ namespace {
 
 // Smooth shading with grain, as in a photograph: a few thousand colours
 // clustered along gradients.
-QImage photoLike(int side)
+mason::Image photoLike(int side)
 {
     std::mt19937 random(7);
     std::normal_distribution<double> grain(0.0, 6.0);
-    QImage image(side, side, QImage::Format_RGB32);
+    mason::Image image = mason::Image::argb32(side, side);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             const double u = double(x) / side, v = double(y) / side;
             auto channel = [&](double value) { return std::clamp(int(value + grain(random)), 1, 255); };
-            image.setPixel(x, y,
-                           qRgb(channel(60 + 150 * u + 30 * std::sin(9 * v)), channel(90 + 120 * v * u),
-                                channel(200 - 140 * v + 25 * std::cos(7 * u))));
+            image.pixels[static_cast<std::size_t>(y * side + x)]
+                = mason::argb(channel(60 + 150 * u + 30 * std::sin(9 * v)), channel(90 + 120 * v * u),
+                              channel(200 - 140 * v + 25 * std::cos(7 * u)));
         }
     }
     return image;
@@ -38,19 +36,23 @@ QImage photoLike(int side)
 
 // Colours anywhere in the cube: few slotCount cannot cover them until the box
 // is large, so the search goes through many radii.
-QImage scattered(int side)
+mason::Image scattered(int side)
 {
     std::mt19937 random(11);
-    QImage image(side, side, QImage::Format_RGB32);
+    mason::Image image = mason::Image::argb32(side, side);
     for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            image.setPixel(x, y, qRgb(8 + random() % 248, random() % 256, random() % 256));
+        for (int x = 0; x < side; ++x) {
+            const int red = static_cast<int>(8 + random() % 248);
+            const int green = static_cast<int>(random() % 256);
+            const int blue = static_cast<int>(random() % 256);
+            image.pixels[static_cast<std::size_t>(y * side + x)] = mason::argb(red, green, blue);
+        }
     return image;
 }
 
 struct Area {
     const char *name;
-    QImage (*make)(int);
+    mason::Image (*make)(int);
     int slotCount;
 };
 
@@ -85,7 +87,7 @@ template <bool literal> void BM_Reduction(benchmark::State &state)
 
 void BM_WholeImportLargestArea(benchmark::State &state)
 {
-    const QImage picture = preparePicture(photoLike(256));
+    const mason::Image picture = photoLike(256);
     const auto request = makeImportRequest(0, 1023, false);
     ImportSettings settings;
     settings.colours = 15;

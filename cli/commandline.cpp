@@ -1,10 +1,9 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 
-#include "map_editor/core/mapfile.h"
+#include "gba/inputs.h"
 
-#include <QFile>
-
+#include <algorithm>
 #include <cstdio>
 
 namespace mason {
@@ -15,91 +14,102 @@ const char *const ExitStatusHelp
       "  1  a file could not be read, converted or written\n"
       "  2  usage error\n";
 
-namespace {
-
-// The block of Qt's help text under `heading` ("Options:"), without the
-// heading, or an empty string.
-QString qtHelpSection(const QString &text, const QString &heading)
-{
-    const qsizetype start = text.indexOf(u'\n' + heading + u'\n');
-    if (start < 0)
-        return {};
-    const qsizetype from = start + heading.size() + 2;
-    const qsizetype end = text.indexOf(QStringLiteral("\n\n"), from);
-    return text.mid(from, end < 0 ? -1 : end - from + 1);
-}
-
-} // namespace
-
 CommandLine::CommandLine(const char *usage, const char *description)
-    : m_usage(QString::fromUtf8(usage)),
-      m_help(QStringList{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Shows this help and exits.")),
-      m_version(QStringLiteral("version"), QStringLiteral("Shows the version and exits."))
+    : m_usage(usage), m_description(description), m_help({"h", "help"}, "Shows this help and exits."),
+      m_version({"version"}, "Shows the version and exits.")
 {
     // "mason map-to-c" of "mason map-to-c MAP [-o OUT.c]".
-    const QStringList words = m_usage.split(u' ');
-    m_program = words.mid(0, 2).join(u' ');
-    parser.setApplicationDescription(QString::fromUtf8(description));
+    const std::size_t first = m_usage.find(' ');
+    const std::size_t second = first == std::string::npos ? first : m_usage.find(' ', first + 1);
+    m_program = m_usage.substr(0, second);
 }
 
-QString CommandLine::program() const
+void CommandLine::allowRepeated(const CommandOption &option)
 {
-    return m_program;
+    m_repeatable.insert(m_repeatable.end(), option.names.begin(), option.names.end());
 }
 
-void CommandLine::allowRepeated(const QCommandLineOption &option)
-{
-    m_repeatable += option.names();
-}
-
-QString CommandLine::helpText() const
+std::string CommandLine::helpText() const
 {
     // The summary is the line mason --help gives the command; the sections
-    // are Qt's, in the order of the convention.
-    const QString qtText = parser.helpText();
-    const CommandEntry *entry = findCommand(m_program.section(u' ', 1, 1));
-    QString text = QStringLiteral("Usage: ") + m_usage + u'\n';
+    // follow in the order of the convention.
+    const std::string name = m_program.substr(std::min(m_program.size(), m_program.find(' ') + 1));
+    const CommandEntry *entry = findCommand(name);
+    std::string text = "Usage: " + m_usage + '\n';
     if (entry)
-        text += QString::fromUtf8(entry->summary) + u'\n';
-    text += u'\n' + parser.applicationDescription() + u'\n';
-    const QString arguments = qtHelpSection(qtText, QStringLiteral("Arguments:"));
-    if (!arguments.isEmpty())
-        text += QStringLiteral("\nArguments:\n") + arguments;
-    text += QStringLiteral("\nOptions:\n") + qtHelpSection(qtText, QStringLiteral("Options:"));
-    text += u'\n' + QString::fromUtf8(ExitStatusHelp);
+        text += std::string(entry->summary) + '\n';
+    text += '\n' + m_description + '\n';
+    const std::string arguments = parser.argumentsHelp();
+    if (!arguments.empty())
+        text += "\nArguments:\n" + arguments;
+    text += "\nOptions:\n" + parser.optionsHelp();
+    text += '\n';
+    text += ExitStatusHelp;
     return text;
 }
 
-QString usageErrorLine(const QString &program, const QString &reason)
+std::optional<int> decimalInt(std::string_view text)
 {
-    QString why = reason;
-    // Qt's reasons end with a full stop; ours do not.
-    if (why.endsWith(u'.'))
-        why.chop(1);
-    return QStringLiteral("%1: %2 (try '%1 --help')").arg(program, why);
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty())
+        return std::nullopt;
+    long long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > 2147483648LL)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL)
+        return std::nullopt;
+    return static_cast<int>(value);
 }
 
-int CommandLine::usageError(const QString &reason) const
+std::string usageErrorLine(std::string_view program, std::string_view reason)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(usageErrorLine(m_program, reason)));
+    // The parser's reasons end with a full stop; ours do not.
+    if (reason.ends_with('.'))
+        reason.remove_suffix(1);
+    std::string line(program);
+    line += ": ";
+    line += reason;
+    line += " (try '";
+    line += program;
+    line += " --help')";
+    return line;
+}
+
+int CommandLine::usageError(std::string_view reason) const
+{
+    std::fprintf(stderr, "%s\n", usageErrorLine(m_program, reason).c_str());
     return ExitUsage;
 }
 
-std::optional<int> CommandLine::parse(const QStringList &args, qsizetype positionals)
+std::optional<int> CommandLine::parse(const Arguments &args, std::size_t positionals)
 {
-    return parse(args, positionals, positionals);
+    return parse(args, positionals, static_cast<std::ptrdiff_t>(positionals));
 }
 
-std::optional<int> CommandLine::parse(const QStringList &args, qsizetype fewest, qsizetype most)
+std::optional<int> CommandLine::parse(const Arguments &args, std::size_t fewest, std::ptrdiff_t most)
 {
     // -h, --help and --version close every option list, after the command's own.
-    parser.addOption(m_help);
-    parser.addOption(m_version);
-    // The first entry stands for the program, as QCommandLineParser expects.
-    if (!parser.parse(QStringList{QStringLiteral("mason")} + args))
+    parser.addOptions({&m_help, &m_version});
+    if (!parser.parse(args))
         return usageError(parser.errorText());
     if (parser.isSet(m_help)) {
-        std::fputs(qPrintable(helpText()), stdout);
+        std::fputs(helpText().c_str(), stdout);
         return ExitDone;
     }
     if (parser.isSet(m_version)) {
@@ -108,57 +118,69 @@ std::optional<int> CommandLine::parse(const QStringList &args, qsizetype fewest,
     }
     // An option with two names (-o, --output) keeps one list of values for
     // both, so a value given under each name counts twice too.
-    for (const QString &name : parser.optionNames()) {
-        if (m_repeatable.contains(name))
+    const std::vector<std::string> &given = parser.optionNames();
+    for (const std::string &name : given) {
+        if (std::find(m_repeatable.begin(), m_repeatable.end(), name) != m_repeatable.end())
             continue;
-        if (parser.optionNames().count(name) > 1 || parser.values(name).size() > 1)
-            return usageError(QStringLiteral("option '%1' given more than once").arg(name));
+        if (std::count(given.begin(), given.end(), name) > 1 || parser.valueCount(name) > 1)
+            return usageError("option '" + name + "' given more than once");
     }
-    const qsizetype given = parser.positionalArguments().size();
-    if (given < fewest)
-        return usageError(QStringLiteral("missing argument"));
-    if (most >= 0 && given > most)
-        return usageError(QStringLiteral("too many arguments"));
+    const std::size_t count = parser.positionalArguments().size();
+    if (count < fewest)
+        return usageError("missing argument");
+    if (most >= 0 && count > static_cast<std::size_t>(most))
+        return usageError("too many arguments");
     return std::nullopt;
 }
 
-std::optional<QString> otherFileKind(const QString &path, const QString &expected)
+int failure(std::string_view reason)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return std::nullopt;
-    const QByteArray head = file.read(32);
-    file.close();
-    // The kinds every mason command reads or writes, told by their first bytes.
-    const struct {
-        const char *signature;
-        qsizetype length;
-        const char *kind;
-    } signatures[] = {
-        {"VELK Sprite Project", 19, "a sprite project"},
-        {"\x89PNG\r\n\x1a\n", 8, "a PNG picture"},
-        {"GIF87a", 6, "a GIF picture"},
-        {"GIF89a", 6, "a GIF picture"},
-        {"\xFF\xD8\xFF", 3, "a JPEG picture"},
-        {"BM", 2, "a BMP picture"},
-        {"\x59\xA6\x6A\x95", 4, "a RAS picture"},
-    };
-    std::optional<QString> kind;
-    for (const auto &s : signatures) {
-        if (head.startsWith(QByteArray(s.signature, s.length))) {
-            kind = QString::fromLatin1(s.kind);
-            break;
-        }
-    }
-    // A map is text; it is one when the map reader takes it.
-    if (!kind && expected != u"map") {
-        QString ignored;
-        if (tilemason::loadMapFileData(path, &ignored))
-            kind = QStringLiteral("a tilemason map");
-    }
-    if (!kind || kind->endsWith(u' ' + expected))
-        return std::nullopt;
-    return QStringLiteral("%1 is %2, not a %3").arg(path, *kind, expected);
+    std::fprintf(stderr, "mason: %.*s\n", static_cast<int>(reason.size()), reason.data());
+    return ExitFailed;
+}
+
+int writeOutputs(const std::vector<std::string> &inputs, const std::vector<FileBytes> &files)
+{
+    std::vector<std::string> outputs;
+    for (const FileBytes &file : files)
+        outputs.push_back(file.path);
+    if (const std::optional<std::string> clash = findOutputClash(inputs, outputs))
+        return failure(*clash);
+    Error error;
+    std::string failed;
+    if (!saveAllBytes(files, &error, &failed))
+        return failure("cannot write " + failed + ": " + error);
+    return ExitDone;
+}
+
+std::string pathBeside(const std::string &input, const std::string &fileName)
+{
+    const std::size_t slash = input.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : input.substr(0, slash);
+    // "d//castle.map" is in "d".
+    if (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder.back() == '/' ? folder + fileName : folder + '/' + fileName;
+}
+
+std::string completeBaseName(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    return name.substr(0, name.rfind('.'));
+}
+
+int printOutput(ByteView bytes)
+{
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    return ExitDone;
+}
+
+int inputFailure(const std::string &path, std::string_view expected, std::string_view reason)
+{
+    if (const std::optional<std::string> other = gba::otherFileKind(path, expected))
+        return failure(*other);
+    return failure(reason);
 }
 
 } // namespace mason

@@ -21,10 +21,10 @@ const std::vector<CommandEntry> &commandList()
     return commands;
 }
 
-const CommandEntry *findCommand(QStringView name)
+const CommandEntry *findCommand(std::string_view name)
 {
     for (const CommandEntry &entry : commandList()) {
-        if (name == QLatin1String(entry.name))
+        if (name == entry.name)
             return &entry;
     }
     return nullptr;

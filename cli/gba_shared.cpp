@@ -1,10 +1,7 @@
 #include "cli/gba_shared.h"
 
-#include "gba/palette.h"
-#include "common/picturereader.h"
-
-#include <QFile>
-#include <QFileInfo>
+#include "common/text.h"
+#include "gba/colour.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,52 +10,61 @@ namespace mason {
 
 namespace {
 
-// Pictures larger than these are refused before their pixels are decoded.
-constexpr int DecodeAllocationLimitMiB = 320;
+// The last component of a path, as the outputs' default name takes it.
+std::string fileNameOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 } // namespace
 
-GbaSharedOptions::GbaSharedOptions(const QString &outputHelp, const QString &bppHelp)
-    : output(QStringList{"o", "output"}, outputHelp, "OUTBASE"),
-      format("format", "c, asm or bin (default c).", "FORMAT"),
-      name("name", "The symbols' prefix (default: OUTBASE's file name as a C identifier).", "NAME"),
-      bpp("bpp", bppHelp, "BPP"), banks("banks", "At 4bpp, the most palette banks to use, 1-16 (default 16 - B).", "N"),
-      firstBank("first-bank", "The hardware palette bank of the first bank, 0-15 (default 0).", "B"),
-      palette("palette",
+GbaSharedOptions::GbaSharedOptions(const char *outputHelp, const char *bppHelp)
+    : output({"o", "output"}, outputHelp, "OUTBASE"), format({"format"}, "c, asm or bin (default c).", "FORMAT"),
+      name({"name"}, "The symbols' prefix (default: OUTBASE's file name as a C identifier).", "NAME"),
+      bpp({"bpp"}, bppHelp, "BPP"),
+      banks({"banks"}, "At 4bpp, the most palette banks to use, 1-16 (default 16 - B).", "N"),
+      firstBank({"first-bank"}, "The hardware palette bank of the first bank, 0-15 (default 0).", "B"),
+      palette({"palette"},
               "A fixed palette instead of one built from the inputs: a .pal.bin of an earlier run, or a picture "
               "whose pixels in row order are the entries.",
               "FILE"),
-      transparent("transparent",
+      transparent({"transparent"},
                   "Pixels of this colour (compared in 15 bits) are transparent, besides alpha 0 and index 0.",
                   "RRGGBB"),
-      compress("compress",
+      compress({"compress"},
                "none, lz77, rle, huff4, huff8 or auto (default none): the console's BIOS compression of every "
                "array; auto takes each array's smallest form.",
                "METHOD"),
-      compressTiles("compress-tiles", "The compression of the tiles (overrides --compress).", "METHOD"),
-      compressPal("compress-pal", "The compression of the palette (overrides --compress).", "METHOD"),
-      depfile("depfile", "Also write a Make rule naming every output and every file read.", "FILE"),
-      quiet("quiet", "Print no summary line.")
+      compressTiles({"compress-tiles"}, "The compression of the tiles (overrides --compress).", "METHOD"),
+      compressPal({"compress-pal"}, "The compression of the palette (overrides --compress).", "METHOD"),
+      depfile({"depfile"}, "Also write a Make rule naming every output and every file read.", "FILE"),
+      quiet({"quiet"}, "Print no summary line.")
 {}
 
 std::optional<int> parseOutputOptions(const CommandLine &commandLine, const GbaSharedOptions &options,
                                       const char *command, GbaOutputRequest *request)
 {
-    const QCommandLineParser &parser = commandLine.parser;
+    const OptionParser &parser = commandLine.parser;
     request->outBase = parser.value(options.output);
-    if (request->outBase.isEmpty())
+    if (request->outBase.empty())
         return commandLine.usageError("missing -o OUTBASE");
     if (request->outBase == "-")
-        return commandLine.usageError(QStringLiteral("%1 writes files; '-' is not an output here").arg(command));
+        return commandLine.usageError(concat(command, " writes files; '-' is not an output here"));
     if (parser.isSet(options.format)) {
         request->format = parser.value(options.format);
         if (request->format != "c" && request->format != "asm" && request->format != "bin")
             return commandLine.usageError("--format takes c, asm or bin");
     }
-    request->name = parser.isSet(options.name) ? parser.value(options.name)
-                                               : gba::cIdentifier(QFileInfo(request->outBase).fileName());
+    request->name
+        = parser.isSet(options.name) ? parser.value(options.name) : gba::cIdentifier(fileNameOf(request->outBase));
     if (gba::cIdentifier(request->name) != request->name)
-        return commandLine.usageError(QStringLiteral("--name %1 is not a C identifier").arg(request->name));
+        return commandLine.usageError(concat("--name ", request->name, " is not a C identifier"));
     request->depfile = parser.value(options.depfile);
     request->quiet = parser.isSet(options.quiet);
     return std::nullopt;
@@ -67,7 +73,7 @@ std::optional<int> parseOutputOptions(const CommandLine &commandLine, const GbaS
 std::optional<int> parsePaletteOptions(const CommandLine &commandLine, const GbaSharedOptions &options,
                                        GbaPaletteRequest *request)
 {
-    const QCommandLineParser &parser = commandLine.parser;
+    const OptionParser &parser = commandLine.parser;
     if (parser.isSet(options.firstBank)) {
         const std::optional<int> value = numberIn(parser.value(options.firstBank), 0, 15);
         if (!value)
@@ -78,41 +84,32 @@ std::optional<int> parsePaletteOptions(const CommandLine &commandLine, const Gba
     if (parser.isSet(options.banks)) {
         const std::optional<int> value = numberIn(parser.value(options.banks), 1, 16 - request->firstBank);
         if (!value)
-            return commandLine.usageError(QStringLiteral("--banks takes 1 to %1 from bank %2")
-                                              .arg(16 - request->firstBank)
-                                              .arg(request->firstBank));
+            return commandLine.usageError(
+                concat("--banks takes 1 to ", 16 - request->firstBank, " from bank ", request->firstBank));
         request->banks = *value;
     }
     if (parser.isSet(options.transparent)) {
-        const QString value = parser.value(options.transparent);
-        const bool hexDigits = value.size() == 6 && std::all_of(value.begin(), value.end(), [](QChar c) {
-                                   return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
-                               });
-        bool ok = false;
-        const uint rgb = value.toUInt(&ok, 16);
-        if (!hexDigits || !ok)
+        const std::string value = parser.value(options.transparent);
+        if (value.size() != 6 || !std::all_of(value.begin(), value.end(), isHexDigit))
             return commandLine.usageError("--transparent takes a colour as RRGGBB");
-        request->transparency.colour = gba::toColour(rgb);
+        request->transparency.colour = gba::toColour(static_cast<std::uint32_t>(std::stoul(value, nullptr, 16)));
     }
     request->paletteFile = parser.value(options.palette);
     return std::nullopt;
 }
 
 std::optional<int>
-parseCompressionOptions(const CommandLine &commandLine, const QCommandLineOption &every,
-                        const std::vector<std::pair<const QCommandLineOption *, gba::Compression *>> &kinds)
+parseCompressionOptions(const CommandLine &commandLine, const CommandOption &every,
+                        const std::vector<std::pair<const CommandOption *, gba::Compression *>> &kinds)
 {
-    const QCommandLineParser &parser = commandLine.parser;
-    const auto parseOne = [&](const QCommandLineOption &option) -> std::optional<gba::Compression> {
-        return gba::parseCompression(parser.value(option).toStdString());
-    };
-    const auto refusal = [&](const QCommandLineOption &option) {
+    const OptionParser &parser = commandLine.parser;
+    const auto refusal = [&](const CommandOption &option) {
         return commandLine.usageError(
-            QStringLiteral("--%1 takes none, lz77, rle, huff4, huff8 or auto").arg(option.names().constFirst()));
+            concat("--", option.names.front(), " takes none, lz77, rle, huff4, huff8 or auto"));
     };
     gba::Compression all = gba::Compression::None;
     if (parser.isSet(every)) {
-        const std::optional<gba::Compression> value = parseOne(every);
+        const std::optional<gba::Compression> value = gba::parseCompression(parser.value(every));
         if (!value)
             return refusal(every);
         all = *value;
@@ -122,7 +119,7 @@ parseCompressionOptions(const CommandLine &commandLine, const QCommandLineOption
             *target = all;
             continue;
         }
-        const std::optional<gba::Compression> value = parseOne(*option);
+        const std::optional<gba::Compression> value = gba::parseCompression(parser.value(*option));
         if (!value)
             return refusal(*option);
         *target = *value;
@@ -130,124 +127,80 @@ parseCompressionOptions(const CommandLine &commandLine, const QCommandLineOption
     return std::nullopt;
 }
 
-std::optional<int> numberIn(const QString &text, int low, int high)
+std::optional<int> numberIn(std::string_view text, int low, int high)
 {
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    if (!ok || value < low || value > high || text.startsWith(u'+'))
+    const std::optional<int> value = decimalInt(text);
+    if (!value || *value < low || *value > high || text.starts_with('+'))
         return std::nullopt;
     return value;
 }
 
-std::optional<QImage> loadGbaPicture(const QString &path, QString *error)
-{
-    PictureLimits limits;
-    limits.allocationLimitMiB = DecodeAllocationLimitMiB;
-    Picture picture = loadPicture(path, limits);
-    if (picture.fault != PictureFault::None) {
-        *error = picture.error;
-        return std::nullopt;
-    }
-    return std::move(picture.image);
-}
-
-std::optional<std::vector<gba::Colour>> loadFixedPalette(const QString &path, QString *error)
-{
-    if (path.endsWith(QLatin1String(".bin"), Qt::CaseInsensitive)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = file.errorString();
-            return std::nullopt;
-        }
-        // One byte past the largest palette tells a larger file apart.
-        const QByteArray bytes = file.read(513);
-        if (file.error() != QFileDevice::NoError) {
-            *error = file.errorString();
-            return std::nullopt;
-        }
-        return gba::decodePalette(bytes, error);
-    }
-    const std::optional<QImage> image = loadGbaPicture(path, error);
-    if (!image)
-        return std::nullopt;
-    return gba::paletteFromPicture(*image, error);
-}
-
-bool compressArrays(QList<GbaOutputArray> &arrays, QString *error)
+bool compressArrays(std::vector<GbaOutputArray> &arrays, Error *error)
 {
     for (GbaOutputArray &array : arrays) {
-        QString reason;
+        Error reason;
         std::optional<gba::ArrayBytes> written = gba::compressArray(array.raw, array.compression, &reason);
-        if (!written) {
-            *error = QStringLiteral("cannot compress %1: %2").arg(array.symbol, reason);
-            return false;
-        }
+        if (!written)
+            return fail(error, concat("cannot compress ", array.symbol, ": ", reason));
         array.written = std::move(*written);
     }
     return true;
 }
 
-QList<FileBytes> gbaOutputFiles(const GbaOutputRequest &request, const QList<GbaOutputArray> &arrays)
+std::vector<FileBytes> gbaOutputFiles(const GbaOutputRequest &request, const std::vector<GbaOutputArray> &arrays)
 {
-    QList<FileBytes> files;
-    if (request.format == QLatin1String("bin")) {
+    std::vector<FileBytes> files;
+    if (request.format == "bin") {
         for (const GbaOutputArray &array : arrays)
-            files.append({array.binPath, array.written.bytes});
+            files.push_back({array.binPath, array.written.bytes});
         return files;
     }
-    QList<gba::DataArray> data;
+    std::vector<gba::DataArray> data;
     for (const GbaOutputArray &array : arrays) {
         const bool compressed = array.written.compression != gba::Compression::None;
-        data.append({array.symbol, compressed ? 4 : array.elementBytes, array.written.bytes});
+        data.push_back({array.symbol, compressed ? 4 : array.elementBytes, array.written.bytes});
     }
-    const QString base = request.outBase;
-    const QString header = base + ".h";
-    if (request.format == QLatin1String("asm"))
-        files.append({base + ".s", gba::formatAsmSource(data, request.origin)});
+    const std::string &base = request.outBase;
+    const std::string header = base + ".h";
+    const auto bytesOf = [](const std::string &text) {
+        const ByteView view = asBytes(text);
+        return Bytes(view.begin(), view.end());
+    };
+    if (request.format == "asm")
+        files.push_back({base + ".s", bytesOf(gba::formatAsmSource(data, request.origin))});
     else
-        files.append({base + ".c", gba::formatCSource(QFileInfo(header).fileName(), data, request.origin)});
-    files.append({header, gba::formatHeader(request.name.toUpper() + "_H", data, request.origin)});
+        files.push_back({base + ".c", bytesOf(gba::formatCSource(fileNameOf(header), data, request.origin))});
+    std::string guard = request.name + "_H";
+    std::transform(guard.begin(), guard.end(), guard.begin(),
+                   [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; });
+    files.push_back({header, bytesOf(gba::formatHeader(guard, data, request.origin))});
     return files;
 }
 
-QString arraySummary(const QList<GbaOutputArray> &arrays)
+std::string arraySummary(const std::vector<GbaOutputArray> &arrays)
 {
-    QStringList parts;
+    std::string text;
     for (const GbaOutputArray &array : arrays)
-        parts.append(QStringLiteral("%1 %2 -> %3 %4")
-                         .arg(array.label)
-                         .arg(array.raw.size())
-                         .arg(array.written.bytes.size())
-                         .arg(QString::fromLatin1(gba::formatCompression(array.written.compression))));
-    return parts.join(QStringLiteral(", "));
+        text += concat(text.empty() ? "" : ", ", array.label, ' ', array.raw.size(), " -> ", array.written.bytes.size(),
+                       ' ', gba::formatCompression(array.written.compression));
+    return text;
 }
 
-int writeGbaOutputs(QList<FileBytes> files, const GbaOutputRequest &request, const QStringList &read, qsizetype *bytes)
+int writeGbaOutputs(std::vector<FileBytes> files, const GbaOutputRequest &request, const std::vector<std::string> &read,
+                    std::int64_t *bytes)
 {
     *bytes = 0;
-    QStringList targets;
+    std::vector<std::string> targets;
     for (const FileBytes &file : files) {
-        *bytes += file.bytes.size();
-        targets.append(file.path);
+        *bytes += static_cast<std::int64_t>(file.bytes.size());
+        targets.push_back(file.path);
     }
-    if (!request.depfile.isEmpty())
-        files.append({request.depfile, gba::formatDepfile(targets, read)});
-    // An output that is also an input, or another output, is refused before
-    // anything is written.
-    QStringList outputs;
-    for (const FileBytes &file : files)
-        outputs.append(file.path);
-    if (const std::optional<QString> clash = findOutputClash(read, outputs)) {
-        std::fprintf(stderr, "mason: %s\n", qPrintable(*clash));
-        return 1;
+    if (!request.depfile.empty()) {
+        const std::string rule = gba::formatDepfile(targets, read);
+        const ByteView view = asBytes(rule);
+        files.push_back({request.depfile, Bytes(view.begin(), view.end())});
     }
-    QString error;
-    QString failed;
-    if (!saveAllBytes(files, &error, &failed)) {
-        std::fprintf(stderr, "mason: cannot write %s: %s\n", qPrintable(failed), qPrintable(error));
-        return 1;
-    }
-    return 0;
+    return writeOutputs(read, files);
 }
 
 } // namespace mason

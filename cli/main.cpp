@@ -1,9 +1,6 @@
 #include "cli/commandline.h"
 #include "cli/commands.h"
 
-#include <QCommandLineParser>
-#include <QCoreApplication>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -33,9 +30,9 @@ void printHelp()
     std::fputs(mason::ExitStatusHelp, stdout);
 }
 
-int usageError(const QString &reason)
+int usageError(const std::string &reason)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(mason::usageErrorLine(QStringLiteral("mason"), reason)));
+    std::fprintf(stderr, "%s\n", mason::usageErrorLine("mason", reason).c_str());
     return mason::ExitUsage;
 }
 
@@ -43,16 +40,14 @@ int usageError(const QString &reason)
 
 int main(int argc, char **argv)
 {
-    // Pictures are decoded with QImageReader, which needs no window system.
-    QCoreApplication app(argc, argv);
     // The program's own options come before the command; everything from the
     // command on is the command's.
-    QCommandLineParser parser;
-    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    parser.addOptions({help, version});
-    if (!parser.parse(app.arguments()))
+    mason::OptionParser parser;
+    parser.setAfterPositional(mason::OptionParser::AfterPositional::Positional);
+    const mason::CommandOption help({"h", "help"}, {});
+    const mason::CommandOption version({"version"}, {});
+    parser.addOptions({&help, &version});
+    if (!parser.parse(mason::Arguments(argv + (argc > 0 ? 1 : 0), argv + argc)))
         return usageError(parser.errorText());
     if (parser.isSet(help)) {
         printHelp();
@@ -62,13 +57,14 @@ int main(int argc, char **argv)
         std::printf("mason %s\n", MASON_VERSION);
         return mason::ExitDone;
     }
-    QStringList args = parser.positionalArguments();
-    if (args.isEmpty())
-        return usageError(QStringLiteral("missing command"));
-    const QString name = args.takeFirst();
+    mason::Arguments args = parser.positionalArguments();
+    if (args.empty())
+        return usageError("missing command");
+    const std::string name = args.front();
+    args.erase(args.begin());
     const mason::CommandEntry *command = mason::findCommand(name);
     if (!command)
-        return usageError(QStringLiteral("unknown command '%1'").arg(name));
+        return usageError("unknown command '" + name + "'");
     const int status = command->run(args);
     // What a command printed must have reached standard output: a full disk
     // or a closed pipe is a failure, not a silent loss.

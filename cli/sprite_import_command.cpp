@@ -1,16 +1,13 @@
 // mason sprite-import: the sprite editor's picture import without a window.
 #include "cli/commandline.h"
 #include "cli/commands.h"
+#include "cli/picturefile.h"
 
-#include "common/savefile.h"
-
+#include "common/text.h"
 #include "sprite_editor/core/importjob.h"
 #include "sprite_editor/core/spriteimport.h"
 #include "sprite_editor/core/spriteproject.h"
 #include "sprite_editor/core/spriteprojectfile.h"
-
-#include <QBuffer>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <optional>
@@ -33,121 +30,111 @@ const char kDescription[]
       "blocks and into the palette from the start index on. Prints what it wrote. - as OUT.velk or as\n"
       "the preview writes standard output (the line then goes to standard error).";
 
-int failure(const QString &why)
+bool isBlank(char c)
 {
-    std::fprintf(stderr, "mason: %s\n", qPrintable(why));
-    return 1;
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // A whole decimal number (an optional minus sign and digits only).
-std::optional<int> number(const QString &text)
+std::optional<int> number(std::string_view text)
 {
-    bool ok = false;
-    const int value = text.toInt(&ok, 10);
-    if (!ok || text.isEmpty() || text.front().isSpace() || text.back().isSpace() || text.front() == u'+')
+    if (text.empty() || isBlank(text.front()) || isBlank(text.back()) || text.front() == '+')
         return std::nullopt;
-    return value;
+    return decimalInt(text);
 }
 
 // The command's options, in the order --help lists them.
 struct Options {
-    QCommandLineOption area{QStringLiteral("area"),
-                            QStringLiteral("Top-left and bottom-right block (0..1023; row = index / 32, column = "
-                                           "index % 32); 256 colours take whole block pairs."),
-                            QStringLiteral("FIRST:LAST")};
-    QCommandLineOption depth{QStringLiteral("depth"), QStringLiteral("Colour depth of the import (default 16)."),
-                             QStringLiteral("16|256")};
-    QCommandLineOption bank{QStringLiteral("bank"),
-                            QStringLiteral("Selected palette bank 0..15 (default 0; 16 colours only)."),
-                            QStringLiteral("B")};
-    QCommandLineOption start{QStringLiteral("start"),
-                             QStringLiteral("First palette index, 1..15 or 1..255 (default 1)."), QStringLiteral("S")};
-    QCommandLineOption colours{QStringLiteral("colours"),
-                               QStringLiteral("Colours to use, 1..16-S or 1..256-S (default the largest)."),
-                               QStringLiteral("N")};
-    QCommandLineOption scale{QStringLiteral("scale"), QStringLiteral("Scale the picture to the area (default: crop).")};
-    QCommandLineOption keepAspect{QStringLiteral("keep-aspect"),
-                                  QStringLiteral("With --scale: keep the picture's aspect ratio.")};
-    QCommandLineOption x{QStringLiteral("x"),
-                         QStringLiteral("Crop offset (also --x X) in picture pixels from the left, 0..picture "
-                                        "width - area width (default 0)."),
-                         QStringLiteral("X")};
-    QCommandLineOption y{QStringLiteral("y"),
-                         QStringLiteral("Crop offset (also --y Y) in picture pixels up from the bottom, "
-                                        "0..picture height - area height (default 0)."),
-                         QStringLiteral("Y")};
-    QCommandLineOption overwrite{QStringLiteral("overwrite"),
-                                 QStringLiteral("Import over defined sprites of the same depth.")};
-    QCommandLineOption output{QStringList{QStringLiteral("o"), QStringLiteral("output")},
-                              QStringLiteral("Write the result there (default: PROJECT itself; - for standard "
-                                             "output)."),
-                              QStringLiteral("OUT.velk")};
-    QCommandLineOption preview{QStringLiteral("preview"),
-                               QStringLiteral("Also write the preview picture, PNG or BMP by the extension (- for "
-                                              "standard output, PNG)."),
-                               QStringLiteral("OUT.png")};
+    CommandOption area{{"area"},
+                       "Top-left and bottom-right block (0..1023; row = index / 32, column = index % 32); 256 "
+                       "colours take whole block pairs.",
+                       "FIRST:LAST"};
+    CommandOption depth{{"depth"}, "Colour depth of the import (default 16).", "16|256"};
+    CommandOption bank{{"bank"}, "Selected palette bank 0..15 (default 0; 16 colours only).", "B"};
+    CommandOption start{{"start"}, "First palette index, 1..15 or 1..255 (default 1).", "S"};
+    CommandOption colours{{"colours"}, "Colours to use, 1..16-S or 1..256-S (default the largest).", "N"};
+    CommandOption scale{{"scale"}, "Scale the picture to the area (default: crop)."};
+    CommandOption keepAspect{{"keep-aspect"}, "With --scale: keep the picture's aspect ratio."};
+    CommandOption x{{"x"},
+                    "Crop offset (also --x X) in picture pixels from the left, 0..picture width - area width "
+                    "(default 0).",
+                    "X"};
+    CommandOption y{{"y"},
+                    "Crop offset (also --y Y) in picture pixels up from the bottom, 0..picture height - area height "
+                    "(default 0).",
+                    "Y"};
+    CommandOption overwrite{{"overwrite"}, "Import over defined sprites of the same depth."};
+    CommandOption output{
+        {"o", "output"}, "Write the result there (default: PROJECT itself; - for standard output).", "OUT.velk"};
+    CommandOption preview{{"preview"},
+                          "Also write the preview picture, PNG or BMP by the extension (- for standard output, PNG).",
+                          "OUT.png"};
 };
+
+enum class PreviewFormat { Png, Bmp };
 
 // What the command line asks for, once it passed every check that needs no file.
 struct Request {
-    QString picture;
+    std::string picture;
     ImportJob job;
-    QString output;
-    QString preview;
-    const char *previewFormat = "PNG";
+    std::string output;
+    std::string preview;
+    PreviewFormat previewFormat = PreviewFormat::Png;
 };
 
-// The picture type a preview name asks for; nothing for a type the preview
-// is not written in.
-std::optional<const char *> previewFormat(const QString &path)
+// The picture type a preview name asks for, by the extension of its file
+// name; nothing for a type the preview is not written in.
+std::optional<PreviewFormat> previewFormat(const std::string &path)
 {
-    if (path == u"-")
-        return "PNG";
-    const QString extension = QFileInfo(path).suffix().toLower();
-    if (extension == u"png")
-        return "PNG";
-    if (extension == u"bmp")
-        return "BMP";
+    if (path == "-")
+        return PreviewFormat::Png;
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    for (char &c : extension)
+        c = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    if (extension == "png")
+        return PreviewFormat::Png;
+    if (extension == "bmp")
+        return PreviewFormat::Bmp;
     return std::nullopt;
 }
 
 // Reads the options into the request; a usage error's reason otherwise.
-std::optional<QString> parseOptions(const QCommandLineParser &parser, const Options &options, Request &request)
+std::optional<std::string> parseOptions(const OptionParser &parser, const Options &options, Request &request)
 {
-    const auto integer = [&](const QCommandLineOption &option, int minimum, int maximum,
-                             std::optional<int> &into) -> std::optional<QString> {
+    const auto integer = [&](const CommandOption &option, int minimum, int maximum,
+                             std::optional<int> &into) -> std::optional<std::string> {
         if (!parser.isSet(option))
             return std::nullopt;
-        const QString text = parser.value(option);
+        const std::string text = parser.value(option);
         into = number(text);
         if (!into || *into < minimum || *into > maximum)
-            return QStringLiteral("--%1 takes %2..%3, not '%4'")
-                .arg(option.names().constLast())
-                .arg(minimum)
-                .arg(maximum)
-                .arg(text);
+            return concat("--", option.names.back(), " takes ", minimum, "..", maximum, ", not '", text, '\'');
         return std::nullopt;
     };
     ImportJob &job = request.job;
-    const QStringList positional = parser.positionalArguments();
+    const std::vector<std::string> &positional = parser.positionalArguments();
     job.projectName = positional[0];
     request.picture = positional[1];
 
     if (!parser.isSet(options.area))
-        return QStringLiteral("--area FIRST:LAST is required");
-    const QString area = parser.value(options.area);
-    const QStringList corners = area.split(u':');
-    const std::optional<int> first = corners.size() == 2 ? number(corners[0]) : std::nullopt;
-    const std::optional<int> last = corners.size() == 2 ? number(corners[1]) : std::nullopt;
+        return "--area FIRST:LAST is required";
+    const std::string area = parser.value(options.area);
+    const std::size_t colon = area.find(':');
+    const bool twoCorners = colon != std::string::npos && area.find(':', colon + 1) == std::string::npos;
+    const std::optional<int> first = twoCorners ? number(std::string_view(area).substr(0, colon)) : std::nullopt;
+    const std::optional<int> last = twoCorners ? number(std::string_view(area).substr(colon + 1)) : std::nullopt;
     if (!first || !last)
-        return QStringLiteral("--area takes FIRST:LAST, not '%1'").arg(area);
+        return concat("--area takes FIRST:LAST, not '", area, '\'');
     job.rectangle = {*first, *last};
 
     std::optional<int> depth, bank, start, colours, x, y;
     if (auto error = integer(options.depth, 16, 256, depth))
         return error;
     if (depth && *depth != 16 && *depth != 256)
-        return QStringLiteral("--depth takes 16 or 256");
+        return "--depth takes 16 or 256";
     job.depth256 = depth == 256;
     for (auto [option, minimum, maximum, into] : {
              std::tuple{&options.bank, 0, 15, &bank},
@@ -166,9 +153,9 @@ std::optional<QString> parseOptions(const QCommandLineParser &parser, const Opti
     settings.mode = scale ? PlacementMode::Scale : PlacementMode::Crop;
     settings.keepAspect = parser.isSet(options.keepAspect);
     if (settings.keepAspect && !scale)
-        return QStringLiteral("--keep-aspect needs --scale");
+        return "--keep-aspect needs --scale";
     if (scale && (x || y))
-        return QStringLiteral("--x and --y are crop offsets; they do not go with --scale");
+        return "--x and --y are crop offsets; they do not go with --scale";
     settings.offsetX = x.value_or(0);
     settings.offsetY = y.value_or(0);
 
@@ -176,83 +163,67 @@ std::optional<QString> parseOptions(const QCommandLineParser &parser, const Opti
         return importRefusalText(ImportRefusal::NotARectangle, job);
     const SpinRange starts = startIndexRange(job.depth256);
     if (start && *start != starts.clamp(*start))
-        return QStringLiteral("--start takes %1..%2 with %3 colours")
-            .arg(starts.minimum)
-            .arg(starts.maximum)
-            .arg(paletteReach(job.depth256));
+        return concat("--start takes ", starts.minimum, "..", starts.maximum, " with ", paletteReach(job.depth256),
+                      " colours");
     settings.startIndex = start.value_or(1);
     const SpinRange counts = colourCountRange(job.depth256, settings.startIndex);
     if (colours && *colours != counts.clamp(*colours))
-        return QStringLiteral("--colours takes %1..%2 here").arg(counts.minimum).arg(counts.maximum);
+        return concat("--colours takes ", counts.minimum, "..", counts.maximum, " here");
     settings.colours = colours.value_or(counts.maximum);
 
     request.output = parser.isSet(options.output) ? parser.value(options.output) : job.projectName;
     request.preview = parser.value(options.preview);
-    if (request.output.isEmpty() || (parser.isSet(options.preview) && request.preview.isEmpty()))
-        return QStringLiteral("-o and --preview need a file name");
-    if (!request.preview.isEmpty()) {
-        const auto format = previewFormat(request.preview);
+    if (request.output.empty() || (parser.isSet(options.preview) && request.preview.empty()))
+        return "-o and --preview need a file name";
+    if (!request.preview.empty()) {
+        const std::optional<PreviewFormat> format = previewFormat(request.preview);
         if (!format)
-            return QStringLiteral("--preview writes a .png or .bmp picture, not '%1'").arg(request.preview);
+            return concat("--preview writes a .png or .bmp picture, not '", request.preview, '\'');
         request.previewFormat = *format;
-        if (request.preview == u"-" && request.output == u"-")
-            return QStringLiteral("-o and --preview cannot both be standard output");
+        if (request.preview == "-" && request.output == "-")
+            return "-o and --preview cannot both be standard output";
     }
     return std::nullopt;
 }
 
-QByteArray encodePicture(const QImage &image, const char *format)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 } // namespace
 
-int runSpriteImport(const QStringList &args)
+int runSpriteImport(const Arguments &args)
 {
     CommandLine commandLine(kUsage, kDescription);
     const Options options;
-    commandLine.parser.addOptions({options.area, options.depth, options.bank, options.start, options.colours,
-                                   options.scale, options.keepAspect, options.x, options.y, options.overwrite,
-                                   options.output, options.preview});
-    commandLine.parser.addPositionalArgument(QStringLiteral("PROJECT"), QStringLiteral("The sprite project (.velk)."));
-    commandLine.parser.addPositionalArgument(QStringLiteral("PICTURE"),
-                                             QStringLiteral("The picture: BMP, JPEG, GIF or PNG."));
+    commandLine.parser.addOptions({&options.area, &options.depth, &options.bank, &options.start, &options.colours,
+                                   &options.scale, &options.keepAspect, &options.x, &options.y, &options.overwrite,
+                                   &options.output, &options.preview});
+    commandLine.parser.addPositionalArgument("PROJECT", "The sprite project (.velk).");
+    commandLine.parser.addPositionalArgument("PICTURE", "The picture: BMP, JPEG, GIF or PNG.");
     if (const std::optional<int> status = commandLine.parse(args, 2))
         return *status;
     Request request;
-    if (const auto error = parseOptions(commandLine.parser, options, request))
+    if (const std::optional<std::string> error = parseOptions(commandLine.parser, options, request))
         return commandLine.usageError(*error);
     ImportJob &job = request.job;
     // Writing the project back onto itself is an in-place update; any other
     // output that is an input, or the other output, is refused before
     // anything is read.
-    QStringList outputs{request.output};
-    if (!request.preview.isEmpty())
-        outputs << request.preview;
-    std::optional<QString> clash = findOutputClash({request.picture}, outputs);
-    if (!clash && !request.preview.isEmpty())
+    std::vector<std::string> outputs{request.output};
+    if (!request.preview.empty())
+        outputs.push_back(request.preview);
+    std::optional<std::string> clash = findOutputClash({request.picture}, outputs);
+    if (!clash && !request.preview.empty())
         clash = findOutputClash({job.projectName}, {request.preview});
     if (clash)
         return failure(*clash);
 
     SpriteProject project;
-    QString why;
-    if (!loadProjectFile(project, job.projectName, &why)) {
-        if (const std::optional<QString> other = otherFileKind(job.projectName, QStringLiteral("sprite project")))
-            return failure(*other);
-        return failure(QStringLiteral("cannot load sprite project %1: %2").arg(job.projectName, why));
-    }
-    const PictureRead read = spritemason::loadImportPicture(request.picture);
-    if (read.fault != spritemason::PictureFault::None) {
-        if (const std::optional<QString> other = otherFileKind(request.picture, QStringLiteral("picture")))
-            return failure(*other);
-        return failure(QStringLiteral("cannot read picture %1: %2").arg(request.picture, read.reason));
-    }
+    Error why;
+    if (!loadProjectFile(project, job.projectName, &why))
+        return inputFailure(job.projectName, "sprite project",
+                            concat("cannot load sprite project ", job.projectName, ": ", why));
+    const PictureRead read = loadImportPicture(request.picture);
+    if (read.fault != spritemason::PictureFault::None)
+        return inputFailure(request.picture, "picture",
+                            concat("cannot read picture ", request.picture, ": ", read.reason));
     job.picture = read.picture;
 
     const ImportJobResult result = runImportJob(project, job);
@@ -260,17 +231,19 @@ int runSpriteImport(const QStringList &args)
         return isUsageRefusal(result.refusal) ? commandLine.usageError(result.text) : failure(result.text);
 
     // One set: no file takes its name before every one is written.
-    QList<FileBytes> files;
-    if (!request.preview.isEmpty())
-        files.append({request.preview, encodePicture(result.outcome->rendering.preview, request.previewFormat)});
-    files.append({request.output, encodeProject(project)});
-    QString failed;
-    if (!saveAllBytes(files, &why, &failed))
-        return failure(QStringLiteral("cannot write %1: %2").arg(failed, why));
+    std::vector<FileBytes> files;
+    if (!request.preview.empty()) {
+        const Image &preview = result.outcome->rendering.preview;
+        files.push_back(
+            {request.preview, request.previewFormat == PreviewFormat::Png ? encodePng(preview) : encodeBmp(preview)});
+    }
+    files.push_back({request.output, encodeProject(project)});
+    if (const int status = writeOutputs({}, files))
+        return status;
     // Standard output that carries a file carries nothing else.
-    const bool fileOnStandardOutput = request.output == u"-" || request.preview == u"-";
-    std::fprintf(fileOnStandardOutput ? stderr : stdout, "%s\n", qPrintable(importSummary(*result.outcome)));
-    return 0;
+    const bool fileOnStandardOutput = request.output == "-" || request.preview == "-";
+    std::fprintf(fileOnStandardOutput ? stderr : stdout, "%s\n", importSummary(*result.outcome).c_str());
+    return ExitDone;
 }
 
 } // namespace mason

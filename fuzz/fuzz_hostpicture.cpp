@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the host's own BMP reader and, where libpng is
-// built in, the picture module's PNG reader, as a file (the readers take a
-// descriptor), and walks the picture they return.
+// Feeds arbitrary bytes to the host's own BMP reader (of its own kinds, and
+// of every kind the picture module reads) and, where libpng is built in, the
+// picture module's PNG reader, as a file (the readers take a descriptor), and
+// walks the picture they return.
 // Replay one file: ./fuzz_hostpicture crash-file
 
 #include "filters/host/bitmapaccess.h"
@@ -28,7 +29,7 @@ void Walk(const Graphic &graphic)
     for (int64_t y = 0; y < access->Height(); y += 7)
         for (int64_t x = 0; x < access->Width(); x += 5)
             sum += access->GetColor(y, x).GetRed();
-    static volatile unsigned sink;
+    [[maybe_unused]] static volatile unsigned sink;
     sink = sum;
 }
 
@@ -53,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::string error;
     if (filterhost::ReadBmp(fd, size, "fuzz.bmp", graphic, error) == filterhost::BmpRead::Read)
         Walk(graphic);
+    Graphic module;
+    if (filterhost::ReadBmpFrom(mason::FileSource(fd, size), "fuzz.bmp", module, error, mason::BmpScope::Pictures)
+        == filterhost::BmpRead::Read)
+        Walk(module);
 #ifdef FUZZ_WITH_PNG
     Graphic png;
     if (filterhost::ReadPng(fd, size, "fuzz.png", png, error) == filterhost::PngRead::Read)

@@ -1,21 +1,14 @@
 #include "gba/bankedpalette.h"
 
+#include "common/text.h"
 #include "gba/outputs.h"
 
 #include <algorithm>
 
 namespace gba {
 
-namespace {
-
-std::nullopt_t paletteFailure(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return std::nullopt;
-}
-
-} // namespace
+using mason::concat;
+using mason::fail;
 
 bool holdsAll(const BankLookup &lookup, const ColourSet &colours)
 {
@@ -23,15 +16,15 @@ bool holdsAll(const BankLookup &lookup, const ColourSet &colours)
 }
 
 std::optional<BankedPalette> buildPalette(const std::vector<ColourSet> &sets, const ColourRanking &ranking, int bpp,
-                                          int banks, const QString &what, QString *error)
+                                          int banks, const std::string &what, mason::Error *error)
 {
     BankedPalette palette;
     palette.colours = ranking.count;
     if (bpp == 8) {
-        if (ranking.count > 255)
-            return paletteFailure(
-                error,
-                QStringLiteral("the inputs have %1 colours, more than the 255 of an 8bpp palette").arg(ranking.count));
+        if (ranking.count > 255) {
+            fail(error, concat("the inputs have ", ranking.count, " colours, more than the 255 of an 8bpp palette"));
+            return std::nullopt;
+        }
         std::vector<Colour> entries(static_cast<std::size_t>(ranking.count) + 1, 0);
         BankLookup lookup(0x8000, 0);
         for (std::size_t c = 0; c < 0x8000; ++c) {
@@ -48,10 +41,10 @@ std::optional<BankedPalette> buildPalette(const std::vector<ColourSet> &sets, co
     }
     const PalettePacking packing = packPalettes(sets);
     const int needed = static_cast<int>(packing.banks.size());
-    if (needed > banks)
-        return paletteFailure(
-            error,
-            QStringLiteral("the %1 need %2 palette banks, more than the %3 allowed").arg(what).arg(needed).arg(banks));
+    if (needed > banks) {
+        fail(error, concat("the ", what, " need ", needed, " palette banks, more than the ", banks, " allowed"));
+        return std::nullopt;
+    }
     std::vector<ColourSet> packed = packing.banks;
     if (packed.empty())
         packed.emplace_back();
@@ -74,15 +67,16 @@ std::optional<BankedPalette> buildPalette(const std::vector<ColourSet> &sets, co
     return palette;
 }
 
-std::optional<BankedPalette> fixedPalette(const std::vector<Colour> &entries, int bpp, int firstBank, QString *error)
+std::optional<BankedPalette> fixedPalette(const std::vector<Colour> &entries, int bpp, int firstBank,
+                                          mason::Error *error)
 {
     BankedPalette palette;
     const std::size_t size = bpp == 4 ? 16 : 256;
     const std::size_t bankCount = (entries.size() + size - 1) / size;
-    if (bpp == 4 && static_cast<std::size_t>(firstBank) + bankCount > 16)
-        return paletteFailure(
-            error,
-            QStringLiteral("the palette's %1 banks from bank %2 pass the last bank, 15").arg(bankCount).arg(firstBank));
+    if (bpp == 4 && static_cast<std::size_t>(firstBank) + bankCount > 16) {
+        fail(error, concat("the palette's ", bankCount, " banks from bank ", firstBank, " pass the last bank, 15"));
+        return std::nullopt;
+    }
     palette.lookups.assign(bankCount, BankLookup(0x8000, 0));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i % size == 0)

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "common/bytes.h"
+#include "common/error.h"
 #include "gba/dedup.h"
 #include "gba/palette.h"
 #include "gba/tiles.h"
 
-#include <QByteArray>
-#include <QString>
-
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace gba {
@@ -22,7 +22,7 @@ using BankLookup = std::vector<std::uint8_t>;
 // of colours (a tile's or a sprite frame's).
 struct BankedPalette {
     std::vector<BankLookup> lookups;
-    QByteArray bytes;
+    mason::Bytes bytes;
     int colours = 0; // distinct opaque colours of the inputs
     std::vector<int> bankOfSet;
 };
@@ -48,13 +48,14 @@ bool holdsAll(const BankLookup &lookup, const ColourSet &colours);
 // most `banks` banks of 15 colours (each set at most 15 colours), each bank's
 // colours in ranked order. `what` names the sets in a message ("tiles").
 std::optional<BankedPalette> buildPalette(const std::vector<ColourSet> &sets, const ColourRanking &ranking, int bpp,
-                                          int banks, const QString &what, QString *error);
+                                          int banks, const std::string &what, mason::Error *error);
 
 // A fixed palette's lookups and bytes: banks of 16 entries at 4bpp (bank i is
 // hardware bank firstBank + i), 256 entries at 8bpp; entry 0 of a bank is
 // transparent and never matched, and a colour listed twice is matched at its
 // first entry. bankOfSet is left empty (see assignFixedBanks).
-std::optional<BankedPalette> fixedPalette(const std::vector<Colour> &entries, int bpp, int firstBank, QString *error);
+std::optional<BankedPalette> fixedPalette(const std::vector<Colour> &entries, int bpp, int firstBank,
+                                          mason::Error *error);
 
 // The tile's pixels as indices of one bank (0 for a transparent pixel); the
 // bank must hold every opaque colour of the tile.

@@ -1,5 +1,6 @@
 #include "gba/convert.h"
 
+#include "common/text.h"
 #include "gba/bankedpalette.h"
 #include "gba/outputs.h"
 #include "gba/palette.h"
@@ -12,14 +13,11 @@ namespace gba {
 
 namespace {
 
-QString colourText(Colour colour)
-{
-    return QStringLiteral("0x%1").arg(colour, 4, 16, QLatin1Char('0'));
-}
+using mason::concat;
 
 class Converter {
 public:
-    Converter(const std::vector<BackgroundInput> &inputs, const BackgroundOptions &options, QString *error)
+    Converter(const std::vector<BackgroundInput> &inputs, const BackgroundOptions &options, mason::Error *error)
         : m_inputs(inputs), m_options(options), m_error(error)
     {}
 
@@ -28,11 +26,11 @@ public:
         const bool affine = m_options.layout == LayoutChoice::Affine;
         m_bpp = affine ? 8 : m_options.bpp;
         if (m_bpp != 4 && m_bpp != 8)
-            return fail(QStringLiteral("the depth must be 4 or 8 bits a pixel"));
+            return fail("the depth must be 4 or 8 bits a pixel");
         if (affine && m_options.bpp != 8)
-            return fail(QStringLiteral("affine backgrounds are 8 bits a pixel"));
+            return fail("affine backgrounds are 8 bits a pixel");
         if (m_inputs.empty())
-            return fail(QStringLiteral("no input"));
+            return fail("no input");
 
         Background result;
         result.affine = affine;
@@ -40,14 +38,13 @@ public:
             return std::nullopt;
         collectTiles();
         if (m_tiles.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-            return fail(QStringLiteral("too many tiles"));
+            return fail("too many tiles");
         result.tilesBefore = static_cast<int>(m_tiles.size());
         if (m_bpp == 4) {
             for (std::size_t t = 0; t < m_tiles.size(); ++t) {
                 if (m_sets[t].size() > 15)
-                    return fail(QStringLiteral("%1: the tile has %2 colours, more than the 15 of a 4bpp palette bank")
-                                    .arg(position(t))
-                                    .arg(m_sets[t].size()));
+                    return fail(concat(position(t), ": the tile has ", m_sets[t].size(),
+                                       " colours, more than the 15 of a 4bpp palette bank"));
             }
         }
         std::optional<BankedPalette> palette = m_options.palette ? matchFixedPalette() : builtPalette();
@@ -89,25 +86,16 @@ public:
 
         const int count = static_cast<int>(dictionary.tiles().size());
         const int limit = affine ? MaxAffineTiles : MaxRegularTiles;
-        const QString kind = affine ? QStringLiteral("an affine") : QStringLiteral("a regular");
+        const char *kind = affine ? "an affine" : "a regular";
         if (count > limit)
-            return fail(QStringLiteral("%1 distinct tiles, more than the %2 that %3 background can use")
-                            .arg(count)
-                            .arg(limit)
-                            .arg(kind));
-        const qint64 tileBytes = static_cast<qint64>(count) * (m_bpp == 4 ? 32 : 64);
+            return fail(concat(count, " distinct tiles, more than the ", limit, " that ", kind, " background can use"));
+        const std::int64_t tileBytes = static_cast<std::int64_t>(count) * (m_bpp == 4 ? 32 : 64);
         if (tileBytes > MaxTileBytes)
-            return fail(QStringLiteral("%1 bytes of tile data, more than the %2 of a background")
-                            .arg(tileBytes)
-                            .arg(MaxTileBytes));
-        const qint64 lastIndex = static_cast<qint64>(m_options.tileBase) + count - 1;
+            return fail(concat(tileBytes, " bytes of tile data, more than the ", MaxTileBytes, " of a background"));
+        const std::int64_t lastIndex = static_cast<std::int64_t>(m_options.tileBase) + count - 1;
         if (m_options.tileBase < 0 || lastIndex > limit - 1)
-            return fail(QStringLiteral("%1 tiles from tile base %2 reach index %3, past the %4 of %5 background")
-                            .arg(count)
-                            .arg(m_options.tileBase)
-                            .arg(lastIndex)
-                            .arg(limit - 1)
-                            .arg(kind));
+            return fail(concat(count, " tiles from tile base ", m_options.tileBase, " reach index ", lastIndex,
+                               ", past the ", limit - 1, " of ", kind, " background"));
         result.tilesAfter = count;
         result.tiles = encodeTiles(dictionary.tiles(), m_bpp);
 
@@ -139,10 +127,9 @@ public:
     }
 
 private:
-    std::nullopt_t fail(const QString &message)
+    std::nullopt_t fail(std::string message)
     {
-        if (m_error)
-            *m_error = message;
+        mason::fail(m_error, std::move(message));
         return std::nullopt;
     }
 
@@ -152,27 +139,21 @@ private:
             const int width = input.picture.columns * 8;
             const int height = input.picture.rows * 8;
             if (input.picture.tiles.empty()) {
-                fail(QStringLiteral("%1 has no tiles").arg(input.name));
+                fail(concat(input.name, " has no tiles"));
                 return false;
             }
             switch (m_options.layout) {
             case LayoutChoice::Affine:
                 if (!fitsAffine(width, height)) {
-                    fail(QStringLiteral("%1 is %2x%3 pixels; an affine background is square, 128, 256, 512 or "
-                                        "1024 pixels a side")
-                             .arg(input.name)
-                             .arg(width)
-                             .arg(height));
+                    fail(concat(input.name, " is ", width, 'x', height,
+                                " pixels; an affine background is square, 128, 256, 512 or 1024 pixels a side"));
                     return false;
                 }
                 break;
             case LayoutChoice::Screenblocks:
                 if (!fitsScreenblocks(width, height)) {
-                    fail(QStringLiteral("%1 is %2x%3 pixels; screenblocks take 256 or 512 pixels a side "
-                                        "(--layout flat takes any size)")
-                             .arg(input.name)
-                             .arg(width)
-                             .arg(height));
+                    fail(concat(input.name, " is ", width, 'x', height,
+                                " pixels; screenblocks take 256 or 512 pixels a side (--layout flat takes any size)"));
                     return false;
                 }
                 result.layouts.push_back(Layout::Screenblocks);
@@ -219,20 +200,18 @@ private:
     }
 
     // "castle.png at (16, 8)": the top-left pixel of tile t.
-    QString position(std::size_t t) const
+    std::string position(std::size_t t) const
     {
         const auto [input, cell] = m_origin[t];
         const TiledPicture &picture = m_inputs[static_cast<std::size_t>(input)].picture;
-        return QStringLiteral("%1 at (%2, %3)")
-            .arg(m_inputs[static_cast<std::size_t>(input)].name)
-            .arg(cell % picture.columns * 8)
-            .arg(cell / picture.columns * 8);
+        return concat(m_inputs[static_cast<std::size_t>(input)].name, " at (", cell % picture.columns * 8, ", ",
+                      cell / picture.columns * 8, ')');
     }
 
     std::optional<BankedPalette> builtPalette()
     {
         std::optional<BankedPalette> palette
-            = buildPalette(m_sets, m_ranking, m_bpp, m_options.banks, QStringLiteral("tiles"), m_error);
+            = buildPalette(m_sets, m_ranking, m_bpp, m_options.banks, "tiles", m_error);
         if (palette)
             m_preferred = palette->bankOfSet;
         return palette;
@@ -252,25 +231,21 @@ private:
                     const std::uint16_t pixel = picture.tiles[static_cast<std::size_t>(y / 8 * picture.columns + x / 8)]
                                                              [static_cast<std::size_t>(y % 8 * 8 + x % 8)];
                     if (pixel != Transparent && !paletteHolds(*palette, pixel))
-                        return fail(QStringLiteral("%1 at (%2, %3): the colour %4 (BGR555) is not in the palette")
-                                        .arg(input.name)
-                                        .arg(x)
-                                        .arg(y)
-                                        .arg(colourText(pixel)));
+                        return fail(concat(input.name, " at (", x, ", ", y, "): the colour ", colourText(pixel),
+                                           " (BGR555) is not in the palette"));
                 }
             }
         }
         palette->colours = m_ranking.count;
         if (const std::optional<std::size_t> unheld = assignFixedBanks(*palette, m_sets))
-            return fail(
-                QStringLiteral("%1: no bank of the palette holds all the tile's colours").arg(position(*unheld)));
+            return fail(concat(position(*unheld), ": no bank of the palette holds all the tile's colours"));
         m_preferred = palette->bankOfSet;
         return palette;
     }
 
     const std::vector<BackgroundInput> &m_inputs;
     const BackgroundOptions &m_options;
-    QString *m_error;
+    mason::Error *m_error;
     int m_bpp = 4;
     std::vector<TilePixels> m_mirrored; // the flipped cells' tiles of an affine background
     std::vector<const TilePixels *> m_tiles;
@@ -283,7 +258,7 @@ private:
 } // namespace
 
 std::optional<Background> convertBackground(const std::vector<BackgroundInput> &inputs,
-                                            const BackgroundOptions &options, QString *error)
+                                            const BackgroundOptions &options, mason::Error *error)
 {
     return Converter(inputs, options, error).run();
 }

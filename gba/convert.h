@@ -1,13 +1,13 @@
 #pragma once
 
+#include "common/bytes.h"
+#include "common/error.h"
 #include "gba/dedup.h"
 #include "gba/screenentries.h"
 #include "gba/tiles.h"
 
-#include <QByteArray>
-#include <QString>
-
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace gba {
@@ -20,7 +20,7 @@ constexpr int BankCount = 16;
 
 // One input of a conversion: its name for messages and its tiles.
 struct BackgroundInput {
-    QString name;
+    std::string name;
     TiledPicture picture;
 };
 
@@ -48,9 +48,9 @@ struct BackgroundOptions {
 // The console's data for the inputs: one tile set and one palette for all,
 // and one map for each input.
 struct Background {
-    QByteArray tiles;
-    QByteArray palette;
-    std::vector<QByteArray> maps;
+    mason::Bytes tiles;
+    mason::Bytes palette;
+    std::vector<mason::Bytes> maps;
     std::vector<Layout> layouts; // of each regular map; empty for affine maps
     bool affine = false;
     int tilesBefore = 0; // cells of all inputs
@@ -63,6 +63,6 @@ struct Background {
 // colours. Fails with a message naming the input and the pixel position of
 // the tile at fault, or the count and the limit that was passed.
 std::optional<Background> convertBackground(const std::vector<BackgroundInput> &inputs,
-                                            const BackgroundOptions &options, QString *error);
+                                            const BackgroundOptions &options, mason::Error *error);
 
 } // namespace gba

@@ -1,5 +1,9 @@
 #include "gba/outputs.h"
 
+#include "common/text.h"
+
+#include <utility>
+
 namespace gba {
 
 namespace {
@@ -22,42 +26,45 @@ const char *asmDirective(int elementBytes)
     }
 }
 
-qsizetype elementCount(const DataArray &array)
+std::size_t elementCount(const DataArray &array)
 {
-    return array.bytes.size() / array.elementBytes;
+    if (array.elementBytes <= 0)
+        return 0;
+    return array.bytes.size() / static_cast<std::size_t>(array.elementBytes);
 }
 
 // The elements as hexadecimal numbers, `perLine` to a line, each line started
 // by `lead` and, in C, ended by a comma.
-QByteArray formatElements(const DataArray &array, const QByteArray &lead, bool trailingComma)
+void formatElements(std::string &out, const DataArray &array, std::string_view lead, bool trailingComma)
 {
+    constexpr char hexDigits[] = "0123456789ABCDEF";
     const int digits = array.elementBytes * 2;
-    const qsizetype count = elementCount(array);
-    const qsizetype perLine = array.elementBytes == 1 ? 16 : 8;
-    const auto *bytes = reinterpret_cast<const unsigned char *>(array.bytes.constData());
-    QByteArray out;
-    out.reserve(count * (digits + 4) + count / perLine * (lead.size() + 2));
-    for (qsizetype i = 0; i < count; ++i) {
+    const std::size_t count = elementCount(array);
+    const std::size_t perLine = array.elementBytes == 1 ? 16 : 8;
+    const std::size_t elementBytes = static_cast<std::size_t>(array.elementBytes);
+    const std::uint8_t *bytes = array.bytes.data();
+    out.reserve(out.size() + count * (static_cast<std::size_t>(digits) + 4) + count / perLine * (lead.size() + 2));
+    for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t value = 0;
         for (int b = array.elementBytes - 1; b >= 0; --b)
-            value = (value << 8) | bytes[i * array.elementBytes + b];
+            value = (value << 8) | bytes[i * elementBytes + static_cast<std::size_t>(b)];
         if (i % perLine == 0)
             out += lead;
         out += "0x";
-        out += QByteArray::number(value, 16).toUpper().rightJustified(digits, '0');
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+            out += hexDigits[(value >> shift) & 0xF];
         const bool lineEnd = i % perLine == perLine - 1 || i == count - 1;
         if (trailingComma || !lineEnd)
             out += lineEnd ? "," : ", ";
         if (lineEnd)
             out += '\n';
     }
-    return out;
 }
 
-QByteArray escapeForMake(const QString &path)
+std::string escapeForMake(std::string_view path)
 {
-    QByteArray out;
-    for (const char c : path.toUtf8()) {
+    std::string out;
+    for (const char c : path) {
         if (c == ' ' || c == '#')
             out += '\\';
         if (c == '$')
@@ -67,129 +74,165 @@ QByteArray escapeForMake(const QString &path)
     return out;
 }
 
+// The UTF-8 sequence at the start of `text`: its length and the number of
+// UTF-16 units of its character, or {0, 0} when no valid sequence (shortest
+// form, no surrogate, at most U+10FFFF) starts there.
+std::pair<std::size_t, int> utf8Sequence(std::string_view text)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return {1, 1};
+    std::size_t length = 0;
+    char32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+    } else {
+        return {0, 0};
+    }
+    if (text.size() < length)
+        return {0, 0};
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(i) & 0xC0) != 0x80)
+            return {0, 0};
+        code = (code << 6) | (byte(i) & 0x3F);
+    }
+    const char32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (code < least || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
+        return {0, 0};
+    return {length, code >= 0x10000 ? 2 : 1};
+}
+
 } // namespace
 
-QByteArray encodeTiles(const std::vector<IndexedTile> &tiles, int bpp)
+mason::Bytes encodeTiles(const std::vector<IndexedTile> &tiles, int bpp)
 {
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(tiles.size()) * (bpp == 4 ? 32 : 64));
+    mason::Bytes bytes;
+    bytes.reserve(tiles.size() * (bpp == 4 ? 32 : 64));
     for (const IndexedTile &tile : tiles) {
         if (bpp == 4) {
             for (std::size_t i = 0; i < 64; i += 2)
-                bytes += static_cast<char>((tile[i] & 0x0F) | ((tile[i + 1] & 0x0F) << 4));
+                bytes.push_back(static_cast<std::uint8_t>((tile[i] & 0x0F) | ((tile[i + 1] & 0x0F) << 4)));
         } else {
-            bytes.append(reinterpret_cast<const char *>(tile.data()), 64);
+            bytes.insert(bytes.end(), tile.begin(), tile.end());
         }
     }
     return bytes;
 }
 
-QByteArray encodePalette(const std::vector<Colour> &colours)
+mason::Bytes encodePalette(const std::vector<Colour> &colours)
 {
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(colours.size()) * 2);
+    mason::Bytes bytes;
+    bytes.reserve(colours.size() * 2);
     for (const Colour colour : colours) {
-        bytes += static_cast<char>(colour & 0xFF);
-        bytes += static_cast<char>((colour >> 8) & 0x7F);
+        bytes.push_back(static_cast<std::uint8_t>(colour & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>((colour >> 8) & 0x7F));
     }
     return bytes;
 }
 
-QByteArray encodeHalfwords(const std::vector<std::uint16_t> &values)
+mason::Bytes encodeHalfwords(const std::vector<std::uint16_t> &values)
 {
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(values.size()) * 2);
+    mason::Bytes bytes;
+    bytes.reserve(values.size() * 2);
     for (const std::uint16_t value : values) {
-        bytes += static_cast<char>(value & 0xFF);
-        bytes += static_cast<char>(value >> 8);
+        bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(value >> 8));
     }
     return bytes;
 }
 
-QString cIdentifier(const QString &text)
+std::string cIdentifier(std::string_view text)
 {
-    QString out;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const bool word = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
-        out += word ? c : QChar(u'_');
+    // The names come from the command line and from file names, which used
+    // to be read as UTF-16 text: each UTF-16 unit that is no ASCII letter,
+    // digit or underscore stands for one '_', and so does each byte that no
+    // valid UTF-8 sequence covers (it was read as U+FFFD).
+    if (text.starts_with("\xEF\xBB\xBF"))
+        text.remove_prefix(3);
+    std::string out;
+    out.reserve(text.size() + 1);
+    while (!text.empty()) {
+        const char c = text.front();
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
+            out += c;
+            text.remove_prefix(1);
+            continue;
+        }
+        const auto [length, units] = utf8Sequence(text);
+        out.append(length ? static_cast<std::size_t>(units) : 1, '_');
+        text.remove_prefix(length ? length : 1);
     }
-    if (out.isEmpty() || out.front().isDigit())
-        out.prepend(u'_');
+    if (out.empty() || (out.front() >= '0' && out.front() <= '9'))
+        out.insert(out.begin(), '_');
     return out;
 }
 
-std::optional<ArrayBytes> compressArray(const QByteArray &raw, Compression compression, QString *error)
+std::optional<ArrayBytes> compressArray(mason::ByteView raw, Compression compression, mason::Error *error)
 {
-    const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t *>(raw.constData()),
-                                             static_cast<std::size_t>(raw.size()));
     std::string reason;
-    const std::optional<Encoded> encoded = encodeAs(data, compression, &reason);
+    std::optional<Encoded> encoded = encodeAs(raw, compression, &reason);
     if (!encoded) {
-        *error = QString::fromStdString(reason);
+        mason::fail(error, std::move(reason));
         return std::nullopt;
     }
-    ArrayBytes out;
-    out.compression = encoded->compression;
-    out.bytes = encoded->compression == Compression::None
-        ? raw
-        : QByteArray(reinterpret_cast<const char *>(encoded->bytes.data()),
-                     static_cast<qsizetype>(encoded->bytes.size()));
-    return out;
+    // Without compression the bytes are the data as it is.
+    return ArrayBytes{encoded->compression, std::move(encoded->bytes)};
 }
 
-QByteArray formatCSource(const QString &headerName, const QList<DataArray> &arrays, const QByteArray &origin)
+std::string formatCSource(std::string_view headerName, const std::vector<DataArray> &arrays, std::string_view origin)
 {
-    QByteArray out = "/* Game Boy Advance " + origin + ". */\n\n#include \"";
-    out += headerName.toUtf8() + "\"\n";
+    std::string out = mason::concat("/* Game Boy Advance ", origin, ". */\n\n#include \"", headerName, "\"\n");
     for (const DataArray &array : arrays) {
-        out += "\nconst ";
-        out += cType(array.elementBytes);
-        out += ' ' + array.symbol.toUtf8() + '[' + QByteArray::number(elementCount(array))
-            + "] __attribute__((aligned(4))) = {\n";
-        out += formatElements(array, "    ", true);
+        out += mason::concat("\nconst ", cType(array.elementBytes), ' ', array.symbol, '[', elementCount(array),
+                             "] __attribute__((aligned(4))) = {\n");
+        formatElements(out, array, "    ", true);
         out += "};\n";
     }
     return out;
 }
 
-QByteArray formatAsmSource(const QList<DataArray> &arrays, const QByteArray &origin)
+std::string formatAsmSource(const std::vector<DataArray> &arrays, std::string_view origin)
 {
-    QByteArray out = "/* Game Boy Advance " + origin + ". */\n\n    .section .rodata\n";
+    std::string out = mason::concat("/* Game Boy Advance ", origin, ". */\n\n    .section .rodata\n");
     for (const DataArray &array : arrays) {
-        const QByteArray symbol = array.symbol.toUtf8();
-        out += "\n    .balign 4\n    .global " + symbol + '\n' + symbol + ":\n";
-        out += formatElements(array, QByteArray("    ") + asmDirective(array.elementBytes) + ' ', false);
+        out += mason::concat("\n    .balign 4\n    .global ", array.symbol, '\n', array.symbol, ":\n");
+        formatElements(out, array, mason::concat("    ", asmDirective(array.elementBytes), ' '), false);
     }
     return out;
 }
 
-QByteArray formatHeader(const QString &guard, const QList<DataArray> &arrays, const QByteArray &origin)
+std::string formatHeader(std::string_view guard, const std::vector<DataArray> &arrays, std::string_view origin)
 {
-    const QByteArray g = guard.toUtf8();
-    QByteArray out = "/* Game Boy Advance " + origin + ". */\n\n#ifndef " + g + "\n#define " + g + "\n\n";
+    std::string out
+        = mason::concat("/* Game Boy Advance ", origin, ". */\n\n#ifndef ", guard, "\n#define ", guard, "\n\n");
     for (const DataArray &array : arrays)
-        out += "#define " + array.symbol.toUtf8() + "_size " + QByteArray::number(array.bytes.size()) + '\n';
+        out += mason::concat("#define ", array.symbol, "_size ", array.bytes.size(), '\n');
     out += '\n';
-    for (const DataArray &array : arrays) {
-        out += "extern const ";
-        out += cType(array.elementBytes);
-        out += ' ' + array.symbol.toUtf8() + '[' + QByteArray::number(elementCount(array)) + "];\n";
-    }
+    for (const DataArray &array : arrays)
+        out += mason::concat("extern const ", cType(array.elementBytes), ' ', array.symbol, '[', elementCount(array),
+                             "];\n");
     out += "\n#endif\n";
     return out;
 }
 
-QByteArray formatDepfile(const QStringList &targets, const QStringList &prerequisites)
+std::string formatDepfile(const std::vector<std::string> &targets, const std::vector<std::string> &prerequisites)
 {
-    QByteArray out;
-    for (qsizetype i = 0; i < targets.size(); ++i)
+    std::string out;
+    for (std::size_t i = 0; i < targets.size(); ++i)
         out += (i ? " " : "") + escapeForMake(targets[i]);
     out += ':';
-    for (const QString &prerequisite : prerequisites)
+    for (const std::string &prerequisite : prerequisites)
         out += " \\\n  " + escapeForMake(prerequisite);
     out += '\n';
-    for (const QString &prerequisite : prerequisites)
+    for (const std::string &prerequisite : prerequisites)
         out += '\n' + escapeForMake(prerequisite) + ":\n";
     return out;
 }

@@ -1,5 +1,7 @@
 #include "gba/palette.h"
 
+#include "common/text.h"
+
 #include <algorithm>
 #include <map>
 #include <numeric>
@@ -520,35 +522,38 @@ PalettePacking packPalettes(const std::vector<ColourSet> &sets, int capacity)
     return packing;
 }
 
-std::optional<std::vector<Colour>> decodePalette(const QByteArray &bytes, QString *error)
+std::optional<std::vector<Colour>> decodePalette(mason::ByteView bytes, mason::Error *error)
 {
-    if (bytes.isEmpty() || bytes.size() % 2 != 0 || bytes.size() > 512) {
-        if (error)
-            *error = QStringLiteral("a palette file holds 1 to 256 16-bit entries, not %1 bytes").arg(bytes.size());
+    if (bytes.empty() || bytes.size() % 2 != 0 || bytes.size() > 512) {
+        mason::fail(error, mason::concat("a palette file holds 1 to 256 16-bit entries, not ", bytes.size(), " bytes"));
         return std::nullopt;
     }
     std::vector<Colour> colours;
-    for (qsizetype i = 0; i < bytes.size(); i += 2)
-        colours.push_back(static_cast<Colour>(
-            (static_cast<unsigned char>(bytes[i]) | (static_cast<unsigned char>(bytes[i + 1]) << 8)) & 0x7FFF));
+    colours.reserve(bytes.size() / 2);
+    for (std::size_t i = 0; i < bytes.size(); i += 2)
+        colours.push_back(static_cast<Colour>((bytes[i] | (bytes[i + 1] << 8)) & 0x7FFF));
     return colours;
 }
 
-std::optional<std::vector<Colour>> paletteFromPicture(const QImage &image, QString *error)
+std::optional<std::vector<Colour>> paletteFromPicture(const mason::Image &image, mason::Error *error)
 {
-    const qint64 count = static_cast<qint64>(image.width()) * image.height();
-    if (image.isNull() || count > 256) {
-        if (error)
-            *error = QStringLiteral("a palette picture holds 1 to 256 pixels, not %1x%2")
-                         .arg(image.width())
-                         .arg(image.height());
+    const std::int64_t count = static_cast<std::int64_t>(image.width) * image.height;
+    if (image.isNull() || count > 256 || !holdsItsPixels(image)) {
+        mason::fail(error,
+                    mason::concat("a palette picture holds 1 to 256 pixels, not ", image.width, 'x', image.height));
         return std::nullopt;
     }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
     std::vector<Colour> colours;
-    for (int y = 0; y < rgb.height(); ++y) {
-        for (int x = 0; x < rgb.width(); ++x)
-            colours.push_back(toColour(rgb.pixel(x, y)));
+    colours.reserve(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        if (!image.indexed()) {
+            colours.push_back(toColour(image.pixels[i]));
+            continue;
+        }
+        // An index past the table reads as opaque black, as it did when the
+        // picture was drawn into RGB.
+        const std::uint8_t index = image.indices[i];
+        colours.push_back(index < image.colours.size() ? toColour(image.colours[index]) : 0);
     }
     return colours;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "common/bytes.h"
+#include "common/error.h"
+#include "common/image.h"
 #include "gba/tiles.h"
-
-#include <QByteArray>
-#include <QImage>
-#include <QString>
 
 #include <optional>
 #include <vector>
@@ -35,10 +34,11 @@ PalettePacking packPalettes(const std::vector<ColourSet> &sets, int capacity = 1
 
 // A fixed palette as an earlier run wrote it (.pal.bin): 1 to 256
 // little-endian 16-bit entries; bit 15 is ignored.
-std::optional<std::vector<Colour>> decodePalette(const QByteArray &bytes, QString *error);
+std::optional<std::vector<Colour>> decodePalette(mason::ByteView bytes, mason::Error *error);
 
 // A fixed palette drawn as a picture: its pixels in row order are the
-// entries, 1 to 256 of them.
-std::optional<std::vector<Colour>> paletteFromPicture(const QImage &image, QString *error);
+// entries, 1 to 256 of them. Alpha is ignored; an index past the colour table
+// of an indexed picture is black.
+std::optional<std::vector<Colour>> paletteFromPicture(const mason::Image &image, mason::Error *error);
 
 } // namespace gba

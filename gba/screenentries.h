@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include "common/bytes.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,9 +32,10 @@ bool fitsAffine(int width, int height);
 // The entries of a `columns` x `rows` map (row-major) as little-endian bytes.
 // In screenblock order entry (x, y) is at block (y / 32) * (columns / 32) +
 // x / 32, offset (y % 32) * 32 + x % 32; the sides must be multiples of 32.
-QByteArray encodeScreenEntries(const std::vector<std::uint16_t> &entries, int columns, int rows, Layout layout);
+// Nothing (no bytes) when the entries do not match the size or the layout.
+mason::Bytes encodeScreenEntries(const std::vector<std::uint16_t> &entries, int columns, int rows, Layout layout);
 
 // An affine map: one byte (a tile index) an entry, row-major.
-QByteArray encodeAffineEntries(const std::vector<std::uint8_t> &entries);
+mason::Bytes encodeAffineEntries(const std::vector<std::uint8_t> &entries);
 
 } // namespace gba

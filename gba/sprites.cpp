@@ -1,113 +1,59 @@
 #include "gba/sprites.h"
 
+#include "common/text.h"
 #include "gba/bankedpalette.h"
 #include "gba/outputs.h"
-
-#include <QStringList>
 
 #include <algorithm>
 #include <map>
 
 namespace gba {
 
+using mason::concat;
+
 namespace {
 
-struct ObjDimensions {
-    int width;
-    int height;
-};
-
-// [shape][size] in the console's codes: square, wide, tall.
-constexpr ObjDimensions kObjDimensions[3][4] = {
-    {{8, 8}, {16, 16}, {32, 32}, {64, 64}},
-    {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
-    {{8, 16}, {8, 32}, {16, 32}, {32, 64}},
-};
-
-std::nullopt_t spriteFailure(std::string *error, const std::string &message)
+std::nullopt_t failure(mason::Error *error, std::string message)
 {
-    if (error)
-        *error = message;
-    return std::nullopt;
-}
-
-std::nullopt_t frameFailure(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
+    mason::fail(error, std::move(message));
     return std::nullopt;
 }
 
 } // namespace
 
-std::optional<ObjSize> objSizeOf(int width, int height)
-{
-    for (int shape = 0; shape < 3; ++shape) {
-        for (int size = 0; size < 4; ++size) {
-            if (kObjDimensions[shape][size].width == width && kObjDimensions[shape][size].height == height)
-                return ObjSize{shape, size};
-        }
-    }
-    return std::nullopt;
-}
-
-std::pair<int, int> objDimensions(ObjSize size)
-{
-    const ObjDimensions d = kObjDimensions[std::clamp(size.shape, 0, 2)][std::clamp(size.size, 0, 3)];
-    return {d.width, d.height};
-}
-
-QString objSizeNames()
-{
-    QStringList names;
-    for (const auto &shape : kObjDimensions) {
-        for (const ObjDimensions &d : shape)
-            names.append(QStringLiteral("%1x%2").arg(d.width).arg(d.height));
-    }
-    return names.join(QStringLiteral(", "));
-}
-
-std::array<std::uint16_t, 4> objAttributes(const ObjSprite &sprite, int tileIndex)
-{
-    const auto attribute0
-        = static_cast<std::uint16_t>(160 | (sprite.colours256 ? 1 << 13 : 0) | ((sprite.size.shape & 3) << 14));
-    const auto attribute1 = static_cast<std::uint16_t>(240 | ((sprite.size.size & 3) << 14));
-    const auto attribute2 = static_cast<std::uint16_t>((tileIndex & 0x3FF) | ((sprite.paletteBank & 15) << 12));
-    return {attribute0, attribute1, attribute2, 0};
-}
-
-std::optional<ObjSet> layoutSprites(std::span<const std::uint8_t> memory, const std::vector<ObjSprite> &sprites,
-                                    ObjMapping mapping, std::string *error)
+std::optional<ObjSet> layoutSprites(mason::ByteView memory, const std::vector<ObjSprite> &sprites, ObjMapping mapping,
+                                    mason::Error *error)
 {
     if (memory.size() != static_cast<std::size_t>(ObjMemoryBytes))
-        return spriteFailure(error, "the sprite memory is " + std::to_string(memory.size()) + " bytes, not 32768");
+        return failure(error, concat("the sprite memory is ", memory.size(), " bytes, not 32768"));
     ObjSet set;
     if (mapping == ObjMapping::TwoD) {
         set.tiles.assign(memory.begin(), memory.end());
         set.units = ObjUnits;
     }
     for (const ObjSprite &sprite : sprites) {
-        const std::string name = "sprite " + std::to_string(sprite.entry);
-        if (sprite.size.shape < 0 || sprite.size.shape > 2 || sprite.size.size < 0 || sprite.size.size > 3)
-            return spriteFailure(error, name + ": no sprite size of the console");
+        const std::string name = concat("sprite ", sprite.entry);
+        if (!isObjSize(sprite.size))
+            return failure(error, name + ": no sprite size of the console");
         const auto [width, height] = objDimensions(sprite.size);
         const int unitsPerTile = sprite.colours256 ? 2 : 1;
         const int columns = width / 8 * unitsPerTile; // units across in the grid
         const int rows = height / 8;
         if (sprite.tileBase < 0 || sprite.tileBase >= ObjUnits || sprite.tileBase % ObjGridSide + columns > ObjGridSide
             || sprite.tileBase / ObjGridSide + rows > ObjGridSide)
-            return spriteFailure(error, name + ": its tiles reach past the 32 x 32 grid of sprite memory");
+            return failure(error, name + ": its tiles reach past the 32 x 32 grid of sprite memory");
         if (mapping == ObjMapping::TwoD) {
             const auto attributes = objAttributes(sprite, sprite.tileBase);
             set.attributes.insert(set.attributes.end(), attributes.begin(), attributes.end());
             continue;
         }
         // Checked before copying: at most 1024 units plus one sprite's 128.
-        if (set.units + rows * columns > ObjUnits)
-            return spriteFailure(error, name + ": the sprites' tiles take "
-                                            + std::to_string((set.units + rows * columns) * ObjUnitBytes)
-                                            + " bytes in the one-dimensional mapping, more than the 32768 of sprite "
-                                              "memory");
+        const int units = objUnits(sprite.size, sprite.colours256);
+        if (set.units + units > ObjUnits)
+            return failure(error,
+                           concat(name, ": the sprites' tiles take ", (set.units + units) * ObjUnitBytes,
+                                  " bytes in the one-dimensional mapping, more than the 32768 of sprite "
+                                  "memory"));
         const auto attributes = objAttributes(sprite, set.units);
         set.attributes.insert(set.attributes.end(), attributes.begin(), attributes.end());
         const std::size_t tileBytes = static_cast<std::size_t>(unitsPerTile) * ObjUnitBytes;
@@ -119,7 +65,7 @@ std::optional<ObjSet> layoutSprites(std::span<const std::uint8_t> memory, const 
             set.tiles.insert(set.tiles.end(), memory.begin() + static_cast<std::ptrdiff_t>(from),
                              memory.begin() + static_cast<std::ptrdiff_t>(from + bytes));
         }
-        set.units += rows * columns;
+        set.units += units;
     }
     return set;
 }
@@ -136,35 +82,28 @@ struct CutFrame {
 
 } // namespace
 
-std::optional<FrameSet> convertFrames(const QImage &image, const Transparency &transparency, const QString &name,
-                                      const FrameOptions &options, QString *error)
+std::optional<FrameSet> convertFrames(const mason::Image &image, const Transparency &transparency,
+                                      const std::string &name, const FrameOptions &options, mason::Error *error)
 {
     const std::optional<ObjSize> size = objSizeOf(options.width, options.height);
     if (!size)
-        return frameFailure(error,
-                            QStringLiteral("%1: %2x%3 is no sprite size of the console (%4)")
-                                .arg(name)
-                                .arg(options.width)
-                                .arg(options.height)
-                                .arg(objSizeNames()));
+        return failure(error,
+                       concat(name, ": ", options.width, 'x', options.height, " is no sprite size of the console (",
+                              objSizeNames(), ')'));
     if (options.bpp != 4 && options.bpp != 8)
-        return frameFailure(error, QStringLiteral("the depth must be 4 or 8 bits a pixel"));
-    if (image.isNull() || image.width() % options.width != 0 || image.height() % options.height != 0)
-        return frameFailure(error,
-                            QStringLiteral("%1 is %2x%3 pixels, not a whole number of %4x%5 frames")
-                                .arg(name)
-                                .arg(image.width())
-                                .arg(image.height())
-                                .arg(options.width)
-                                .arg(options.height));
-    QString reason;
+        return failure(error, "the depth must be 4 or 8 bits a pixel");
+    if (image.isNull() || image.width % options.width != 0 || image.height % options.height != 0)
+        return failure(error,
+                       concat(name, " is ", image.width, 'x', image.height, " pixels, not a whole number of ",
+                              options.width, 'x', options.height, " frames"));
+    mason::Error reason;
     const std::optional<TiledPicture> picture = cutTiles(image, transparency, true, &reason);
     if (!picture)
-        return frameFailure(error, QStringLiteral("%1: %2").arg(name, reason));
+        return failure(error, concat(name, ": ", reason));
 
     // Frames in row order; colours ranked by first appearance, frame by frame.
-    const int across = image.width() / options.width;
-    const int down = image.height() / options.height;
+    const int across = image.width / options.width;
+    const int down = image.height / options.height;
     const int tileColumns = options.width / 8;
     const int tileRows = options.height / 8;
     std::vector<CutFrame> frames;
@@ -195,13 +134,9 @@ std::optional<FrameSet> convertFrames(const QImage &image, const Transparency &t
             }
             std::sort(frame.colours.begin(), frame.colours.end());
             if (options.bpp == 4 && frame.colours.size() > 15)
-                return frameFailure(error,
-                                    QStringLiteral("%1: the frame at (%2, %3) has %4 colours, more than the 15 of a "
-                                                   "4bpp palette bank")
-                                        .arg(name)
-                                        .arg(frame.x)
-                                        .arg(frame.y)
-                                        .arg(frame.colours.size()));
+                return failure(error,
+                               concat(name, ": the frame at (", frame.x, ", ", frame.y, ") has ", frame.colours.size(),
+                                      " colours, more than the 15 of a 4bpp palette bank"));
             sets.push_back(frame.colours);
             frames.push_back(std::move(frame));
         }
@@ -211,31 +146,24 @@ std::optional<FrameSet> convertFrames(const QImage &image, const Transparency &t
     if (options.palette) {
         palette = fixedPalette(*options.palette, options.bpp, options.firstBank, &reason);
         if (!palette)
-            return frameFailure(error, QStringLiteral("%1: %2").arg(name, reason));
+            return failure(error, concat(name, ": ", reason));
         for (const CutFrame &frame : frames) {
             for (const Colour colour : frame.colours) {
                 if (!paletteHolds(*palette, colour))
-                    return frameFailure(error,
-                                        QStringLiteral("%1: the frame at (%2, %3) has the colour 0x%4 (BGR555), which "
-                                                       "is not in the palette")
-                                            .arg(name)
-                                            .arg(frame.x)
-                                            .arg(frame.y)
-                                            .arg(colour, 4, 16, QLatin1Char('0')));
+                    return failure(error,
+                                   concat(name, ": the frame at (", frame.x, ", ", frame.y, ") has the colour ",
+                                          colourText(colour), " (BGR555), which is not in the palette"));
             }
         }
         palette->colours = ranking.count;
         if (const std::optional<std::size_t> unheld = assignFixedBanks(*palette, sets))
-            return frameFailure(error,
-                                QStringLiteral("%1: no bank of the palette holds all the colours of the frame "
-                                               "at (%2, %3)")
-                                    .arg(name)
-                                    .arg(frames[*unheld].x)
-                                    .arg(frames[*unheld].y));
+            return failure(error,
+                           concat(name, ": no bank of the palette holds all the colours of the frame at (",
+                                  frames[*unheld].x, ", ", frames[*unheld].y, ')'));
     } else {
-        palette = buildPalette(sets, ranking, options.bpp, options.banks, QStringLiteral("frames"), &reason);
+        palette = buildPalette(sets, ranking, options.bpp, options.banks, "frames", &reason);
         if (!palette)
-            return frameFailure(error, QStringLiteral("%1: %2").arg(name, reason));
+            return failure(error, concat(name, ": ", reason));
     }
 
     FrameSet result;
@@ -244,9 +172,9 @@ std::optional<FrameSet> convertFrames(const QImage &image, const Transparency &t
     result.palette = palette->bytes;
     result.colours = palette->colours;
     result.banksUsed = options.bpp == 4 ? static_cast<int>(palette->lookups.size()) : 1;
-    const int unitsPerFrame = tileColumns * tileRows * (options.bpp == 4 ? 1 : 2);
+    const int unitsPerFrame = objUnits(*size, options.bpp == 8);
     // Frames already stored, by their bytes.
-    std::map<QByteArray, int> stored;
+    std::map<mason::Bytes, int> stored;
     int units = 0;
     for (std::size_t f = 0; f < frames.size(); ++f) {
         const int bank = palette->bankOfSet[f];
@@ -254,22 +182,20 @@ std::optional<FrameSet> convertFrames(const QImage &image, const Transparency &t
         tiles.reserve(frames[f].tiles.size());
         for (const TilePixels *tile : frames[f].tiles)
             tiles.push_back(indexTile(*tile, palette->lookups[static_cast<std::size_t>(bank)]));
-        const QByteArray bytes = encodeTiles(tiles, options.bpp);
+        mason::Bytes bytes = encodeTiles(tiles, options.bpp);
         int first = units;
         auto known = options.dedup ? stored.find(bytes) : stored.end();
         if (known != stored.end()) {
             first = known->second;
         } else {
             if (units + unitsPerFrame > ObjUnits)
-                return frameFailure(error,
-                                    QStringLiteral("%1: the frames take more than the 32768 bytes of sprite "
-                                                   "memory (%2 bytes by frame %3)")
-                                        .arg(name)
-                                        .arg(static_cast<qint64>(units + unitsPerFrame) * ObjUnitBytes)
-                                        .arg(f));
+                return failure(error,
+                               concat(name, ": the frames take more than the 32768 bytes of sprite memory (",
+                                      static_cast<std::int64_t>(units + unitsPerFrame) * ObjUnitBytes,
+                                      " bytes by frame ", f, ')'));
+            mason::append(result.tiles, bytes);
             if (options.dedup)
-                stored.emplace(bytes, units);
-            result.tiles += bytes;
+                stored.emplace(std::move(bytes), units);
             units += unitsPerFrame;
             ++result.stored;
         }

@@ -1,73 +1,73 @@
 #include "gba/tiles.h"
 
+#include "common/text.h"
+
 #include <algorithm>
 #include <array>
 
 namespace gba {
 
-namespace {
+using mason::concat;
+using mason::fail;
 
-bool fail(QString *error, const QString &message)
+bool holdsItsPixels(const mason::Image &image)
 {
-    if (error)
-        *error = message;
-    return false;
+    if (image.width < 0 || image.height < 0)
+        return false;
+    const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    return image.indexed() ? image.indices.size() == count : image.pixels.size() == count;
 }
 
-} // namespace
-
-std::optional<TiledPicture> cutTiles(const QImage &image, const Transparency &transparency, bool wholeTilesOnly,
-                                     QString *error)
+std::optional<TiledPicture> cutTiles(const mason::Image &image, const Transparency &transparency, bool wholeTilesOnly,
+                                     mason::Error *error)
 {
     if (image.isNull()) {
-        fail(error, QStringLiteral("the picture is empty"));
+        fail(error, "the picture is empty");
         return std::nullopt;
     }
-    if (wholeTilesOnly && (image.width() % 8 != 0 || image.height() % 8 != 0)) {
+    if (!holdsItsPixels(image)) {
+        fail(error, "the picture's pixels do not match its size");
+        return std::nullopt;
+    }
+    if (wholeTilesOnly && (image.width % 8 != 0 || image.height % 8 != 0)) {
         fail(error,
-             QStringLiteral("the picture is %1x%2 pixels; both sides must be multiples of 8")
-                 .arg(image.width())
-                 .arg(image.height()));
+             concat("the picture is ", image.width, 'x', image.height, " pixels; both sides must be multiples of 8"));
         return std::nullopt;
     }
-    // An indexed picture keeps its indices so that index 0 can be transparent;
-    // a one-bit picture is widened to 8-bit indices first. Everything else is
-    // read as unpremultiplied ARGB, whose colour channels survive any alpha.
-    const bool indexed = image.colorCount() > 0
-        && (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
-            || image.format() == QImage::Format_MonoLSB);
-    const QImage pixels
-        = indexed ? image.convertToFormat(QImage::Format_Indexed8) : image.convertToFormat(QImage::Format_ARGB32);
-    std::vector<std::uint16_t> table;
+    // An indexed picture keeps its indices so that index 0 can be
+    // transparent. Everything else is unpremultiplied ARGB, whose colour
+    // channels survive any alpha.
+    const bool indexed = image.indexed();
+    std::array<std::uint16_t, 256> table;
     if (indexed) {
         // Indices past the colour table (a malformed file) are transparent
         // rather than read outside it.
-        table.assign(256, Transparent);
-        const QList<QRgb> colours = pixels.colorTable();
-        for (qsizetype i = 1; i < std::min<qsizetype>(colours.size(), 256); ++i) {
-            const QRgb rgb = colours[i];
+        table.fill(Transparent);
+        for (std::size_t i = 1; i < std::min<std::size_t>(image.colours.size(), 256); ++i) {
+            const mason::Argb rgb = image.colours[i];
             const Colour colour = toColour(rgb);
-            const bool clear = qAlpha(rgb) == 0 || (transparency.colour && *transparency.colour == colour);
-            table[static_cast<std::size_t>(i)] = clear ? Transparent : colour;
+            const bool clear = mason::alphaOf(rgb) == 0 || (transparency.colour && *transparency.colour == colour);
+            table[i] = clear ? Transparent : colour;
         }
     }
 
     TiledPicture picture;
-    picture.columns = pixels.width() / 8;
-    picture.rows = pixels.height() / 8;
+    picture.columns = image.width / 8;
+    picture.rows = image.height / 8;
     picture.tiles.resize(static_cast<std::size_t>(picture.columns) * static_cast<std::size_t>(picture.rows));
     for (int y = 0; y < picture.rows * 8; ++y) {
-        const uchar *line = pixels.constScanLine(y);
+        const std::size_t line = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
         const std::size_t tileRow = static_cast<std::size_t>(y / 8) * static_cast<std::size_t>(picture.columns);
         const int inTile = (y % 8) * 8;
         for (int x = 0; x < picture.columns * 8; ++x) {
+            const std::size_t at = line + static_cast<std::size_t>(x);
             std::uint16_t value;
             if (indexed) {
-                value = table[line[x]];
+                value = table[image.indices[at]];
             } else {
-                const QRgb rgb = reinterpret_cast<const QRgb *>(line)[x];
+                const mason::Argb rgb = image.pixels[at];
                 value = toColour(rgb);
-                if (qAlpha(rgb) == 0 || (transparency.colour && *transparency.colour == value))
+                if (mason::alphaOf(rgb) == 0 || (transparency.colour && *transparency.colour == value))
                     value = Transparent;
             }
             picture.tiles[tileRow + static_cast<std::size_t>(x / 8)][static_cast<std::size_t>(inTile + x % 8)] = value;
@@ -77,13 +77,14 @@ std::optional<TiledPicture> cutTiles(const QImage &image, const Transparency &tr
 }
 
 std::optional<TiledPicture> assembleFromSheet(const TiledPicture &sheet, const std::vector<int> &cells, int columns,
-                                              int rows, QString *error)
+                                              int rows, mason::Error *error)
 {
-    if (columns <= 0 || rows <= 0 || static_cast<qint64>(columns) * rows != static_cast<qint64>(cells.size())) {
-        fail(error, QStringLiteral("the map's cells do not match its size"));
+    if (columns <= 0 || rows <= 0
+        || static_cast<std::int64_t>(columns) * rows != static_cast<std::int64_t>(cells.size())) {
+        fail(error, "the map's cells do not match its size");
         return std::nullopt;
     }
-    const qint64 sheetTiles = static_cast<qint64>(sheet.columns) * sheet.rows;
+    const std::int64_t sheetTiles = static_cast<std::int64_t>(sheet.columns) * sheet.rows;
     TilePixels empty;
     empty.fill(Transparent);
     TiledPicture picture;
@@ -100,11 +101,8 @@ std::optional<TiledPicture> assembleFromSheet(const TiledPicture &sheet, const s
             }
             if (tile < 0 || tile >= sheetTiles) {
                 fail(error,
-                     QStringLiteral("cell (%1, %2) holds tile %3, outside the %4 tiles of the sheet")
-                         .arg(x)
-                         .arg(y)
-                         .arg(tile)
-                         .arg(sheetTiles));
+                     concat("cell (", x, ", ", y, ") holds tile ", tile, ", outside the ", sheetTiles,
+                            " tiles of the sheet"));
                 return std::nullopt;
             }
             picture.tiles.push_back(sheet.tiles[static_cast<std::size_t>(tile)]);

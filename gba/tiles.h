@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QImage>
-#include <QString>
+#include "common/error.h"
+#include "common/image.h"
+#include "gba/colour.h"
 
 #include <array>
 #include <cstdint>
@@ -10,14 +11,8 @@
 
 namespace gba {
 
-// A colour as the console stores it: bits 0-4 red, 5-9 green, 10-14 blue.
-using Colour = std::uint16_t;
-
-// A pixel of a cut tile: a 15-bit colour, or Transparent (bit 15 set), which
-// no 15-bit colour can equal.
-constexpr std::uint16_t Transparent = 0x8000;
-
-// The 64 pixels of an 8 x 8 tile, rows top to bottom.
+// The 64 pixels of an 8 x 8 tile, rows top to bottom: each a 15-bit colour,
+// or Transparent.
 using TilePixels = std::array<std::uint16_t, 64>;
 
 // How a cell shows its tile: mirrored left to right and/or top to bottom.
@@ -38,12 +33,6 @@ struct TiledPicture {
 // The tile mirrored as `flips` says.
 TilePixels flippedPixels(const TilePixels &tile, std::uint8_t flips);
 
-// The 15-bit colour of a 24-bit one: each channel keeps its top five bits.
-constexpr Colour toColour(std::uint32_t rgb)
-{
-    return static_cast<Colour>(((rgb >> 19) & 0x1F) | (((rgb >> 11) & 0x1F) << 5) | (((rgb >> 3) & 0x1F) << 10));
-}
-
 // Which pixels are transparent besides those with alpha 0 and, in an indexed
 // picture, those of palette index 0: the pixels whose 15-bit colour equals
 // `colour`, when set.
@@ -51,19 +40,26 @@ struct Transparency {
     std::optional<Colour> colour;
 };
 
-// Cuts a picture into tiles. With `wholeTilesOnly` a side that is not a
-// multiple of 8 is an error naming the size; without it the partial tiles at
-// the right and bottom edges are left out (a tile sheet, numbered by whole
-// tiles only).
-std::optional<TiledPicture> cutTiles(const QImage &image, const Transparency &transparency, bool wholeTilesOnly,
-                                     QString *error);
+// True when the picture holds a pixel (an index, for an indexed picture) for
+// each of its width x height places and no more: what every reader here
+// checks before it looks at one. An index past the colour table is allowed.
+bool holdsItsPixels(const mason::Image &image);
+
+// Cuts a picture into tiles. An indexed picture keeps its indices, so that
+// index 0 is transparent, and an index past its colour table is transparent
+// too; in any picture a pixel (or colour table entry) of alpha 0 is. With
+// `wholeTilesOnly` a side that is not a multiple of 8 is an error naming the
+// size; without it the partial tiles at the right and bottom edges are left
+// out (a tile sheet, numbered by whole tiles only).
+std::optional<TiledPicture> cutTiles(const mason::Image &image, const Transparency &transparency, bool wholeTilesOnly,
+                                     mason::Error *error);
 
 // A map's tiles taken from a tile sheet: cell (x, y) of the `columns` x `rows`
 // grid holds `cells[y * columns + x]`, a tile of the sheet numbered row by row,
 // or -1 for an empty cell, which becomes a fully transparent tile. A number
 // outside the sheet is an error naming the cell.
 std::optional<TiledPicture> assembleFromSheet(const TiledPicture &sheet, const std::vector<int> &cells, int columns,
-                                              int rows, QString *error);
+                                              int rows, mason::Error *error);
 
 // The distinct opaque colours of a tile, in ascending order.
 std::vector<Colour> tileColours(const TilePixels &tile);

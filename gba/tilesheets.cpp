@@ -1,103 +1,90 @@
 #include "gba/tilesheets.h"
 
+#include "common/text.h"
+
 #include <cstring>
 #include <limits>
 
 namespace gba {
 
-namespace {
+using mason::concat;
+using mason::fail;
 
-bool failSheet(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
-
-} // namespace
-
-std::optional<TileSheet> cutTileSheet(const QImage &image, const SheetGeometry &geometry,
+std::optional<TileSheet> cutTileSheet(const mason::Image &image, const SheetGeometry &geometry,
                                       const Transparency &transparency, std::optional<std::uint32_t> key,
-                                      QString *error)
+                                      mason::Error *error)
 {
     const SheetGeometry &g = geometry;
     if (g.tileWidth <= 0 || g.tileHeight <= 0 || g.tileWidth % 8 != 0 || g.tileHeight % 8 != 0) {
-        failSheet(error,
-                  QStringLiteral("the tiles are %1 x %2 pixels; both sides must be multiples of 8")
-                      .arg(g.tileWidth)
-                      .arg(g.tileHeight));
+        fail(error,
+             concat("the tiles are ", g.tileWidth, " x ", g.tileHeight, " pixels; both sides must be multiples of 8"));
         return std::nullopt;
     }
     if (g.margin < 0 || g.spacing < 0 || image.isNull()) {
-        failSheet(error, QStringLiteral("the sheet is empty"));
+        fail(error, "the sheet is empty");
+        return std::nullopt;
+    }
+    if (!holdsItsPixels(image)) {
+        fail(error, "the picture's pixels do not match its size");
         return std::nullopt;
     }
     // As many tiles a row as fit whole: the last one's right edge inside
     // the picture.
-    const qint64 strideX = qint64(g.tileWidth) + g.spacing;
-    const qint64 strideY = qint64(g.tileHeight) + g.spacing;
-    const qint64 across = (qint64(image.width()) - g.margin + g.spacing) / strideX;
-    const qint64 down = (qint64(image.height()) - g.margin + g.spacing) / strideY;
+    const std::int64_t strideX = std::int64_t(g.tileWidth) + g.spacing;
+    const std::int64_t strideY = std::int64_t(g.tileHeight) + g.spacing;
+    const std::int64_t across = (std::int64_t(image.width) - g.margin + g.spacing) / strideX;
+    const std::int64_t down = (std::int64_t(image.height) - g.margin + g.spacing) / strideY;
     if (across <= 0 || down <= 0) {
-        failSheet(error,
-                  QStringLiteral("the %1 x %2 picture holds no whole tile of %3 x %4")
-                      .arg(image.width())
-                      .arg(image.height())
-                      .arg(g.tileWidth)
-                      .arg(g.tileHeight));
+        fail(error,
+             concat("the ", image.width, " x ", image.height, " picture holds no whole tile of ", g.tileWidth, " x ",
+                    g.tileHeight));
         return std::nullopt;
-    }
-    // The cut works on the two forms cutTiles reads, an indexed picture
-    // keeping its indices.
-    const bool indexed = image.colorCount() > 0
-        && (image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono
-            || image.format() == QImage::Format_MonoLSB);
-    QImage source
-        = indexed ? image.convertToFormat(QImage::Format_Indexed8) : image.convertToFormat(QImage::Format_ARGB32);
-    if (key) {
-        if (indexed) {
-            QList<QRgb> table = source.colorTable();
-            for (QRgb &rgb : table) {
-                if ((rgb & 0xFFFFFFu) == *key)
-                    rgb = qRgba(qRed(rgb), qGreen(rgb), qBlue(rgb), 0);
-            }
-            source.setColorTable(table);
-        } else {
-            for (int y = 0; y < source.height(); ++y) {
-                QRgb *line = reinterpret_cast<QRgb *>(source.scanLine(y));
-                for (int x = 0; x < source.width(); ++x) {
-                    if ((line[x] & 0xFFFFFFu) == *key)
-                        line[x] = line[x] & 0xFFFFFFu;
-                }
-            }
-        }
-    }
-    QImage packed = source;
-    if (g.margin != 0 || g.spacing != 0) {
-        // Both sides are at most the picture's, so the packed picture is no
-        // larger than the one read.
-        packed = QImage(static_cast<int>(across * g.tileWidth), static_cast<int>(down * g.tileHeight), source.format());
-        if (indexed)
-            packed.setColorTable(source.colorTable());
-        const int bytesPerPixel = indexed ? 1 : 4;
-        for (qint64 row = 0; row < down; ++row) {
-            for (qint64 column = 0; column < across; ++column) {
-                const qint64 fromX = g.margin + column * strideX;
-                const qint64 fromY = g.margin + row * strideY;
-                for (int y = 0; y < g.tileHeight; ++y) {
-                    const uchar *from = source.constScanLine(static_cast<int>(fromY + y)) + fromX * bytesPerPixel;
-                    uchar *to = packed.scanLine(static_cast<int>(row * g.tileHeight + y))
-                        + column * g.tileWidth * bytesPerPixel;
-                    std::memcpy(to, from, static_cast<std::size_t>(g.tileWidth) * bytesPerPixel);
-                }
-            }
-        }
-    } else {
-        packed = source.copy(0, 0, static_cast<int>(across * g.tileWidth), static_cast<int>(down * g.tileHeight));
     }
     if (across * down > std::numeric_limits<int>::max()) {
-        failSheet(error, QStringLiteral("the sheet holds too many tiles"));
+        fail(error, "the sheet holds too many tiles");
         return std::nullopt;
+    }
+    // The tiles packed without margins into a picture of the same layout
+    // (both sides at most the sheet's), the key colour made clear: in an
+    // indexed picture its colour table entries, so that the indices stay.
+    mason::Image packed;
+    packed.width = static_cast<int>(across * g.tileWidth);
+    packed.height = static_cast<int>(down * g.tileHeight);
+    packed.format = image.format;
+    const bool indexed = image.indexed();
+    if (indexed) {
+        packed.colours = image.colours;
+        if (key) {
+            for (mason::Argb &rgb : packed.colours) {
+                if ((rgb & 0xFFFFFFu) == *key)
+                    rgb &= 0xFFFFFFu;
+            }
+        }
+        packed.indices.resize(static_cast<std::size_t>(packed.width) * static_cast<std::size_t>(packed.height));
+    } else {
+        packed.pixels.resize(static_cast<std::size_t>(packed.width) * static_cast<std::size_t>(packed.height));
+    }
+    const auto copyRow = [&](std::size_t from, std::size_t to, std::size_t count) {
+        if (indexed) {
+            std::memcpy(packed.indices.data() + to, image.indices.data() + from, count);
+            return;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const mason::Argb rgb = image.pixels[from + i];
+            packed.pixels[to + i] = key && (rgb & 0xFFFFFFu) == *key ? rgb & 0xFFFFFFu : rgb;
+        }
+    };
+    for (std::int64_t row = 0; row < down; ++row) {
+        for (std::int64_t column = 0; column < across; ++column) {
+            const std::int64_t fromX = g.margin + column * strideX;
+            const std::int64_t fromY = g.margin + row * strideY;
+            for (int y = 0; y < g.tileHeight; ++y) {
+                const auto from = static_cast<std::size_t>((fromY + y) * image.width + fromX);
+                const auto to
+                    = static_cast<std::size_t>((row * g.tileHeight + y) * packed.width + column * g.tileWidth);
+                copyRow(from, to, static_cast<std::size_t>(g.tileWidth));
+            }
+        }
     }
     std::optional<TiledPicture> parts = cutTiles(packed, transparency, true, error);
     if (!parts)
@@ -113,24 +100,22 @@ std::optional<TileSheet> cutTileSheet(const QImage &image, const SheetGeometry &
 
 std::optional<TiledPicture> assembleFromTileSheets(const std::vector<TileSheet> &sheets,
                                                    const std::vector<SheetCell> &cells, int columns, int rows,
-                                                   int partsAcross, int partsDown, QString *error)
+                                                   int partsAcross, int partsDown, mason::Error *error)
 {
-    const qint64 across = qint64(columns) * partsAcross;
-    const qint64 down = qint64(rows) * partsDown;
+    const std::int64_t across = std::int64_t(columns) * partsAcross;
+    const std::int64_t down = std::int64_t(rows) * partsDown;
     if (columns <= 0 || rows <= 0 || partsAcross <= 0 || partsDown <= 0
-        || qint64(columns) * rows != static_cast<qint64>(cells.size()) || across > std::numeric_limits<int>::max()
-        || down > std::numeric_limits<int>::max() || across * down > std::numeric_limits<int>::max()) {
-        failSheet(error, QStringLiteral("the map's cells do not match its size"));
+        || std::int64_t(columns) * rows != static_cast<std::int64_t>(cells.size())
+        || across > std::numeric_limits<int>::max() || down > std::numeric_limits<int>::max()
+        || across * down > std::numeric_limits<int>::max()) {
+        fail(error, "the map's cells do not match its size");
         return std::nullopt;
     }
     for (const TileSheet &sheet : sheets) {
         if (sheet.partsAcross != partsAcross || sheet.partsDown != partsDown) {
-            failSheet(error,
-                      QStringLiteral("a sheet's tiles are %1 x %2 pixels, the map's %3 x %4")
-                          .arg(sheet.partsAcross * 8)
-                          .arg(sheet.partsDown * 8)
-                          .arg(partsAcross * 8)
-                          .arg(partsDown * 8));
+            fail(error,
+                 concat("a sheet's tiles are ", sheet.partsAcross * 8, " x ", sheet.partsDown * 8,
+                        " pixels, the map's ", partsAcross * 8, " x ", partsDown * 8));
             return std::nullopt;
         }
     }
@@ -149,17 +134,15 @@ std::optional<TiledPicture> assembleFromTileSheets(const std::vector<TileSheet> 
                 continue;
             if (static_cast<std::size_t>(cell.sheet) >= sheets.size() || cell.tile < 0
                 || cell.tile >= sheets[static_cast<std::size_t>(cell.sheet)].tileCount) {
-                failSheet(
-                    error,
-                    QStringLiteral("cell (%1, %2) holds tile %3, outside its sheet").arg(x).arg(y).arg(cell.tile));
+                fail(error, concat("cell (", x, ", ", y, ") holds tile ", cell.tile, ", outside its sheet"));
                 return std::nullopt;
             }
             const TileSheet &sheet = sheets[static_cast<std::size_t>(cell.sheet)];
-            const qint64 firstColumn = qint64(cell.tile % sheet.tilesAcross) * partsAcross;
-            const qint64 firstRow = qint64(cell.tile / sheet.tilesAcross) * partsDown;
+            const std::int64_t firstColumn = std::int64_t(cell.tile % sheet.tilesAcross) * partsAcross;
+            const std::int64_t firstRow = std::int64_t(cell.tile / sheet.tilesAcross) * partsDown;
             for (int j = 0; j < partsDown; ++j) {
                 for (int i = 0; i < partsAcross; ++i) {
-                    const qint64 from = (firstRow + j) * sheet.parts.columns + firstColumn + i;
+                    const std::int64_t from = (firstRow + j) * sheet.parts.columns + firstColumn + i;
                     const int toX = x * partsAcross + ((cell.flips & FlipH) ? partsAcross - 1 - i : i);
                     const int toY = y * partsDown + ((cell.flips & FlipV) ? partsDown - 1 - j : j);
                     const std::size_t to = static_cast<std::size_t>(toY) * static_cast<std::size_t>(across)

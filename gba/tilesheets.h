@@ -1,9 +1,8 @@
 #pragma once
 
+#include "common/error.h"
+#include "common/image.h"
 #include "gba/tiles.h"
-
-#include <QImage>
-#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -35,9 +34,9 @@ struct SheetGeometry {
 // Cuts a sheet into its tiles, numbered row by row, as many a row as fit
 // whole. Pixels of the colour `key` (0xRRGGBB, exactly) are transparent,
 // besides those `transparency` makes so.
-std::optional<TileSheet> cutTileSheet(const QImage &image, const SheetGeometry &geometry,
+std::optional<TileSheet> cutTileSheet(const mason::Image &image, const SheetGeometry &geometry,
                                       const Transparency &transparency, std::optional<std::uint32_t> key,
-                                      QString *error);
+                                      mason::Error *error);
 
 // One cell of a map drawn from sheets: the sheet (-1 for an empty cell), the
 // tile on it and how the cell mirrors it.
@@ -54,6 +53,6 @@ struct SheetCell {
 // error naming the cell.
 std::optional<TiledPicture> assembleFromTileSheets(const std::vector<TileSheet> &sheets,
                                                    const std::vector<SheetCell> &cells, int columns, int rows,
-                                                   int partsAcross, int partsDown, QString *error);
+                                                   int partsAcross, int partsDown, mason::Error *error);
 
 } // namespace gba

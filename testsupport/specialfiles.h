@@ -9,20 +9,23 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <string>
+
 namespace testsupport {
 
 /// A FIFO made at `path` and held open for reading and writing, so that a
 /// program opens it for writing without waiting and whatever it writes (up to
 /// the pipe's buffer, 64 KiB) can be taken afterwards without blocking. Should
-/// the program replace the FIFO by a file instead, takeBytes() is empty.
+/// the program replace the FIFO by a file instead, takeBytes() is empty. The
+/// path is a QString or, as the house's libraries take it, a std::string.
 class FifoCatcher {
 public:
-    explicit FifoCatcher(const QString &path) : m_path(path)
+    explicit FifoCatcher(const std::string &path) : m_path(path)
     {
-        const QByteArray name = QFile::encodeName(path);
-        if (::mkfifo(name.constData(), 0600) == 0)
-            m_fd = ::open(name.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        if (::mkfifo(path.c_str(), 0600) == 0)
+            m_fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
     }
+    explicit FifoCatcher(const QString &path) : FifoCatcher(QFile::encodeName(path).toStdString()) {}
     ~FifoCatcher()
     {
         if (m_fd >= 0)
@@ -48,29 +51,39 @@ public:
     bool stillAFifo() const { return isType(m_path, S_IFIFO); }
 
 private:
-    static bool isType(const QString &path, mode_t type)
+    static bool isType(const std::string &path, mode_t type)
     {
         struct stat st {};
-        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && (st.st_mode & S_IFMT) == type;
+        return ::lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == type;
     }
 
-    QString m_path;
+    std::string m_path;
     int m_fd = -1;
 };
 
 /// Makes a character device node at `path` like /dev/null (minor 3) or
 /// /dev/full (minor 7, where every write fails with "No space left on
 /// device"). False when the process may not (only root may make device nodes).
+inline bool makeMemoryDevice(const std::string &path, unsigned minor)
+{
+    return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0;
+}
+
 inline bool makeMemoryDevice(const QString &path, unsigned minor)
 {
-    return ::mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, minor)) == 0;
+    return makeMemoryDevice(QFile::encodeName(path).toStdString(), minor);
 }
 
 /// True while the path names a character device.
-inline bool isCharacterDevice(const QString &path)
+inline bool isCharacterDevice(const std::string &path)
 {
     struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISCHR(st.st_mode);
+    return ::lstat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+inline bool isCharacterDevice(const QString &path)
+{
+    return isCharacterDevice(QFile::encodeName(path).toStdString());
 }
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gba/objects.h"
 #include "sprite_editor/core/spriteproject.h"
 
 #include <random>
@@ -54,23 +55,14 @@ inline bool addRandomSprites(spritemason::SpriteProject &project, const std::vec
     return true;
 }
 
-// The twelve sprite sizes of the console.
+// The twelve sprite sizes of the console, in its order.
 inline std::vector<SpritePlan> everySpriteSize(bool colours256)
 {
     std::vector<SpritePlan> plans;
-    for (const auto &[width, height] : {std::pair{8, 8},
-                                        {16, 16},
-                                        {32, 32},
-                                        {64, 64},
-                                        {16, 8},
-                                        {32, 8},
-                                        {32, 16},
-                                        {64, 32},
-                                        {8, 16},
-                                        {8, 32},
-                                        {16, 32},
-                                        {32, 64}})
+    for (const gba::ObjSize size : gba::ObjSizes) {
+        const auto [width, height] = gba::objDimensions(size);
         plans.push_back({width, height, colours256});
+    }
     return plans;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "common/bytes.h"
+
 #include <QByteArray>
-#include <QString>
 
 #include <zlib.h>
 #include <zstd.h>
@@ -15,37 +16,56 @@ namespace testsupport {
 
 enum class Packing { Zlib, Gzip, Zstd };
 
-inline QByteArray littleEndianGids(const std::vector<std::uint32_t> &gids)
+// Bytes that the tests which build their files with Qt take as a QByteArray.
+struct LayerBytes : mason::Bytes {
+    LayerBytes() = default;
+    explicit LayerBytes(mason::Bytes bytes) : mason::Bytes(std::move(bytes)) {}
+    operator QByteArray() const { return QByteArray(reinterpret_cast<const char *>(data()), qsizetype(size())); }
+};
+
+inline LayerBytes littleEndianGids(const std::vector<std::uint32_t> &gids)
 {
-    QByteArray bytes;
+    LayerBytes bytes;
     for (const std::uint32_t gid : gids) {
         for (int shift = 0; shift < 32; shift += 8)
-            bytes.append(static_cast<char>((gid >> shift) & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>((gid >> shift) & 0xFF));
     }
     return bytes;
 }
 
-inline QByteArray packed(const QByteArray &raw, Packing packing)
+inline LayerBytes packed(mason::ByteView raw, Packing packing)
 {
+    mason::Bytes out;
     if (packing == Packing::Zstd) {
-        QByteArray out(static_cast<qsizetype>(ZSTD_compressBound(static_cast<std::size_t>(raw.size()))), '\0');
-        const std::size_t size = ZSTD_compress(out.data(), static_cast<std::size_t>(out.size()), raw.constData(),
-                                               static_cast<std::size_t>(raw.size()), 3);
-        out.resize(ZSTD_isError(size) ? 0 : static_cast<qsizetype>(size));
-        return out;
+        out.resize(ZSTD_compressBound(raw.size()));
+        const std::size_t size = ZSTD_compress(out.data(), out.size(), raw.data(), raw.size(), 3);
+        out.resize(ZSTD_isError(size) ? 0 : size);
+        return LayerBytes(std::move(out));
     }
     z_stream stream{};
     deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, packing == Packing::Gzip ? 16 + 15 : 15, 8,
                  Z_DEFAULT_STRATEGY);
-    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(raw.size())) + 32), '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(raw.constData()));
+    out.resize(deflateBound(&stream, static_cast<uLong>(raw.size())) + 32);
+    stream.next_in = const_cast<Bytef *>(raw.data());
     stream.avail_in = static_cast<uInt>(raw.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.next_out = out.data();
     stream.avail_out = static_cast<uInt>(out.size());
     deflate(&stream, Z_FINISH);
-    out.resize(static_cast<qsizetype>(stream.total_out));
+    out.resize(stream.total_out);
     deflateEnd(&stream);
-    return out;
+    return LayerBytes(std::move(out));
+}
+
+inline LayerBytes packed(const LayerBytes &raw, Packing packing)
+{
+    return packed(mason::ByteView(raw), packing);
+}
+
+inline QByteArray packed(const QByteArray &raw, Packing packing)
+{
+    return packed(
+        mason::ByteView(reinterpret_cast<const std::uint8_t *>(raw.constData()), static_cast<std::size_t>(raw.size())),
+        packing);
 }
 
 } // namespace testsupport

@@ -1,25 +1,25 @@
 #include "tiled/layerdata.h"
 
+#include "common/text.h"
+#include "tiled/filetext.h"
+
 #include <zlib.h>
 #include <zstd.h>
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 namespace tiled {
 
+using mason::concat;
+using mason::fail;
+
 namespace {
 
-bool failLayerData(QString *error, const QString &message)
+std::string cellCountText(std::int64_t held, std::int64_t cells)
 {
-    if (error)
-        *error = message;
-    return false;
-}
-
-QString cellCountText(qint64 held, qint64 cells)
-{
-    return QStringLiteral("the layer's data holds %1 of its %2 cells").arg(held).arg(cells);
+    return concat("the layer's data holds ", held, " of its ", cells, " cells");
 }
 
 bool isDataSpace(char c)
@@ -28,7 +28,7 @@ bool isDataSpace(char c)
 }
 
 // GIDs from little-endian words; the caller has checked the size.
-std::vector<std::uint32_t> wordsOf(const unsigned char *bytes, qint64 cells)
+std::vector<std::uint32_t> wordsOf(const unsigned char *bytes, std::int64_t cells)
 {
     std::vector<std::uint32_t> gids(static_cast<std::size_t>(cells));
     for (std::size_t i = 0; i < gids.size(); ++i) {
@@ -51,17 +51,17 @@ void growOutput(std::vector<unsigned char> &out, std::size_t needed)
 // zlib and gzip streams (zlib tells them apart by their first bytes) into
 // exactly `needed` bytes. One byte more is asked for at the end, to tell a
 // stream that goes on from one that ends where the layer does.
-bool inflateExactly(const QByteArray &in, std::vector<unsigned char> &out, std::size_t needed, const char *what,
-                    qint64 cells, QString *error)
+bool inflateExactly(mason::ByteView in, std::vector<unsigned char> &out, std::size_t needed, const char *what,
+                    std::int64_t cells, mason::Error *error)
 {
     if (in.size() > std::numeric_limits<uInt>::max() || needed > std::numeric_limits<uInt>::max())
-        return failLayerData(error, QStringLiteral("the layer's data is too large"));
+        return fail(error, "the layer's data is too large");
     z_stream stream{};
     if (inflateInit2(&stream, 15 + 32) != Z_OK)
-        return failLayerData(error, QStringLiteral("cannot start the %1 decoder").arg(QLatin1String(what)));
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in.constData()));
+        return fail(error, concat("cannot start the ", what, " decoder"));
+    stream.next_in = const_cast<Bytef *>(in.data());
     stream.avail_in = static_cast<uInt>(in.size());
-    QString message;
+    std::string message;
     for (;;) {
         if (stream.total_out == out.size()) {
             if (out.size() == needed) {
@@ -71,13 +71,11 @@ bool inflateExactly(const QByteArray &in, std::vector<unsigned char> &out, std::
                 stream.avail_out = 1;
                 const int status = inflate(&stream, Z_NO_FLUSH);
                 if (stream.avail_out == 0)
-                    message = QStringLiteral("the %1 data holds more than the layer's %2 cells")
-                                  .arg(QLatin1String(what))
-                                  .arg(cells);
+                    message = concat("the ", what, " data holds more than the layer's ", cells, " cells");
                 else if (status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR)
-                    message = QStringLiteral("the %1 data is corrupt").arg(QLatin1String(what));
+                    message = concat("the ", what, " data is corrupt");
                 else if (status != Z_STREAM_END)
-                    message = QStringLiteral("the %1 data is cut short").arg(QLatin1String(what));
+                    message = concat("the ", what, " data is cut short");
                 break;
             }
             growOutput(out, needed);
@@ -87,21 +85,21 @@ bool inflateExactly(const QByteArray &in, std::vector<unsigned char> &out, std::
         const int status = inflate(&stream, Z_NO_FLUSH);
         if (status == Z_STREAM_END) {
             if (stream.total_out != needed)
-                message = cellCountText(static_cast<qint64>(stream.total_out / 4), cells);
+                message = cellCountText(static_cast<std::int64_t>(stream.total_out / 4), cells);
             break;
         }
         if (status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR) {
-            message = QStringLiteral("the %1 data is corrupt").arg(QLatin1String(what));
+            message = concat("the ", what, " data is corrupt");
             break;
         }
         if (stream.avail_out != 0 && (stream.avail_in == 0 || status == Z_BUF_ERROR)) {
-            message = QStringLiteral("the %1 data is cut short").arg(QLatin1String(what));
+            message = concat("the ", what, " data is cut short");
             break;
         }
     }
     inflateEnd(&stream);
-    if (!message.isEmpty())
-        return failLayerData(error, message);
+    if (!message.empty())
+        return fail(error, std::move(message));
     return true;
 }
 
@@ -116,16 +114,16 @@ int windowLogFor(std::size_t bytes)
     return std::max(log + 1, 23);
 }
 
-bool zstdExactly(const QByteArray &in, std::vector<unsigned char> &out, std::size_t needed, qint64 cells,
-                 QString *error)
+bool zstdExactly(mason::ByteView in, std::vector<unsigned char> &out, std::size_t needed, std::int64_t cells,
+                 mason::Error *error)
 {
     ZSTD_DCtx *context = ZSTD_createDCtx();
     if (!context)
-        return failLayerData(error, QStringLiteral("cannot start the zstd decoder"));
+        return fail(error, "cannot start the zstd decoder");
     ZSTD_DCtx_setParameter(context, ZSTD_d_windowLogMax, windowLogFor(needed));
-    ZSTD_inBuffer input{in.constData(), static_cast<std::size_t>(in.size()), 0};
+    ZSTD_inBuffer input{in.data(), in.size(), 0};
     std::size_t produced = 0;
-    QString message;
+    std::string message;
     for (;;) {
         if (produced == out.size()) {
             if (out.size() == needed) {
@@ -135,14 +133,13 @@ bool zstdExactly(const QByteArray &in, std::vector<unsigned char> &out, std::siz
                 ZSTD_outBuffer one{&extra, 1, 0};
                 const std::size_t more = ZSTD_decompressStream(context, &one, &input);
                 if (ZSTD_isError(more))
-                    message
-                        = QStringLiteral("the zstd data is corrupt (%1)").arg(QLatin1String(ZSTD_getErrorName(more)));
+                    message = concat("the zstd data is corrupt (", ZSTD_getErrorName(more), ")");
                 else if (one.pos != 0)
-                    message = QStringLiteral("the zstd data holds more than the layer's %1 cells").arg(cells);
+                    message = concat("the zstd data holds more than the layer's ", cells, " cells");
                 else if (more != 0)
-                    message = QStringLiteral("the zstd data is cut short");
+                    message = "the zstd data is cut short";
                 else if (input.pos != input.size)
-                    message = QStringLiteral("the zstd data goes on after its end");
+                    message = "the zstd data goes on after its end";
                 break;
             }
             growOutput(out, needed);
@@ -153,34 +150,34 @@ bool zstdExactly(const QByteArray &in, std::vector<unsigned char> &out, std::siz
         const std::size_t status = ZSTD_decompressStream(context, &output, &input);
         produced = output.pos;
         if (ZSTD_isError(status)) {
-            message = QStringLiteral("the zstd data is corrupt (%1)").arg(QLatin1String(ZSTD_getErrorName(status)));
+            message = concat("the zstd data is corrupt (", ZSTD_getErrorName(status), ")");
             break;
         }
         if (status == 0) {
             // One frame ended; the data is one frame.
             if (input.pos != input.size)
-                message = QStringLiteral("the zstd data goes on after its end");
+                message = "the zstd data goes on after its end";
             else if (produced != needed)
-                message = cellCountText(static_cast<qint64>(produced / 4), cells);
+                message = cellCountText(static_cast<std::int64_t>(produced / 4), cells);
             break;
         }
         if (produced < out.size() && (input.pos == input.size || (input.pos == consumed && produced == before))) {
-            message = QStringLiteral("the zstd data is cut short");
+            message = "the zstd data is cut short";
             break;
         }
     }
     ZSTD_freeDCtx(context);
-    if (!message.isEmpty())
-        return failLayerData(error, message);
+    if (!message.empty())
+        return fail(error, std::move(message));
     return true;
 }
 
-std::optional<std::vector<std::uint32_t>> decodeCsv(const QByteArray &text, qint64 cells, QString *error)
+std::optional<std::vector<std::uint32_t>> decodeCsv(std::string_view text, std::int64_t cells, mason::Error *error)
 {
     // The cells are counted as they come: a short text costs little
     // whatever size the layer declares.
     std::vector<std::uint32_t> gids;
-    const char *p = text.constData();
+    const char *p = text.data();
     const char *const end = p + text.size();
     for (;;) {
         while (p < end && isDataSpace(*p))
@@ -188,22 +185,26 @@ std::optional<std::vector<std::uint32_t>> decodeCsv(const QByteArray &text, qint
         if (p == end)
             break;
         if (*p < '0' || *p > '9') {
-            failLayerData(error,
-                          QStringLiteral("the layer's CSV data holds \"%1\", not a tile number")
-                              .arg(QString::fromLatin1(p, std::min<qsizetype>(end - p, 12))));
+            // The bytes are quoted one character a byte, as they always
+            // were, so that the message is one line of UTF-8 whatever the
+            // file holds.
+            fail(error,
+                 concat("the layer's CSV data holds \"",
+                        text::latin1ToUtf8(std::string_view(p, std::min<std::size_t>(end - p, 12))),
+                        "\", not a tile number"));
             return std::nullopt;
         }
         std::uint64_t value = 0;
         while (p < end && *p >= '0' && *p <= '9') {
             value = value * 10 + static_cast<std::uint64_t>(*p - '0');
             if (value > 0xFFFFFFFFu) {
-                failLayerData(error, QStringLiteral("a tile number of the layer's CSV data passes 32 bits"));
+                fail(error, "a tile number of the layer's CSV data passes 32 bits");
                 return std::nullopt;
             }
             ++p;
         }
-        if (static_cast<qint64>(gids.size()) == cells) {
-            failLayerData(error, QStringLiteral("the layer's CSV data holds more than its %1 cells").arg(cells));
+        if (static_cast<std::int64_t>(gids.size()) == cells) {
+            fail(error, concat("the layer's CSV data holds more than its ", cells, " cells"));
             return std::nullopt;
         }
         gids.push_back(static_cast<std::uint32_t>(value));
@@ -211,53 +212,100 @@ std::optional<std::vector<std::uint32_t>> decodeCsv(const QByteArray &text, qint
             ++p;
         if (p < end) {
             if (*p != ',') {
-                failLayerData(error,
-                              QStringLiteral("the layer's CSV data has \"%1\" where a comma belongs")
-                                  .arg(QString::fromLatin1(p, 1)));
+                fail(error,
+                     concat("the layer's CSV data has \"", text::latin1ToUtf8(std::string_view(p, 1)),
+                            "\" where a comma belongs"));
                 return std::nullopt;
             }
             ++p;
         }
     }
-    if (static_cast<qint64>(gids.size()) != cells) {
-        failLayerData(error, cellCountText(static_cast<qint64>(gids.size()), cells));
+    if (static_cast<std::int64_t>(gids.size()) != cells) {
+        fail(error, cellCountText(static_cast<std::int64_t>(gids.size()), cells));
         return std::nullopt;
     }
     return gids;
 }
 
+// The value of a base64 character, or -1.
+int base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+
 } // namespace
 
-std::optional<DataCompression> parseCompression(const QString &text)
+std::optional<DataCompression> parseCompression(std::string_view text)
 {
-    if (text.isEmpty())
+    if (text.empty())
         return DataCompression::None;
-    if (text == QLatin1String("zlib"))
+    if (text == "zlib")
         return DataCompression::Zlib;
-    if (text == QLatin1String("gzip"))
+    if (text == "gzip")
         return DataCompression::Gzip;
-    if (text == QLatin1String("zstd"))
+    if (text == "zstd")
         return DataCompression::Zstd;
     return std::nullopt;
 }
 
-std::optional<std::vector<std::uint32_t>> decodeLayerBytes(const QByteArray &bytes, DataCompression compression,
-                                                           qint64 cells, QString *error)
+std::optional<mason::Bytes> decodeBase64(std::string_view text)
 {
-    if (cells < 0 || cells > std::numeric_limits<qint64>::max() / 4) {
-        failLayerData(error, QStringLiteral("the layer's size is out of range"));
+    std::size_t length = text.size();
+    std::size_t padding = 0;
+    while (padding < length && text[length - 1 - padding] == '=')
+        ++padding;
+    if (padding > 0) {
+        // Padding fills the last group, one or two characters of it.
+        if (padding > 2 || text.size() % 4 != 0)
+            return std::nullopt;
+        length -= padding;
+    }
+    mason::Bytes bytes;
+    bytes.reserve(length / 4 * 3 + 2);
+    std::uint32_t bits = 0;
+    int held = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const int value = base64Value(text[i]);
+        if (value < 0)
+            return std::nullopt;
+        bits = (bits << 6) | static_cast<std::uint32_t>(value);
+        held += 6;
+        if (held >= 8) {
+            held -= 8;
+            bytes.push_back(static_cast<std::uint8_t>((bits >> held) & 0xFF));
+        }
+    }
+    return bytes;
+}
+
+std::optional<std::vector<std::uint32_t>> decodeLayerBytes(mason::ByteView bytes, DataCompression compression,
+                                                           std::int64_t cells, mason::Error *error)
+{
+    if (cells < 0 || cells > std::numeric_limits<std::int64_t>::max() / 4) {
+        fail(error, "the layer's size is out of range");
         return std::nullopt;
     }
-    const qint64 needed = cells * 4;
+    const std::int64_t needed = cells * 4;
     if (compression == DataCompression::None) {
-        if (bytes.size() != needed) {
-            if (bytes.size() > needed)
-                failLayerData(error, QStringLiteral("the layer's data holds more than its %1 cells").arg(cells));
+        const auto size = static_cast<std::int64_t>(bytes.size());
+        if (size != needed) {
+            if (size > needed)
+                fail(error, concat("the layer's data holds more than its ", cells, " cells"));
             else
-                failLayerData(error, cellCountText(bytes.size() / 4, cells));
+                fail(error, cellCountText(size / 4, cells));
             return std::nullopt;
         }
-        return wordsOf(reinterpret_cast<const unsigned char *>(bytes.constData()), cells);
+        return wordsOf(bytes.data(), cells);
     }
     std::vector<unsigned char> out;
     const std::size_t size = static_cast<std::size_t>(needed);
@@ -269,35 +317,36 @@ std::optional<std::vector<std::uint32_t>> decodeLayerBytes(const QByteArray &byt
     return wordsOf(out.data(), cells);
 }
 
-std::optional<std::vector<std::uint32_t>> decodeLayerData(const QByteArray &text, DataEncoding encoding,
-                                                          DataCompression compression, qint64 cells, QString *error)
+std::optional<std::vector<std::uint32_t>> decodeLayerData(std::string_view text, DataEncoding encoding,
+                                                          DataCompression compression, std::int64_t cells,
+                                                          mason::Error *error)
 {
     if (encoding == DataEncoding::Csv) {
         if (compression != DataCompression::None) {
-            failLayerData(error, QStringLiteral("CSV layer data cannot be compressed"));
+            fail(error, "CSV layer data cannot be compressed");
             return std::nullopt;
         }
         return decodeCsv(text, cells, error);
     }
-    QByteArray compact;
+    std::string compact;
     compact.reserve(text.size());
     for (const char c : text) {
         if (!isDataSpace(c))
-            compact.append(c);
+            compact += c;
     }
     // Uncompressed data can be judged by its length before it is decoded.
-    if (compression == DataCompression::None && cells <= std::numeric_limits<qint64>::max() / 8
-        && compact.size() / 4 * 3 > cells * 4 + 3) {
-        failLayerData(error, QStringLiteral("the layer's data holds more than its %1 cells").arg(cells));
+    const auto compactSize = static_cast<std::int64_t>(compact.size());
+    if (compression == DataCompression::None && cells <= std::numeric_limits<std::int64_t>::max() / 8
+        && compactSize / 4 * 3 > cells * 4 + 3) {
+        fail(error, concat("the layer's data holds more than its ", cells, " cells"));
         return std::nullopt;
     }
-    const QByteArray::FromBase64Result decoded
-        = QByteArray::fromBase64Encoding(compact, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const std::optional<mason::Bytes> decoded = decodeBase64(compact);
     if (!decoded) {
-        failLayerData(error, QStringLiteral("the layer's base64 data does not decode"));
+        fail(error, "the layer's base64 data does not decode");
         return std::nullopt;
     }
-    return decodeLayerBytes(decoded.decoded, compression, cells, error);
+    return decodeLayerBytes(*decoded, compression, cells, error);
 }
 
 } // namespace tiled

@@ -1,322 +1,293 @@
 // The XML forms: maps (.tmx) and tilesets (.tsx).
+#include "common/text.h"
+#include "tiled/filetext.h"
 #include "tiled/layerdata.h"
 #include "tiled/tiledparts.h"
+#include "tiled/xmldocument.h"
 
-#include <QXmlStreamReader>
-
-#include <limits>
 
 namespace tiled::parts {
+
+using mason::concat;
+using mason::fail;
 
 namespace {
 
 class TmxReader {
 public:
-    TmxReader(const QByteArray &bytes, const QString &path, const Limits &limits, QString *error)
-        : m_xml(bytes), m_path(path), m_limits(limits), m_error(error)
+    TmxReader(mason::ByteView bytes, const std::string &path, const Limits &limits, mason::Error *error)
+        : m_xml(bytes, limits.maxFileBytes), m_path(path), m_limits(limits), m_error(error)
     {}
 
     std::optional<Map> readMap(Context &context)
     {
-        if (!m_xml.readNextStartElement() || m_xml.name() != QLatin1String("map")) {
-            if (!checkXml())
-                return std::nullopt;
-            return failed(QStringLiteral("the file is no Tiled map (no <map> element)"));
+        const pugi::xml_node root = m_xml.root();
+        if (!root || std::string_view(root.name()) != "map") {
+            if (!root && !m_xml.fault().empty())
+                return failed(m_xml.fault());
+            return failed("the file is no Tiled map (no <map> element)");
         }
         Map map;
-        const QXmlStreamAttributes attributes = m_xml.attributes();
-        const QString orientation = attributes.value(QLatin1String("orientation")).toString();
-        if (orientation != QLatin1String("orthogonal"))
-            return failed(QStringLiteral("%1 maps are not supported, only orthogonal ones")
-                              .arg(orientation.isEmpty() ? QStringLiteral("unoriented") : orientation));
-        if (attributes.value(QLatin1String("infinite")) == QLatin1String("1"))
-            return failed(QStringLiteral("infinite maps are not supported"));
-        if (!number(attributes, "width", "the map's width", 1, &map.width)
-            || !number(attributes, "height", "the map's height", 1, &map.height)
-            || !number(attributes, "tilewidth", "the map's tile width", 1, &map.tileWidth)
-            || !number(attributes, "tileheight", "the map's tile height", 1, &map.tileHeight))
+        const std::string_view orientation = root.attribute("orientation").value();
+        if (orientation != "orthogonal")
+            return failed(concat(orientation.empty() ? std::string_view("unoriented") : orientation,
+                                 " maps are not supported, only orthogonal ones"));
+        if (std::string_view(root.attribute("infinite").value()) == "1")
+            return failed("infinite maps are not supported");
+        if (!number(root, "width", "the map's width", 1, &map.width)
+            || !number(root, "height", "the map's height", 1, &map.height)
+            || !number(root, "tilewidth", "the map's tile width", 1, &map.tileWidth)
+            || !number(root, "tileheight", "the map's tile height", 1, &map.tileHeight))
             return std::nullopt;
         if (!checkMapSize(map, m_limits, m_error))
             return std::nullopt;
-        while (m_xml.readNextStartElement()) {
-            const auto name = m_xml.name();
-            if (name == QLatin1String("properties")) {
-                if (!readProperties(map.properties))
+        for (const pugi::xml_node child : root.children()) {
+            if (child.type() != pugi::node_element)
+                continue;
+            const std::string_view name = child.name();
+            if (name == "properties") {
+                if (!readProperties(child, map.properties))
                     return std::nullopt;
-            } else if (name == QLatin1String("tileset")) {
-                if (!readMapTileset(context, map))
+            } else if (name == "tileset") {
+                if (!readMapTileset(child, context, map))
                     return std::nullopt;
-            } else if (!readLayerElement(map)) {
+            } else if (!readLayerElement(child, map)) {
                 return std::nullopt;
             }
         }
-        if (!checkXml())
+        if (!checkXml(root))
             return std::nullopt;
         return map;
     }
 
     std::optional<Tileset> readTilesetDocument()
     {
-        if (!m_xml.readNextStartElement() || m_xml.name() != QLatin1String("tileset")) {
-            if (!checkXml())
-                return std::nullopt;
-            return failed(QStringLiteral("the file is no Tiled tileset (no <tileset> element)"));
+        const pugi::xml_node root = m_xml.root();
+        if (!root || std::string_view(root.name()) != "tileset") {
+            if (!root && !m_xml.fault().empty())
+                return failed(m_xml.fault());
+            return failed("the file is no Tiled tileset (no <tileset> element)");
         }
         Tileset tileset;
-        if (!readTilesetBody(m_path, tileset) || !checkXml())
+        if (!readTilesetBody(root, m_path, tileset))
             return std::nullopt;
         return tileset;
     }
 
 private:
-    std::nullopt_t failed(const QString &message)
+    std::nullopt_t failed(std::string message)
     {
-        fail(m_error, message);
+        fail(m_error, std::move(message));
         return std::nullopt;
     }
 
-    bool checkXml(QString *error = nullptr)
+    // The document breaks off inside `element`: after its children comes
+    // the fault, reported to `error` (the reader's own when not given).
+    bool checkXml(pugi::xml_node element, mason::Error *error = nullptr)
     {
-        if (!m_xml.hasError())
+        if (!m_xml.cut(element))
             return true;
-        fail(error ? error : m_error,
-             QStringLiteral("malformed XML at line %1, column %2: %3")
-                 .arg(m_xml.lineNumber())
-                 .arg(m_xml.columnNumber())
-                 .arg(m_xml.errorString()));
-        return false;
+        return fail(error ? error : m_error, m_xml.fault());
     }
 
     // A whole-number attribute from `least` on; absent is an error unless
     // `fallback` is given.
-    bool number(const QXmlStreamAttributes &attributes, const char *key, const char *what, int least, int *out,
+    bool number(pugi::xml_node element, const char *key, const char *what, int least, int *out,
                 std::optional<int> fallback = std::nullopt)
     {
-        const auto text = attributes.value(QLatin1String(key));
-        if (text.isNull()) {
+        const pugi::xml_attribute attribute = element.attribute(key);
+        if (!attribute) {
             if (fallback) {
                 *out = *fallback;
                 return true;
             }
-            return fail(m_error, QStringLiteral("%1 is missing").arg(QLatin1String(what)));
+            return fail(m_error, concat(what, " is missing"));
         }
-        bool ok = false;
-        const int value = text.toInt(&ok);
-        if (!ok || value < least)
+        const std::optional<int> value = text::parseInt(attribute.value());
+        if (!value || *value < least)
             return fail(m_error,
-                        QStringLiteral("%1 \"%2\" is not a whole number from %3 on")
-                            .arg(QLatin1String(what), text.left(20).toString())
-                            .arg(least));
-        *out = value;
+                        concat(what, " \"", text::leftUtf16(attribute.value(), 20), "\" is not a whole number from ",
+                               least, " on"));
+        *out = *value;
         return true;
     }
 
-    bool readProperties(QMap<QString, QString> &properties)
+    bool readProperties(pugi::xml_node element, Properties &properties)
     {
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != QLatin1String("property")) {
-                m_xml.skipCurrentElement();
+        for (const pugi::xml_node property : element.children()) {
+            if (property.type() != pugi::node_element || std::string_view(property.name()) != "property")
                 continue;
-            }
-            const QXmlStreamAttributes attributes = m_xml.attributes();
-            const QString name = attributes.value(QLatin1String("name")).toString();
-            QString value;
-            if (attributes.hasAttribute(QLatin1String("value"))) {
-                value = attributes.value(QLatin1String("value")).toString();
-                m_xml.skipCurrentElement();
-            } else {
-                // A multi-line string is the element's text.
-                value = m_xml.readElementText(QXmlStreamReader::SkipChildElements);
-            }
-            if (!name.isEmpty())
-                properties.insert(name, value);
+            const std::string name = property.attribute("name").value();
+            // A multi-line string is the element's text.
+            const pugi::xml_attribute value = property.attribute("value");
+            std::string content = value ? std::string(value.value()) : XmlDocument::text(property);
+            if (!name.empty())
+                properties.insert_or_assign(name, std::move(content));
         }
-        return checkXml();
+        return checkXml(element);
     }
 
-    bool readMapTileset(Context &context, Map &map)
+    bool readMapTileset(pugi::xml_node element, Context &context, Map &map)
     {
-        const QXmlStreamAttributes attributes = m_xml.attributes();
-        bool ok = false;
-        const uint firstGid = attributes.value(QLatin1String("firstgid")).toUInt(&ok);
-        if (!ok)
-            return fail(m_error, QStringLiteral("a tileset has no first GID"));
-        const QString source = attributes.value(QLatin1String("source")).toString();
+        const std::optional<std::uint32_t> firstGid = text::parseUInt(element.attribute("firstgid").value());
+        if (!firstGid)
+            return fail(m_error, "a tileset has no first GID");
+        const std::string source = element.attribute("source").value();
         Tileset tileset;
-        if (!source.isEmpty()) {
-            m_xml.skipCurrentElement();
+        if (!source.empty()) {
             std::optional<Tileset> external = loadExternalTileset(context, m_path, source, map, m_error);
             if (!external)
                 return false;
             tileset = std::move(*external);
-        } else if (!readTilesetBody(m_path, tileset)) {
+        } else if (!readTilesetBody(element, m_path, tileset)) {
             return false;
         }
-        tileset.firstGid = firstGid;
+        tileset.firstGid = *firstGid;
         map.tilesets.push_back(std::move(tileset));
         return true;
     }
 
     // The attributes and children of a <tileset>, its image resolved
     // against `file`.
-    bool readTilesetBody(const QString &file, Tileset &tileset)
+    bool readTilesetBody(pugi::xml_node element, const std::string &file, Tileset &tileset)
     {
-        const QXmlStreamAttributes attributes = m_xml.attributes();
-        tileset.name = attributes.value(QLatin1String("name")).toString();
-        if (!number(attributes, "tilewidth", "the tileset's tile width", 1, &tileset.tileWidth)
-            || !number(attributes, "tileheight", "the tileset's tile height", 1, &tileset.tileHeight)
-            || !number(attributes, "spacing", "the tileset's spacing", 0, &tileset.spacing, 0)
-            || !number(attributes, "margin", "the tileset's margin", 0, &tileset.margin, 0)
-            || !number(attributes, "tilecount", "the tileset's tile count", 0, &tileset.tileCount, 0)
-            || !number(attributes, "columns", "the tileset's columns", 0, &tileset.columns, 0))
+        tileset.name = element.attribute("name").value();
+        if (!number(element, "tilewidth", "the tileset's tile width", 1, &tileset.tileWidth)
+            || !number(element, "tileheight", "the tileset's tile height", 1, &tileset.tileHeight)
+            || !number(element, "spacing", "the tileset's spacing", 0, &tileset.spacing, 0)
+            || !number(element, "margin", "the tileset's margin", 0, &tileset.margin, 0)
+            || !number(element, "tilecount", "the tileset's tile count", 0, &tileset.tileCount, 0)
+            || !number(element, "columns", "the tileset's columns", 0, &tileset.columns, 0))
             return false;
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != QLatin1String("image")) {
-                m_xml.skipCurrentElement();
+        for (const pugi::xml_node image : element.children()) {
+            if (image.type() != pugi::node_element || std::string_view(image.name()) != "image")
                 continue;
-            }
-            const QXmlStreamAttributes image = m_xml.attributes();
-            const QString source = image.value(QLatin1String("source")).toString();
-            if (!source.isEmpty())
-                tileset.image = resolveAgainst(file, source);
-            if (image.hasAttribute(QLatin1String("trans"))) {
-                tileset.transparentColour = parseColour(image.value(QLatin1String("trans")).toString());
+            const std::string_view source = image.attribute("source").value();
+            if (!source.empty())
+                tileset.image = text::resolveAgainst(file, source);
+            if (const pugi::xml_attribute trans = image.attribute("trans")) {
+                tileset.transparentColour = text::parseColour(trans.value());
                 if (!tileset.transparentColour)
-                    return fail(
-                        m_error,
-                        QStringLiteral("tileset \"%1\" has a transparent colour that is no colour").arg(tileset.name));
+                    return fail(m_error,
+                                concat("tileset \"", tileset.name, "\" has a transparent colour that is no colour"));
             }
             if (!number(image, "width", "the tileset's image width", 0, &tileset.imageWidth, 0)
                 || !number(image, "height", "the tileset's image height", 0, &tileset.imageHeight, 0))
                 return false;
-            m_xml.skipCurrentElement();
         }
-        if (!checkXml())
+        if (!checkXml(element))
             return false;
         return checkTileset(tileset, m_limits, m_error);
     }
 
     // A child of the map or of a group: a tile layer, a group of layers, an
     // object layer or an image layer; anything else is skipped.
-    bool readLayerElement(Map &map)
+    bool readLayerElement(pugi::xml_node element, Map &map)
     {
-        const auto name = m_xml.name();
-        const QString layerName = m_xml.attributes().value(QLatin1String("name")).toString();
-        if (name == QLatin1String("layer"))
-            return readLayer(map, layerName);
-        if (name == QLatin1String("group")) {
+        const std::string_view name = element.name();
+        const std::string layerName = element.attribute("name").value();
+        if (name == "layer")
+            return readLayer(element, map, layerName);
+        if (name == "group") {
             // Groups nest; a file nested deeper than any map needs is refused
             // before it can exhaust the stack.
             if (++m_depth > MaxGroupDepth)
-                return fail(m_error, QStringLiteral("groups nest deeper than %1 levels").arg(MaxGroupDepth));
-            while (m_xml.readNextStartElement()) {
-                if (!readLayerElement(map))
+                return fail(m_error, concat("groups nest deeper than ", MaxGroupDepth, " levels"));
+            for (const pugi::xml_node child : element.children()) {
+                if (child.type() == pugi::node_element && !readLayerElement(child, map))
                     return false;
             }
             --m_depth;
-            return checkXml();
+            return checkXml(element);
         }
-        if (name == QLatin1String("imagelayer")) {
-            map.unsupported.append(QStringLiteral("image layer \"%1\"").arg(layerName));
-        } else if (name == QLatin1String("objectgroup")) {
+        if (name == "imagelayer") {
+            map.unsupported.push_back(concat("image layer \"", layerName, "\""));
+        } else if (name == "objectgroup") {
             bool tileObjects = false;
-            while (m_xml.readNextStartElement()) {
-                if (m_xml.name() == QLatin1String("object") && m_xml.attributes().hasAttribute(QLatin1String("gid")))
+            for (const pugi::xml_node child : element.children()) {
+                if (child.type() == pugi::node_element && std::string_view(child.name()) == "object"
+                    && child.attribute("gid"))
                     tileObjects = true;
-                m_xml.skipCurrentElement();
             }
             if (tileObjects)
-                map.unsupported.append(QStringLiteral("tile objects in object layer \"%1\"").arg(layerName));
-            return checkXml();
+                map.unsupported.push_back(concat("tile objects in object layer \"", layerName, "\""));
         }
-        m_xml.skipCurrentElement();
-        return checkXml();
+        return checkXml(element);
     }
 
-    bool readLayer(Map &map, const QString &name)
+    bool readLayer(pugi::xml_node element, Map &map, const std::string &name)
     {
         Layer layer;
         layer.name = name;
-        const QXmlStreamAttributes attributes = m_xml.attributes();
-        if (!number(attributes, "width", "the layer's width", 1, &layer.width)
-            || !number(attributes, "height", "the layer's height", 1, &layer.height))
+        if (!number(element, "width", "the layer's width", 1, &layer.width)
+            || !number(element, "height", "the layer's height", 1, &layer.height))
             return false;
         if (!checkLayerSize(map, name, layer.width, layer.height, m_error))
             return false;
-        const qint64 cells = qint64(layer.width) * layer.height;
+        const std::int64_t cells = std::int64_t(layer.width) * layer.height;
         bool haveData = false;
-        while (m_xml.readNextStartElement()) {
-            if (m_xml.name() != QLatin1String("data")) {
-                m_xml.skipCurrentElement();
+        for (const pugi::xml_node data : element.children()) {
+            if (data.type() != pugi::node_element || std::string_view(data.name()) != "data")
                 continue;
-            }
             if (haveData)
-                return fail(m_error, QStringLiteral("layer \"%1\" has two <data> elements").arg(name));
+                return fail(m_error, concat("layer \"", name, "\" has two <data> elements"));
             haveData = true;
-            QString reason;
-            if (!readData(cells, layer.cells, &reason))
-                return fail(m_error, QStringLiteral("layer \"%1\": %2").arg(name, reason));
+            mason::Error reason;
+            if (!readData(data, cells, layer.cells, &reason))
+                return fail(m_error, concat("layer \"", name, "\": ", reason));
         }
-        if (!checkXml())
+        if (!checkXml(element))
             return false;
         if (!haveData)
-            return fail(m_error, QStringLiteral("layer \"%1\" has no data").arg(name));
+            return fail(m_error, concat("layer \"", name, "\" has no data"));
         map.layers.push_back(std::move(layer));
         return true;
     }
 
     // A <data> element: text in an encoding, or a <tile> element a cell.
-    bool readData(qint64 cells, std::vector<std::uint32_t> &out, QString *error)
+    bool readData(pugi::xml_node element, std::int64_t cells, std::vector<std::uint32_t> &out, mason::Error *error)
     {
-        const QXmlStreamAttributes attributes = m_xml.attributes();
-        const QString encoding = attributes.value(QLatin1String("encoding")).toString();
-        const std::optional<DataCompression> compression
-            = parseCompression(attributes.value(QLatin1String("compression")).toString());
+        const std::string_view encoding = element.attribute("encoding").value();
+        const std::string_view compressionName = element.attribute("compression").value();
+        const std::optional<DataCompression> compression = parseCompression(compressionName);
         if (!compression)
             return fail(error,
-                        QStringLiteral("the compression \"%1\" is not supported")
-                            .arg(attributes.value(QLatin1String("compression")).left(20).toString()));
-        if (!encoding.isEmpty() && encoding != QLatin1String("csv") && encoding != QLatin1String("base64"))
-            return fail(error, QStringLiteral("the encoding \"%1\" is not supported").arg(encoding.left(20)));
-        QByteArray text;
+                        concat("the compression \"", text::leftUtf16(compressionName, 20), "\" is not supported"));
+        if (!encoding.empty() && encoding != "csv" && encoding != "base64")
+            return fail(error, concat("the encoding \"", text::leftUtf16(encoding, 20), "\" is not supported"));
+        std::string text;
         std::vector<std::uint32_t> tiles;
-        while (!m_xml.atEnd()) {
-            const QXmlStreamReader::TokenType token = m_xml.readNext();
-            if (token == QXmlStreamReader::EndElement)
-                break;
-            if (token == QXmlStreamReader::Characters) {
-                text += m_xml.text().toUtf8();
-            } else if (token == QXmlStreamReader::StartElement) {
-                if (m_xml.name() == QLatin1String("chunk"))
-                    return fail(error, QStringLiteral("layer data in chunks (an infinite map) is not supported"));
-                if (m_xml.name() != QLatin1String("tile") || !encoding.isEmpty()) {
-                    m_xml.skipCurrentElement();
-                    continue;
-                }
-                if (static_cast<qint64>(tiles.size()) == cells)
-                    return fail(error, QStringLiteral("the layer's data holds more than its %1 cells").arg(cells));
-                const auto gid = m_xml.attributes().value(QLatin1String("gid"));
-                bool ok = true;
-                tiles.push_back(gid.isNull() ? 0 : gid.toUInt(&ok));
-                if (!ok)
-                    return fail(
-                        error,
-                        QStringLiteral("a <tile> holds the GID \"%1\", not a number").arg(gid.left(20).toString()));
-                m_xml.skipCurrentElement();
+        for (const pugi::xml_node child : element.children()) {
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+                text += child.value();
+                continue;
             }
-        }
-        if (!checkXml(error))
-            return false;
-        if (encoding.isEmpty()) {
-            if (static_cast<qint64>(tiles.size()) != cells)
+            if (child.type() != pugi::node_element)
+                continue;
+            const std::string_view name = child.name();
+            if (name == "chunk")
+                return fail(error, "layer data in chunks (an infinite map) is not supported");
+            if (name != "tile" || !encoding.empty())
+                continue;
+            if (static_cast<std::int64_t>(tiles.size()) == cells)
+                return fail(error, concat("the layer's data holds more than its ", cells, " cells"));
+            const pugi::xml_attribute gid = child.attribute("gid");
+            const std::optional<std::uint32_t> value = gid ? text::parseUInt(gid.value()) : std::uint32_t(0);
+            if (!value)
                 return fail(error,
-                            QStringLiteral("the layer's data holds %1 of its %2 cells").arg(tiles.size()).arg(cells));
+                            concat("a <tile> holds the GID \"", text::leftUtf16(gid.value(), 20), "\", not a number"));
+            tiles.push_back(*value);
+        }
+        if (!checkXml(element, error))
+            return false;
+        if (encoding.empty()) {
+            if (static_cast<std::int64_t>(tiles.size()) != cells)
+                return fail(error, concat("the layer's data holds ", tiles.size(), " of its ", cells, " cells"));
             out = std::move(tiles);
             return true;
         }
-        std::optional<std::vector<std::uint32_t>> decoded
-            = decodeLayerData(text, encoding == QLatin1String("csv") ? DataEncoding::Csv : DataEncoding::Base64,
-                              *compression, cells, error);
+        std::optional<std::vector<std::uint32_t>> decoded = decodeLayerData(
+            text, encoding == "csv" ? DataEncoding::Csv : DataEncoding::Base64, *compression, cells, error);
         if (!decoded)
             return false;
         out = std::move(*decoded);
@@ -325,21 +296,22 @@ private:
 
     static constexpr int MaxGroupDepth = 64;
 
-    QXmlStreamReader m_xml;
-    QString m_path;
+    XmlDocument m_xml;
+    std::string m_path;
     int m_depth = 0;
     const Limits &m_limits;
-    QString *m_error;
+    mason::Error *m_error;
 };
 
 } // namespace
 
-std::optional<Map> parseTmx(const QByteArray &bytes, const QString &path, Context &context, QString *error)
+std::optional<Map> parseTmx(mason::ByteView bytes, const std::string &path, Context &context, mason::Error *error)
 {
     return TmxReader(bytes, path, context.limits, error).readMap(context);
 }
 
-std::optional<Tileset> parseTsx(const QByteArray &bytes, const QString &path, const Limits &limits, QString *error)
+std::optional<Tileset> parseTsx(mason::ByteView bytes, const std::string &path, const Limits &limits,
+                                mason::Error *error)
 {
     return TmxReader(bytes, path, limits, error).readTilesetDocument();
 }

@@ -4,7 +4,11 @@
 // as inputs, and the arrays the commands write read back (the accounts of the
 // summary line, compressed arrays unpacked).
 
+#include "common/qtpicture.h"
 #include "gba/compress/tests/biosdecoders.h"
+#include "testsupport/filecontents.h"
+#include "testsupport/gbadecode.h"
+#include "testsupport/gbapictures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,57 @@
 #include <QString>
 
 #include <map>
+#include <optional>
+
+// The test pictures and the console's decoder as QImage, which these tests
+// draw and save with: an Argb32 picture without transparency becomes
+// Format_RGB32, one with it Format_ARGB32, an indexed one Format_Indexed8.
+inline QImage qtImage(const mason::Image &image)
+{
+    const QImage converted = mason::toQImage(image);
+    if (image.indexed())
+        return converted;
+    const bool opaque = std::all_of(image.pixels.begin(), image.pixels.end(),
+                                    [](mason::Argb pixel) { return mason::alphaOf(pixel) == 255; });
+    return opaque ? converted.convertToFormat(QImage::Format_RGB32) : converted;
+}
+
+inline QImage repeatedTilesPicture(int columns, int rows, int banks, int baseTiles, int colours, unsigned seed)
+{
+    return qtImage(testsupport::repeatedTilesPicture(columns, rows, banks, baseTiles, colours, seed));
+}
+
+inline QImage distinctTilesPicture(int count, int columns, int minimumRows = 1)
+{
+    return qtImage(testsupport::distinctTilesPicture(count, columns, minimumRows));
+}
+
+inline QImage hiddenBankPicture(int k, int columns, int rows, int fewest, int most, unsigned seed)
+{
+    return qtImage(testsupport::hiddenBankPicture(k, columns, rows, fewest, most, seed));
+}
+
+// What the console shows of the arrays, as Format_ARGB32.
+inline std::optional<QImage> decodeGbaBackground(const QByteArray &tiles, const QByteArray &palette,
+                                                 const QByteArray &map, const testsupport::GbaScreen &screen,
+                                                 QString *error)
+{
+    mason::Error reason;
+    const std::optional<mason::Image> shown = testsupport::decodeGbaBackground(
+        testsupport::viewOf(tiles), testsupport::viewOf(palette), testsupport::viewOf(map), screen, &reason);
+    if (!shown) {
+        if (error)
+            *error = QString::fromStdString(reason);
+        return std::nullopt;
+    }
+    return mason::toQImage(*shown);
+}
+
+// A picture as the console can show it, as Format_ARGB32.
+inline QImage reducedTo15Bits(const QImage &picture)
+{
+    return mason::toQImage(testsupport::reducedTo15Bits(mason::fromQImage(picture)));
+}
 
 // Saves a picture and names it as an input.
 inline QString savePicture(const QDir &dir, const QString &name, const QImage &image)

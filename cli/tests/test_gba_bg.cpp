@@ -1,7 +1,7 @@
 #include "cli/tests/gbaarrays.h"
+#include "cli/tests/masonrun.h"
 #include "testsupport/gbadecode.h"
 #include "testsupport/gbapictures.h"
-#include "cli/tests/masonrun.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,6 @@
 #include <random>
 
 namespace {
-
-using testsupport::distinctTilesPicture;
-using testsupport::repeatedTilesPicture;
 
 MasonRun gbaBg(const QStringList &args, const QString &workingDirectory)
 {
@@ -231,10 +228,10 @@ TEST(GbaBg, OutputsDecodeToEveryInputPixel)
             SCOPED_TRACE(testing::Message() << "map " << i);
             const QString mapName = expected.size() == 1 ? "out.map.bin" : QStringLiteral("out.%1.map.bin").arg(i);
             QString error;
-            const std::optional<QImage> decoded = testsupport::decodeGbaBackground(
-                tiles, palette, readAll(dir.filePath(mapName)), expected[i].screen, &error);
+            const std::optional<QImage> decoded
+                = decodeGbaBackground(tiles, palette, readAll(dir.filePath(mapName)), expected[i].screen, &error);
             ASSERT_TRUE(decoded) << qPrintable(error);
-            const QImage want = testsupport::reducedTo15Bits(expected[i].picture);
+            const QImage want = reducedTo15Bits(expected[i].picture);
             int wrong = 0;
             for (int y = 0; y < want.height(); ++y)
                 for (int x = 0; x < want.width(); ++x)

@@ -127,8 +127,8 @@ spritemason::SpriteProject mixedProject()
 QString saveProject(const QDir &dir, const QString &name, const spritemason::SpriteProject &project)
 {
     const QString path = dir.filePath(name);
-    QString error;
-    EXPECT_TRUE(spritemason::saveProjectFile(project, path, &error)) << qPrintable(error);
+    std::string error;
+    EXPECT_TRUE(spritemason::saveProjectFile(project, path.toStdString(), &error)) << error;
     return path;
 }
 

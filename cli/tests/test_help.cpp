@@ -7,7 +7,6 @@
 // with status 2, and a file of another known kind named as such.
 #include "cli/tests/masonrun.h"
 
-#include "map_editor/core/mapdefines.h"
 #include "map_editor/core/mapfile.h"
 
 #include <gtest/gtest.h>
@@ -200,9 +199,10 @@ TEST(CommandLineConvention, AFileOfAnotherKindIsNamed)
     ASSERT_TRUE(picture.save(d.filePath("tiles.png")));
     ASSERT_TRUE(picture.save(d.filePath("tiles.bmp")));
     ASSERT_TRUE(picture.save(d.filePath("tiles.velk"), "PNG"));
-    tilemason::MapDefines state;
-    ASSERT_TRUE(writeAll(d.filePath("castle.map"), tilemason::formatMapFile(state, QStringLiteral("castle"))));
-    ASSERT_TRUE(tilemason::loadMapFileData(d.filePath("castle.map"), nullptr));
+    tilemason::MapDocument map;
+    map.name = "castle";
+    ASSERT_TRUE(writeAll(d.filePath("castle.map"), QByteArray::fromStdString(tilemason::formatMapFile(map))));
+    ASSERT_TRUE(tilemason::loadMapFileData(d.filePath("castle.map").toStdString(), nullptr));
     const struct {
         QStringList args;
         const char *says;
@@ -247,4 +247,25 @@ TEST(CommandLineConvention, OutputOptionOfTheWritersThatTookAnArgument)
     EXPECT_EQ(same.status, 0) << same.err.constData();
     EXPECT_EQ(QDir(d.filePath("src")).entryList(QDir::Files),
               (QStringList{"other.c", "other.h", "sprites.c", "sprites.h"}));
+}
+
+// The man pages and the shell completion are made from --help: each text is
+// the one they were made from, byte for byte (fixtures/help, one file a
+// program or command; see its README).
+TEST(CommandLineConvention, EveryHelpIsTheTextTheManPagesAreMadeFrom)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList commands = masonCommands(dir.path());
+    ASSERT_EQ(commands.size(), 9);
+    for (const QString &command : QStringList{QString()} + commands) {
+        SCOPED_TRACE(command.toStdString());
+        const QString name = command.isEmpty() ? QStringLiteral("mason") : QStringLiteral("mason-") + command;
+        const QByteArray expected = readAll(QStringLiteral(MASON_FIXTURES "/help/") + name + ".txt");
+        ASSERT_FALSE(expected.isEmpty()) << "missing fixture " << qPrintable(name);
+        const MasonRun run
+            = runMason(command.isEmpty() ? QStringList{"--help"} : QStringList{command, "--help"}, dir.path());
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, expected);
+    }
 }

@@ -1,5 +1,6 @@
 #include "map_editor/core/cexport.h"
 #include "map_editor/core/mapfile.h"
+#include "map_editor/core/qtmapfile.h"
 
 #include "cli/tests/masonrun.h"
 #include "testsupport/scopedfilesizelimit.h"
@@ -18,7 +19,7 @@ using namespace tilemason;
 
 namespace {
 
-MasonRun mason(const QStringList &args, const QString &workingDirectory)
+MasonRun mapToC(const QStringList &args, const QString &workingDirectory)
 {
     return runMason(QStringList{"map-to-c"} + args, workingDirectory);
 }
@@ -38,28 +39,26 @@ protected:
     // way the editor saves it.
     QString writeMap(const QString &fileName, const QString &name)
     {
-        MapDefines state;
-        state.TileFile = sheet;
-        state.grid.resize(5, 3);
+        MapDocument map;
+        map.name = name.toStdString();
+        map.tileSheetPath = sheet.toStdString();
+        map.grid.resize(5, 3);
         for (int x = 0; x < 5; ++x)
             for (int y = 0; y < 3; ++y)
-                state.grid(x, y).Tile = static_cast<Integer>(x == y ? -1 : x * 70 + y);
+                map.grid(x, y).Tile = static_cast<Integer>(x == y ? -1 : x * 70 + y);
         const QString path = dir.filePath(fileName);
-        QString error;
-        EXPECT_TRUE(saveMapFile(path, state, name, &error)) << qPrintable(error);
+        std::string error;
+        EXPECT_TRUE(saveMapFile(path.toStdString(), map, &error)) << error;
         return path;
     }
 
     // What Export to C writes for the map after the editor has loaded it.
     QByteArray editorExport(const QString &mapPath)
     {
-        QString error;
+        std::string error;
         const std::optional<LoadedMap> map = loadMapFile(mapPath, &error);
-        EXPECT_TRUE(map) << qPrintable(error);
-        MapDefines state;
-        if (map)
-            applyLoadedMap(state, *map);
-        return formatCExport(state);
+        EXPECT_TRUE(map) << error;
+        return map ? QByteArray::fromStdString(formatCExport(map->document)) : QByteArray();
     }
 
     QTemporaryDir dir;
@@ -73,7 +72,7 @@ TEST_F(MapToC, WritesWhatExportToCWrites)
     const QString map = writeMap("castle.map", "castle.map");
     const QString out = dir.filePath("out/level1.c");
     ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
-    const MasonRun run = mason({map, "-o", out}, dir.path());
+    const MasonRun run = mapToC({map, "-o", out}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
     const QByteArray text = readAll(out);
     EXPECT_EQ(text, editorExport(map));
@@ -100,7 +99,7 @@ TEST_F(MapToC, DefaultOutputIsTheArrayNameBesideTheMap)
             bytes.chop(2); // the name line is empty here: cut its line end
             ASSERT_TRUE(writeAll(map, bytes));
         }
-        const MasonRun run = mason({map}, elsewhere.path());
+        const MasonRun run = mapToC({map}, elsewhere.path());
         EXPECT_EQ(run.status, 0) << c.file << run.err.constData();
         const QString out = dir.filePath(c.output);
         EXPECT_TRUE(QFile::exists(out)) << c.output;
@@ -119,7 +118,7 @@ TEST_F(MapToC, UnreadableMapOrTileBitmapFailsWithStatusOne)
     const QString huge = dir.filePath("huge.map");
     ASSERT_TRUE(writeAll(huge, sheet.toUtf8() + "\r\n 30000 \r\n 30000 \r\n0,\r\n"));
     for (const QString &map : {dir.filePath("absent.map"), noSheet, garbage, huge}) {
-        const MasonRun run = mason({map, "-o", dir.filePath("x.c")}, dir.path());
+        const MasonRun run = mapToC({map, "-o", dir.filePath("x.c")}, dir.path());
         EXPECT_EQ(run.status, 1) << qPrintable(map);
         EXPECT_TRUE(run.err.contains("cannot read map")) << run.err.constData();
         EXPECT_FALSE(QFile::exists(dir.filePath("x.c")));
@@ -129,7 +128,7 @@ TEST_F(MapToC, UnreadableMapOrTileBitmapFailsWithStatusOne)
 TEST_F(MapToC, UnwritableOutputFailsWithStatusOne)
 {
     const QString map = writeMap("castle.map", "castle.map");
-    const MasonRun run = mason({map, "-o", dir.filePath("no/such/dir/castle.c")}, dir.path());
+    const MasonRun run = mapToC({map, "-o", dir.filePath("no/such/dir/castle.c")}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("cannot write")) << run.err.constData();
 }
@@ -144,7 +143,7 @@ TEST_F(MapToC, UsageErrorsGiveStatusTwo)
                                  {"-o", "a.c", "-o", "b.c", map},
                                  {"-o", "a.c", "--output", "b.c", map}};
     for (const QStringList &args : cases) {
-        const MasonRun run = mason(args, dir.path());
+        const MasonRun run = mapToC(args, dir.path());
         EXPECT_EQ(run.status, 2) << qPrintable(args.join(' '));
         EXPECT_TRUE(run.err.endsWith(" (try 'mason map-to-c --help')\n")) << run.err.constData();
     }
@@ -174,7 +173,7 @@ TEST_F(MapToC, TheMapNameOnlyNamesAFileBesideTheMap)
     ASSERT_TRUE(writeAll(dir.filePath("victim/important.c"), "precious"));
     for (const Case &c : cases) {
         const QString map = writeMap("maps/hostile.map", c.name);
-        const MasonRun run = mason({map}, dir.path());
+        const MasonRun run = mapToC({map}, dir.path());
         if (c.output) {
             EXPECT_EQ(run.status, 0) << qPrintable(c.name) << run.err.constData();
             EXPECT_EQ(readAll(dir.filePath("maps/") + c.output), editorExport(map)) << qPrintable(c.name);
@@ -201,7 +200,7 @@ TEST_F(MapToC, AFullDiskFailsAndKeepsThePreviousOutput)
         {
             testsupport::ScopedFileSizeLimit limit(16);
             ASSERT_TRUE(limit.active());
-            run = mason(QStringList{map} + output, dir.path());
+            run = mapToC(QStringList{map} + output, dir.path());
         }
         EXPECT_EQ(run.status, 1) << qPrintable(out);
         EXPECT_TRUE(run.err.contains("cannot write")) << run.err.constData();
@@ -216,13 +215,13 @@ TEST_F(MapToC, SpecialOutputsAreWrittenNotReplaced)
     const QString map = writeMap("castle.map", "castle.map");
     const QByteArray expected = editorExport(map);
 
-    MasonRun run = mason({map, "-o", "-"}, dir.path());
+    MasonRun run = mapToC({map, "-o", "-"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_EQ(run.out, expected);
 
     testsupport::FifoCatcher fifo(dir.filePath("pipe.c"));
     ASSERT_TRUE(fifo.valid());
-    run = mason({map, "-o", dir.filePath("pipe.c")}, dir.path());
+    run = mapToC({map, "-o", dir.filePath("pipe.c")}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_EQ(fifo.takeBytes(), expected);
     EXPECT_TRUE(fifo.stillAFifo());
@@ -230,14 +229,14 @@ TEST_F(MapToC, SpecialOutputsAreWrittenNotReplaced)
     ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
     ASSERT_TRUE(writeAll(dir.filePath("real/target.c"), "old"));
     ASSERT_TRUE(QFile::link("real/target.c", dir.filePath("link.c")));
-    run = mason({map, "-o", dir.filePath("link.c")}, dir.path());
+    run = mapToC({map, "-o", dir.filePath("link.c")}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_TRUE(QFileInfo(dir.filePath("link.c")).isSymLink());
     EXPECT_EQ(readAll(dir.filePath("real/target.c")), expected);
 
     ASSERT_TRUE(writeAll(dir.filePath("readonly.c"), "protected"));
     ASSERT_TRUE(QFile::setPermissions(dir.filePath("readonly.c"), QFileDevice::ReadOwner));
-    run = mason({map, "-o", dir.filePath("readonly.c")}, dir.path());
+    run = mapToC({map, "-o", dir.filePath("readonly.c")}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("read-only")) << run.err.constData();
     EXPECT_EQ(readAll(dir.filePath("readonly.c")), "protected");
@@ -245,10 +244,10 @@ TEST_F(MapToC, SpecialOutputsAreWrittenNotReplaced)
     if (!testsupport::makeMemoryDevice(dir.filePath("null"), 3)
         || !testsupport::makeMemoryDevice(dir.filePath("full"), 7))
         GTEST_SKIP() << "making device nodes needs root";
-    run = mason({map, "-o", dir.filePath("null")}, dir.path());
+    run = mapToC({map, "-o", dir.filePath("null")}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
     EXPECT_TRUE(testsupport::isCharacterDevice(dir.filePath("null")));
-    run = mason({map, "-o", dir.filePath("full")}, dir.path());
+    run = mapToC({map, "-o", dir.filePath("full")}, dir.path());
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains("cannot write")) << run.err.constData();
     EXPECT_TRUE(testsupport::isCharacterDevice(dir.filePath("full")));

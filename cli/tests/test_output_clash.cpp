@@ -42,11 +42,12 @@ protected:
 
     void writeMap(const QString &fileName, const QString &name)
     {
-        tilemason::MapDefines state;
-        state.TileFile = dir.filePath("tiles.bmp");
-        state.grid.resize(2, 2);
-        QString error;
-        ASSERT_TRUE(tilemason::saveMapFile(dir.filePath(fileName), state, name, &error)) << qPrintable(error);
+        tilemason::MapDocument map;
+        map.name = name.toStdString();
+        map.tileSheetPath = dir.filePath("tiles.bmp").toStdString();
+        map.grid.resize(2, 2);
+        mason::Error error;
+        ASSERT_TRUE(tilemason::saveMapFile(dir.filePath(fileName).toStdString(), map, &error)) << error;
     }
 
     QTemporaryDir dir;

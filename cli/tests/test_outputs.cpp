@@ -54,11 +54,12 @@ protected:
         QImage sheet(16, 8, QImage::Format_RGB32);
         sheet.fill(Qt::gray);
         ASSERT_TRUE(sheet.save(dir.filePath("tiles.bmp"), "BMP"));
-        tilemason::MapDefines map;
-        map.TileFile = dir.filePath("tiles.bmp");
+        tilemason::MapDocument map;
+        map.name = "castle";
+        map.tileSheetPath = dir.filePath("tiles.bmp").toStdString();
         map.grid.resize(2, 2);
-        QString error;
-        ASSERT_TRUE(tilemason::saveMapFile(dir.filePath("castle.map"), map, "castle", &error)) << qPrintable(error);
+        mason::Error error;
+        ASSERT_TRUE(tilemason::saveMapFile(dir.filePath("castle.map").toStdString(), map, &error)) << error;
     }
 
     // Puts the writer's inputs in place and its output with the given bytes

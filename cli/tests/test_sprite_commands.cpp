@@ -40,7 +40,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         project = dir.filePath("sample.velk");
-        ASSERT_TRUE(saveProjectFile(sampleProject(), project));
+        ASSERT_TRUE(saveProjectFile(sampleProject(), project.toStdString()));
     }
     QTemporaryDir dir;
     QString project;
@@ -52,7 +52,7 @@ TEST_F(SpriteCommands, NewWritesTheStartUpProject)
 {
     const MasonRun run = runMason({"sprite-new", "fresh.velk"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
-    EXPECT_EQ(readAll(dir.filePath("fresh.velk")), encodeProject(SpriteProject()));
+    EXPECT_EQ(readAll(dir.filePath("fresh.velk")), testsupport::byteArrayOf(encodeProject(SpriteProject())));
 }
 
 TEST_F(SpriteCommands, ToCWritesExactlyWhatExportWrites)
@@ -70,8 +70,10 @@ TEST_F(SpriteCommands, ToCWritesExactlyWhatExportWrites)
     for (const Case &c : cases) {
         const MasonRun run = runMason(QStringList{"sprite-to-c", project} + c.options, dir.path());
         EXPECT_EQ(run.status, 0) << run.err.constData();
-        EXPECT_EQ(readAll(dir.filePath(c.base + ".c")), exportSourceText(expected, c.comments));
-        EXPECT_EQ(readAll(dir.filePath(c.base + ".h")), exportHeaderText(c.base));
+        EXPECT_EQ(readAll(dir.filePath(c.base + ".c")),
+                  QByteArray::fromStdString(exportSourceText(expected, c.comments)));
+        EXPECT_EQ(readAll(dir.filePath(c.base + ".h")),
+                  QByteArray::fromStdString(exportHeaderText(c.base.toStdString())));
     }
 }
 
@@ -197,7 +199,7 @@ TEST_F(SpriteCommands, ExistingFilesWithTheLongestNamesAreReplaced)
         ASSERT_TRUE(writeAll(path, "previous"));
         const MasonRun run = runMason({"sprite-new", path}, dir.path());
         EXPECT_EQ(run.status, 0) << length << ": " << run.err.constData();
-        EXPECT_EQ(readAll(path), encodeProject(SpriteProject())) << length;
+        EXPECT_EQ(readAll(path), testsupport::byteArrayOf(encodeProject(SpriteProject()))) << length;
     }
 }
 
@@ -212,5 +214,5 @@ TEST_F(SpriteCommands, AFailedWriteToStandardOutputExitsWithOne)
     }
     const MasonRun run = runMason({"sprite-new", "-"}, dir.path());
     EXPECT_EQ(run.status, 0) << run.err.constData();
-    EXPECT_EQ(run.out, encodeProject(SpriteProject()));
+    EXPECT_EQ(run.out, testsupport::byteArrayOf(encodeProject(SpriteProject())));
 }

@@ -108,6 +108,8 @@ TEST_F(SpriteImportCommand, WritesTheExpectedProjectAndPreview)
         EXPECT_TRUE(readAll(project) == fixture(QStringLiteral("expected-%1.velk").arg(e.name)));
         EXPECT_EQ(pixelsOf(QImage(dir.filePath("preview.png"))),
                   fixturePicture(QStringLiteral("expected-%1.png").arg(e.name)));
+        // The file itself is the one the program has always written.
+        EXPECT_TRUE(readAll(dir.filePath("preview.png")) == fixture(QStringLiteral("expected-%1.png").arg(e.name)));
         EXPECT_EQ(files(), (QStringList{"four.png", "gradient.png", "preview.png", "sample.velk"}));
         ASSERT_TRUE(QFile::remove(dir.filePath("preview.png")));
     }
@@ -115,6 +117,19 @@ TEST_F(SpriteImportCommand, WritesTheExpectedProjectAndPreview)
 
 // -o and --output name the project's output, --preview's extension the
 // picture type, and - standard output; the summary then goes to standard error.
+// A BMP preview is the file the program has always written for it, byte for
+// byte, as the PNG previews above are.
+TEST_F(SpriteImportCommand, WritesTheExpectedBmpPreview)
+{
+    const Expected &four = expectedImports[4];
+    const MasonRun run
+        = import(QStringList{"sample.velk"} + four.args + QStringList{"--preview", "preview.bmp", "-o", "out.velk"});
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_TRUE(readAll(dir.filePath("preview.bmp")) == fixture("expected-four.bmp"));
+    EXPECT_TRUE(readAll(dir.filePath("out.velk")) == fixture("expected-four.velk"));
+    EXPECT_EQ(readAll(project), original);
+}
+
 TEST_F(SpriteImportCommand, OutputNamesPictureTypesAndStandardOutput)
 {
     const Expected &crop = expectedImports[1];

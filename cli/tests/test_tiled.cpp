@@ -1,5 +1,4 @@
-#include "testsupport/gbadecode.h"
-#include "testsupport/gbapictures.h"
+#include "cli/tests/gbaarrays.h"
 #include "cli/tests/masonrun.h"
 #include "testsupport/tiledlayerdata.h"
 
@@ -74,7 +73,7 @@ QImage rasterize(const QDir &dir, const QString &map, const QString &layer)
     EXPECT_EQ(run.status, 0) << "tmxrasterizer failed (is tiled installed? tools/setup installs it): "
                              << run.err.constData();
     const QImage drawn(png);
-    return drawn.isNull() ? drawn : testsupport::reducedTo15Bits(drawn);
+    return drawn.isNull() ? drawn : reducedTo15Bits(drawn);
 }
 
 // Transparent pixels compare equal whatever their colour channels.
@@ -119,8 +118,8 @@ std::string firstDifference(const QImage &a, const QImage &b)
 // few transparent pixels; no part is its own mirror image.
 QImage sheetPicture(int across, int down, int size, unsigned seed)
 {
-    QImage image = testsupport::hiddenBankPicture(3, across * size / 8, down * size / 8, 6, 15, seed)
-                       .convertToFormat(QImage::Format_ARGB32);
+    QImage image
+        = hiddenBankPicture(3, across * size / 8, down * size / 8, 6, 15, seed).convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if ((x * 5 + y * 3 + x * y) % 11 == 0)
@@ -306,8 +305,7 @@ TEST(TiledMaps, GbaBgShowsWhatTiledDrawsForEveryLayerFormatAndTileset)
             screen.rows = plan.height * plan.tile / 8;
             screen.screenblocks = false;
             QString error;
-            const std::optional<QImage> shown
-                = testsupport::decodeGbaBackground(tiles, palette, readAll(mapBin), screen, &error);
+            const std::optional<QImage> shown = decodeGbaBackground(tiles, palette, readAll(mapBin), screen, &error);
             ASSERT_TRUE(shown) << error.toStdString();
             const QImage drawn = rasterize(dir, tmx, plan.layers[i]);
             ASSERT_FALSE(drawn.isNull());
@@ -467,9 +465,8 @@ TEST(TiledMaps, MapToTmxIsOpenedByTiledWithTheSameCellsAndTileset)
                         expected.setPixel(i % c.columns * 8 + x, i / c.columns * 8 + y,
                                           sheetImage.pixel(tile % 8 * 8 + x, tile / 8 * 8 + y));
         }
-        EXPECT_EQ(
-            firstDifference(rasterize(dir, tmx, QString::fromUtf8(c.mapName)), testsupport::reducedTo15Bits(expected)),
-            "equal");
+        EXPECT_EQ(firstDifference(rasterize(dir, tmx, QString::fromUtf8(c.mapName)), reducedTo15Bits(expected)),
+                  "equal");
     }
 }
 
@@ -540,9 +537,9 @@ TEST(TiledMaps, LayerChoosesTheLayersToConvert)
         screen.rows = 3;
         screen.screenblocks = false;
         QString error;
-        const std::optional<QImage> shown = testsupport::decodeGbaBackground(
-            readAll(dir.filePath("out.tiles.bin")), readAll(dir.filePath("out.pal.bin")),
-            readAll(dir.filePath(QStringLiteral("out.%1.map.bin").arg(i))), screen, &error);
+        const std::optional<QImage> shown
+            = decodeGbaBackground(readAll(dir.filePath("out.tiles.bin")), readAll(dir.filePath("out.pal.bin")),
+                                  readAll(dir.filePath(QStringLiteral("out.%1.map.bin").arg(i))), screen, &error);
         ASSERT_TRUE(shown) << error.toStdString();
         EXPECT_EQ(firstDifference(*shown, rasterize(dir, tmx, names[i])), "equal") << names[i].toStdString();
     }

@@ -1,7 +1,7 @@
 // The Debian package: built with CPack from this build tree, unpacked with
 // dpkg-deb into a temporary root, and its programs run from there.
-#include "testsupport/filecontents.h"
 #include "desktop/tests/installrun.h"
+#include "testsupport/filecontents.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +58,9 @@ TEST(DebianPackage, UnpacksAndRunsFromItsOwnRoot)
           QString("usr/" MASON_INSTALL_DOCDIR "/copyright"), QString("usr/" MASON_INSTALL_DOCDIR "/changelog.gz"),
           QString("usr/" MASON_COMPLETIONSDIR "/filterhost")})
         EXPECT_TRUE(QFile::exists(root + "/" + file)) << qPrintable(file);
+    // The README, with the reference pages and the pictures it links to beside it.
+    for (const char *doc : {"README.md", "docs/mason.md", "docs/gba.md", "docs/tilemason.md", "docs/hello-gba.png"})
+        EXPECT_TRUE(QFile::exists(root + "/usr/" MASON_INSTALL_DOCDIR "/" + doc)) << doc;
     if (MASON_MANPAGES_BUILT) {
         for (const char *page : {"mason", "mason-map-to-c", "mason-sprite-import", "filterhost", "pnmfilter"}) {
             const QString file = QStringLiteral("%1/usr/" MASON_INSTALL_MANDIR "/man1/%2.1.gz").arg(root, page);
@@ -75,6 +78,8 @@ TEST(DebianPackage, UnpacksAndRunsFromItsOwnRoot)
     const QByteArray copyright = testsupport::readAll(root + "/usr/" MASON_INSTALL_DOCDIR "/copyright");
     EXPECT_TRUE(copyright.startsWith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"));
     EXPECT_TRUE(copyright.contains("\nFiles: *\nCopyright: ")) << copyright.constData();
+    EXPECT_TRUE(copyright.contains("\nLicense: Expat\n\nLicense: Expat\n Permission is hereby granted"))
+        << copyright.constData();
     // No ldconfig for private libraries: no maintainer script or trigger
     // names it (the package needs no maintainer scripts at all).
     const QString control = dir.filePath("control");
@@ -117,6 +122,32 @@ TEST(DebianPackage, UnpacksAndRunsFromItsOwnRoot)
     EXPECT_TRUE(project.read(19) == "VELK Sprite Project");
     const ProgramRun listing = runProgram(bin + "mason", {"sprite-info", "game.velk"}, dir.path());
     EXPECT_EQ(listing.out, "no sprites defined\n");
+}
+
+// The copyright file states the licence of LICENSE, the MIT licence, under the name the copyright format gives it
+// (Expat): LICENSE's copyright notice is the Copyright field of the one Files paragraph, and LICENSE's text, line by
+// line, is the standalone License paragraph, each line indented by one space and an empty line written " .". The
+// package installs the file the build tree holds.
+TEST(DebianPackage, CopyrightFileCarriesTheLicenceOfLicense)
+{
+    const QByteArray license = testsupport::readAll(MASON_SOURCE_DIR "/LICENSE");
+    const QByteArray copyright = testsupport::readAll(MASON_BINARY_DIR "/packaging/copyright");
+    const QByteArray title = "MIT License\n\nCopyright (c) ";
+    ASSERT_TRUE(license.startsWith(title)) << license.left(80).constData();
+    const qsizetype noticeEnd = license.indexOf("\n\n", title.size());
+    ASSERT_GT(noticeEnd, title.size());
+    const QByteArray holder = license.mid(title.size(), noticeEnd - title.size());
+    const QList<QByteArray> lines = license.mid(noticeEnd + 2).trimmed().split('\n');
+    ASSERT_GT(lines.size(), 10) << "the MIT licence's text has more lines";
+    QByteArray paragraph = "License: Expat\n";
+    for (const QByteArray &line : lines) {
+        paragraph += line.isEmpty() ? QByteArray(" .") : QByteArray(" ").append(line);
+        paragraph += '\n';
+    }
+    QByteArray files = "\n\nFiles: *\nCopyright: ";
+    files.append(holder).append("\nLicense: Expat\n\n");
+    EXPECT_TRUE(copyright.contains(files.append(paragraph))) << copyright.constData();
+    EXPECT_TRUE(copyright.endsWith(QByteArray("\n\n").append(paragraph))) << copyright.constData();
 }
 
 // lintian, Debian's package checker, finds no error in the package (its

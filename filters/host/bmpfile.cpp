@@ -2,7 +2,6 @@
 
 #include "common/atomicfile.h"
 #include "filters/host/bitmapaccess.h"
-#include "filters/host/fileread.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,22 +11,9 @@ namespace filterhost {
 namespace {
 
 constexpr uint32_t kRgb = 0;
-constexpr uint32_t kRle8 = 1;
-constexpr uint32_t kRle4 = 2;
-constexpr uint32_t kBitfields = 3;
 
-// Rows are read and written in pieces of about this size.
+// Rows are written in pieces of about this size.
 constexpr size_t kPieceBytes = size_t{1} << 20;
-
-uint32_t Little16(const uint8_t *p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8;
-}
-
-uint32_t Little32(const uint8_t *p)
-{
-    return Little16(p) | static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 void PutLittle(std::vector<uint8_t> &out, uint32_t value, int bytes)
 {
@@ -41,282 +27,105 @@ uint64_t RowBytes(uint64_t width, uint32_t bits)
     return (width * bits + 31) / 32 * 4;
 }
 
-// What the headers say, once judged.
-struct BmpLayout {
-    int64_t width = 0;
-    int64_t height = 0;
-    bool topDown = false;
-    uint32_t bits = 0;
-    uint32_t compression = kRgb;
-    bool alpha = false;
-    uint64_t tableAt = 0;
-    uint32_t entryBytes = 4;
-    uint32_t entries = 0;
-    uint64_t dataAt = 0;
+// The decoder's rows, straight into the bitmap (and the mask, set where
+// alpha is below 128).
+class GraphicRows final : public mason::BmpRows {
+public:
+    GraphicRows(BitmapWriteAccess &access, BitmapWriteAccess *mask) : m_access(access), m_mask(mask) {}
+    uint8_t *indexRow(int64_t y) override { return m_access.GetScanline(y); }
+    void colourRow(int64_t y, int64_t x, const mason::Argb *colours, int64_t count) override
+    {
+        uint8_t *out = m_access.GetScanline(y) + x * 3;
+        uint8_t *transparent = m_mask ? m_mask->GetScanline(y) + x : nullptr;
+        for (int64_t i = 0; i < count; ++i, out += 3) {
+            out[0] = static_cast<uint8_t>(mason::redOf(colours[i]));
+            out[1] = static_cast<uint8_t>(mason::greenOf(colours[i]));
+            out[2] = static_cast<uint8_t>(mason::blueOf(colours[i]));
+            if (transparent)
+                transparent[i] = mason::alphaOf(colours[i]) < 128 ? 1 : 0;
+        }
+    }
+
+private:
+    BitmapWriteAccess &m_access;
+    BitmapWriteAccess *m_mask;
 };
-
-// Reads the file and info headers. Other for what the picture module reads
-// instead; Refused with `error` for a BMP of a kind taken here whose sizes
-// cannot be.
-BmpRead ParseHeaders(const uint8_t *head, size_t size, uint64_t fileSize, BmpLayout &layout, std::string &error)
-{
-    if (size < 2 || head[0] != 'B' || head[1] != 'M')
-        return BmpRead::Other;
-    if (size < 18) {
-        error.clear(); // cut short
-        return BmpRead::Refused;
-    }
-    const uint32_t headerBytes = Little32(head + 14);
-    layout.dataAt = Little32(head + 10);
-    if (headerBytes == 12) {
-        // The core header: 16-bit sizes, 3-byte colour table entries.
-        if (size < 26) {
-            error.clear(); // cut short
-            return BmpRead::Refused;
-        }
-        layout.width = Little16(head + 18);
-        layout.height = Little16(head + 20);
-        if (Little16(head + 22) != 1)
-            return BmpRead::Other;
-        layout.bits = Little16(head + 24);
-        layout.entryBytes = 3;
-        layout.tableAt = 26;
-        if (layout.bits != 1 && layout.bits != 4 && layout.bits != 8 && layout.bits != 24)
-            return BmpRead::Other;
-        if (layout.bits <= 8)
-            layout.entries = 1u << layout.bits;
-    } else if (headerBytes == 40 || headerBytes == 52 || headerBytes == 56 || headerBytes == 108
-               || headerBytes == 124) {
-        if (size < 14 + headerBytes) {
-            error.clear(); // cut short
-            return BmpRead::Refused;
-        }
-        const int32_t width = static_cast<int32_t>(Little32(head + 18));
-        const int32_t height = static_cast<int32_t>(Little32(head + 22));
-        if (width <= 0 || height == 0 || height == INT32_MIN || Little16(head + 26) != 1)
-            return BmpRead::Other;
-        layout.width = width;
-        layout.height = height < 0 ? -static_cast<int64_t>(height) : height;
-        layout.topDown = height < 0;
-        layout.bits = Little16(head + 28);
-        layout.compression = Little32(head + 30);
-        const uint32_t colorsUsed = Little32(head + 46);
-        layout.tableAt = 14 + headerBytes;
-        const bool palette = layout.bits == 1 || layout.bits == 4 || layout.bits == 8;
-        const bool taken = (palette && layout.compression == kRgb) || (layout.bits == 8 && layout.compression == kRle8)
-            || (layout.bits == 4 && layout.compression == kRle4) || (layout.bits == 24 && layout.compression == kRgb)
-            || (layout.bits == 32 && (layout.compression == kRgb || layout.compression == kBitfields));
-        // Run-length data is stored bottom-up only.
-        if (!taken || (layout.topDown && layout.compression != kRgb && layout.compression != kBitfields))
-            return BmpRead::Other;
-        if (layout.compression == kBitfields) {
-            // The masks follow a 40-byte header and are part of the later ones;
-            // only the usual byte order is read here.
-            if (headerBytes == 40)
-                layout.tableAt += 12;
-            const uint32_t alphaMask = headerBytes >= 56 ? Little32(head + 66) : 0;
-            if (Little32(head + 54) != 0x00FF0000u || Little32(head + 58) != 0x0000FF00u
-                || Little32(head + 62) != 0x000000FFu || (alphaMask != 0 && alphaMask != 0xFF000000u))
-                return BmpRead::Other;
-            layout.alpha = alphaMask != 0;
-        }
-        if (palette) {
-            if (colorsUsed > 256) {
-                error = "cannot read the picture: a colour table of " + std::to_string(colorsUsed) + " entries";
-                return BmpRead::Refused;
-            }
-            layout.entries = colorsUsed ? colorsUsed : 1u << layout.bits;
-        }
-    } else {
-        return BmpRead::Other;
-    }
-    if (layout.dataAt < layout.tableAt) {
-        error = "cannot read the picture: the pixel data would start inside the headers (offset "
-            + std::to_string(layout.dataAt) + ")";
-        return BmpRead::Refused;
-    }
-    if (layout.tableAt + uint64_t{layout.entries} * layout.entryBytes > fileSize || layout.dataAt > fileSize) {
-        error.clear(); // cut short
-        return BmpRead::Refused;
-    }
-    return BmpRead::Read;
-}
-
-// Decodes 8- or 4-bit run-length data into the bitmap's index rows. Pixels the
-// data skips stay 0, runs past a row's end are cut there. False when the data
-// ends before the end-of-picture code or the last row.
-bool DecodeRunLengths(FileBytes &source, const BmpLayout &layout, BitmapWriteAccess &access)
-{
-    const bool four = layout.compression == kRle4;
-    int64_t x = 0;
-    int64_t line = 0; // counted from the bottom
-    uint8_t *row = access.GetScanline(layout.height - 1);
-    const auto put = [&](uint8_t index) {
-        if (row && x < layout.width)
-            row[x] = index;
-        ++x;
-    };
-    const auto moveTo = [&](int64_t newLine) {
-        line = newLine;
-        row = line < layout.height ? access.GetScanline(layout.height - 1 - line) : nullptr;
-    };
-    while (line < layout.height) {
-        uint8_t count = 0;
-        uint8_t value = 0;
-        if (!source.Next(count) || !source.Next(value))
-            return false;
-        if (count) {
-            for (int i = 0; i < count && x < layout.width; ++i)
-                put(four ? static_cast<uint8_t>(i & 1 ? value & 15 : value >> 4) : value);
-            continue;
-        }
-        if (value == 0) {
-            x = 0;
-            moveTo(line + 1);
-        } else if (value == 1) {
-            return true;
-        } else if (value == 2) {
-            uint8_t dx = 0;
-            uint8_t dy = 0;
-            if (!source.Next(dx) || !source.Next(dy))
-                return false;
-            x += dx;
-            if (dy)
-                moveTo(line + dy);
-        } else {
-            // Literal pixels, padded to a whole 16-bit word.
-            const int bytes = four ? (value + 1) / 2 : value;
-            uint8_t byte = 0;
-            for (int i = 0; i < bytes; ++i) {
-                if (!source.Next(byte))
-                    return false;
-                if (four) {
-                    put(byte >> 4);
-                    if (2 * i + 1 < value)
-                        put(byte & 15);
-                } else {
-                    put(byte);
-                }
-            }
-            if (bytes & 1 && !source.Next(byte))
-                return false;
-        }
-    }
-    return true;
-}
-
-// Unpacks one stored row into the bitmap's row (and the mask's).
-void UnpackRow(const uint8_t *in, const BmpLayout &layout, uint8_t *out, uint8_t *mask)
-{
-    const int64_t width = layout.width;
-    switch (layout.bits) {
-    case 1:
-        for (int64_t x = 0; x < width; ++x)
-            out[x] = (in[x >> 3] >> (7 - (x & 7))) & 1;
-        break;
-    case 4:
-        for (int64_t x = 0; x < width; ++x)
-            out[x] = x & 1 ? in[x >> 1] & 15 : in[x >> 1] >> 4;
-        break;
-    case 8: std::memcpy(out, in, static_cast<size_t>(width)); break;
-    default: {
-        const size_t step = layout.bits / 8;
-        for (int64_t x = 0; x < width; ++x, in += step, out += 3) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            if (mask)
-                mask[x] = in[3] < 128 ? 1 : 0;
-        }
-    }
-    }
-}
 
 } // namespace
 
-BmpRead ReadBmp(int fd, uint64_t fileSize, const std::string &path, Graphic &graphic, std::string &error)
+BmpRead ReadBmpFrom(const mason::ByteSource &source, const std::string &path, Graphic &graphic, std::string &error,
+                    mason::BmpScope scope)
 {
     const std::string cutShort = path + " is cut short";
-    uint8_t head[14 + 124];
-    const size_t size = ReadFileAt(fd, head, sizeof head, 0);
-    BmpLayout layout;
-    const BmpRead judged = ParseHeaders(head, size, fileSize, layout, error);
-    if (judged != BmpRead::Read) {
-        if (judged == BmpRead::Refused && error.empty())
-            error = cutShort;
-        return judged;
+    const mason::BmpJudgement judged = mason::judgeBmp(source, scope);
+    switch (judged.verdict) {
+    case mason::BmpVerdict::Taken: break;
+    case mason::BmpVerdict::NotBmp:
+    case mason::BmpVerdict::Other: return BmpRead::Other;
+    case mason::BmpVerdict::CutShort: error = cutShort; return BmpRead::Refused;
+    case mason::BmpVerdict::Refused:
+        error = scope == mason::BmpScope::Host
+            ? "cannot read the picture: " + judged.reason
+            : "cannot read the picture: a BMP with " + judged.reason + " is not taken";
+        return BmpRead::Refused;
     }
+    const mason::BmpLayout &layout = judged.layout;
     // The pixels and the mask together stay within the cap.
-    const uint16_t bitCount = layout.bits == 1 ? 1 : layout.bits <= 8 ? 8 : 24;
+    const uint16_t bitCount = layout.bits == 1 ? 1 : layout.indexed() ? 8 : 24;
     uint64_t pixelBytes = 0;
     uint64_t maskBytes = 0;
     if (!qxhost::BitmapStoreBytes(layout.width, layout.height, bitCount, pixelBytes)
-        || (layout.alpha && !qxhost::BitmapStoreBytes(layout.width, layout.height, 1, maskBytes))
+        || (layout.hasAlpha && !qxhost::BitmapStoreBytes(layout.width, layout.height, 1, maskBytes))
         || pixelBytes > qxhost::GetBitmapByteCap() || maskBytes > qxhost::GetBitmapByteCap() - pixelBytes) {
         error = "picture too large";
         return BmpRead::Refused;
     }
-    const bool runLengths = layout.compression == kRle8 || layout.compression == kRle4;
-    const uint64_t rowBytes = RowBytes(static_cast<uint64_t>(layout.width), layout.bits);
-    if (!runLengths && (fileSize - layout.dataAt) / rowBytes < static_cast<uint64_t>(layout.height)) {
+    // filterhost's own kinds have all their rows in the file before anything
+    // is allocated.
+    if (scope == mason::BmpScope::Host && !layout.runLength()
+        && (source.size() - layout.dataAt) / layout.rowBytes() < static_cast<uint64_t>(layout.height)) {
         error = cutShort;
         return BmpRead::Refused;
     }
-    BitmapPalette palette(static_cast<uint16_t>(layout.entries));
-    if (layout.entries) {
-        std::vector<uint8_t> table(size_t{layout.entries} * layout.entryBytes);
-        if (ReadFileAt(fd, table.data(), table.size(), layout.tableAt) != table.size()) {
-            error = cutShort;
-            return BmpRead::Refused;
-        }
-        for (uint32_t i = 0; i < layout.entries; ++i) {
-            const uint8_t *entry = table.data() + size_t{i} * layout.entryBytes;
-            palette.SetEntry(static_cast<uint16_t>(i), BitmapColor(entry[2], entry[1], entry[0]));
-        }
+    std::vector<mason::Argb> colours;
+    if (!mason::readBmpColourTable(source, layout, colours)) {
+        error = cutShort;
+        return BmpRead::Refused;
     }
+    BitmapPalette palette(static_cast<uint16_t>(colours.size()));
+    for (size_t i = 0; i < colours.size(); ++i)
+        palette.SetEntry(static_cast<uint16_t>(i),
+                         BitmapColor(static_cast<uint8_t>(mason::redOf(colours[i])),
+                                     static_cast<uint8_t>(mason::greenOf(colours[i])),
+                                     static_cast<uint8_t>(mason::blueOf(colours[i]))));
     const Size pictureSize(layout.width, layout.height);
     Bitmap bitmap(pictureSize, bitCount, bitCount == 24 ? nullptr : &palette);
     Bitmap mask;
-    if (layout.alpha) {
+    if (layout.hasAlpha) {
         BitmapPalette blackWhite(2);
         blackWhite.SetEntry(1, BitmapColor(255, 255, 255));
         mask = Bitmap(pictureSize, 1, &blackWhite);
     }
     {
         auto access = WriteAccess(bitmap);
-        auto maskAccess = layout.alpha ? WriteAccess(mask) : WriteAccessPtr(nullptr, AccessDeleter{&mask});
-        if (!access || (layout.alpha && !maskAccess)) {
+        auto maskAccess = layout.hasAlpha ? WriteAccess(mask) : WriteAccessPtr(nullptr, AccessDeleter{&mask});
+        if (!access || (layout.hasAlpha && !maskAccess)) {
             error = "picture too large";
             return BmpRead::Refused;
         }
-        if (runLengths) {
-            FileBytes source(fd, layout.dataAt, fileSize);
-            if (!DecodeRunLengths(source, layout, *access)) {
-                error = cutShort;
-                return BmpRead::Refused;
-            }
-        } else {
-            const int64_t piece = static_cast<int64_t>(std::max<uint64_t>(1, kPieceBytes / rowBytes));
-            std::vector<uint8_t> rows(static_cast<size_t>(std::min<int64_t>(piece, layout.height) * rowBytes));
-            for (int64_t first = 0; first < layout.height; first += piece) {
-                const int64_t count = std::min(piece, layout.height - first);
-                const size_t bytes = static_cast<size_t>(count * static_cast<int64_t>(rowBytes));
-                if (ReadFileAt(fd, rows.data(), bytes, layout.dataAt + static_cast<uint64_t>(first) * rowBytes)
-                    != bytes) {
-                    error = cutShort;
-                    return BmpRead::Refused;
-                }
-                for (int64_t i = 0; i < count; ++i) {
-                    const int64_t stored = first + i;
-                    const int64_t y = layout.topDown ? stored : layout.height - 1 - stored;
-                    UnpackRow(rows.data() + static_cast<size_t>(i) * rowBytes, layout, access->GetScanline(y),
-                              maskAccess ? maskAccess->GetScanline(y) : nullptr);
-                }
-            }
+        GraphicRows rows(*access, maskAccess.get());
+        if (mason::readBmpPixels(source, layout, rows) != mason::BmpPixels::Read) {
+            error = cutShort;
+            return BmpRead::Refused;
         }
     }
-    graphic = layout.alpha ? Graphic(BitmapEx(bitmap, mask)) : Graphic(bitmap);
+    graphic = layout.hasAlpha ? Graphic(BitmapEx(bitmap, mask)) : Graphic(bitmap);
     return BmpRead::Read;
+}
+
+BmpRead ReadBmp(int fd, uint64_t fileSize, const std::string &path, Graphic &graphic, std::string &error)
+{
+    return ReadBmpFrom(mason::FileSource(fd, fileSize), path, graphic, error, mason::BmpScope::Host);
 }
 
 bool WriteBmp(const Graphic &graphic, mason::AtomicFile &file, std::string &error)

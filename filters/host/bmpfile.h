@@ -2,9 +2,12 @@
 
 // BMP files read and written by the host itself, row by row, so that a
 // conversion holds the picture once: the rows of the file go straight into
-// the bitmap and out of it. The code handles bytes only (BMP is little-endian
-// on every machine) and needs no Qt.
+// the bitmap and out of it. Reading goes through the house's one BMP decoder
+// (common/bmpreader.h); the code handles bytes only (BMP is little-endian on
+// every machine) and needs no Qt.
 
+#include "common/bmpreader.h"
+#include "common/bytesource.h"
 #include "filters/common/qxbitmap.h"
 
 #include <cstdint>
@@ -38,6 +41,14 @@ enum class BmpRead {
 /// ends early is refused as cut short.
 BmpRead ReadBmp(int fd, uint64_t fileSize, const std::string &path, Graphic &graphic, std::string &error);
 
+/// The same from any source of bytes (standard input read whole, say), for
+/// the kinds of `scope`: BmpScope::Host as ReadBmp() above, BmpScope::Pictures
+/// for the picture module, which reads every kind Qt's reader took as it read
+/// them through Qt before (1 bit stays 1 bit with its table in file order, 4
+/// and 8 bits become 8, the rest 24 with the mask where the header names
+/// alpha); Other then only for a file that is no BMP.
+BmpRead ReadBmpFrom(const mason::ByteSource &source, const std::string &path, Graphic &graphic, std::string &error,
+                    mason::BmpScope scope);
 /// Writes the graphic as a BMP with a 40-byte header, as Qt's writer did: a
 /// 1-bit bitmap at 1 bit, other palette bitmaps at 4 bits when their colour
 /// table (up to the highest index used) has at most 16 entries, else at 8,

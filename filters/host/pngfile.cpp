@@ -1,7 +1,7 @@
 #include "filters/host/pngfile.h"
 
+#include "common/pngscan.h"
 #include "filters/host/bitmapaccess.h"
-#include "filters/host/fileread.h"
 
 #include <png.h>
 #include <unistd.h>
@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstring>
-#include <span>
 #include <vector>
 
 namespace filterhost {
@@ -137,113 +136,12 @@ bool WriteRows(PngWrite &w, BitmapReadAccess &access, BitmapReadAccess *mask)
     return true;
 }
 
-// No PNG chunk that is decoded or kept may need more than this, and libpng
-// keeps at most this many ancillary chunks; text, colour profiles and
-// unknown chunks are skipped without being decompressed at all.
-constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t{1} << 20;
-constexpr png_uint_32 kMaxCachedChunks = 64;
-// Room for compressed image data beyond the raw size of the picture: an
-// encoder's block headers and a little trailing padding, never megabytes.
-constexpr uint64_t kImageDataSlack = 64 * 1024;
-
-uint32_t Big32(const uint8_t *p)
-{
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8
-        | p[3];
-}
-
-// The facts of a PNG's chunk list, gathered without decompressing anything.
-struct PngLayout {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    int depth = 0;
-    int colorType = 0;
-    bool interlaced = false;
-    uint64_t imageDataBytes = 0;
-    bool complete = false; // the chunks reach IEND within the file
-};
-
-// Walks the chunk headers from the signature to IEND. False when the file is
-// no PNG or has no header chunk first.
-bool ScanPng(int fd, uint64_t fileSize, PngLayout &layout)
-{
-    uint8_t head[8 + 8 + 13];
-    if (ReadFileAt(fd, head, sizeof head, 0) != sizeof head || std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) != 0
-        || std::memcmp(head + 12, "IHDR", 4) != 0 || Big32(head + 8) != 13)
-        return false;
-    layout.width = Big32(head + 16);
-    layout.height = Big32(head + 20);
-    layout.depth = head[24];
-    layout.colorType = head[25];
-    layout.interlaced = head[28] == 1;
-    uint64_t at = 8;
-    uint8_t chunk[8];
-    while (fileSize - at >= 12 && ReadFileAt(fd, chunk, 8, at) == 8) {
-        const uint64_t length = Big32(chunk);
-        if (length > fileSize - at - 12)
-            return true;
-        if (std::memcmp(chunk + 4, "IDAT", 4) == 0) {
-            layout.imageDataBytes += length;
-        } else if (std::memcmp(chunk + 4, "IEND", 4) == 0) {
-            layout.complete = true;
-            return true;
-        }
-        at += 12 + length;
-    }
-    return true;
-}
-
-// How many filtered bytes the image data of a PNG holds: every row of every
-// interlace pass, each with its filter byte.
-uint64_t RawImageBytes(const PngLayout &layout)
-{
-    struct Pass {
-        uint64_t x, y, dx, dy;
-    };
-    static constexpr Pass kWhole[] = {{0, 0, 1, 1}};
-    static constexpr Pass kAdam7[]
-        = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-    const int type = layout.colorType;
-    const uint64_t channels = type == 2 ? 3 : type == 4 ? 2 : type == 6 ? 4 : 1;
-    const uint64_t bitsPerPixel = channels * static_cast<uint64_t>(layout.depth);
-    uint64_t total = 0;
-    for (const Pass &p : layout.interlaced ? std::span<const Pass>(kAdam7) : std::span<const Pass>(kWhole)) {
-        const uint64_t columns = layout.width > p.x ? (layout.width - p.x + p.dx - 1) / p.dx : 0;
-        const uint64_t rows = layout.height > p.y ? (layout.height - p.y + p.dy - 1) / p.dy : 0;
-        if (columns && rows)
-            total += rows * (1 + (columns * bitsPerPixel + 7) / 8);
-    }
-    return total;
-}
-
-// What libpng reads from, and the first failure for the message.
-struct PngSource {
-    FileBytes bytes;
-    std::string error;
-    bool cutShort = false;
-};
-
-void OnPngReadError(png_structp png, png_const_charp message)
-{
-    auto *source = static_cast<PngSource *>(png_get_error_ptr(png));
-    if (source->error.empty())
-        source->error = message ? message : "unknown error";
-    png_longjmp(png, 1);
-}
-
-void ReadFromSource(png_structp png, png_bytep out, png_size_t size)
-{
-    auto *source = static_cast<PngSource *>(png_get_io_ptr(png));
-    if (!source->bytes.Read(out, size)) {
-        source->cutShort = true;
-        png_error(png, "cut short");
-    }
-}
-
 // Everything that must outlive a longjmp out of the reading.
 struct PngReading {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
+    explicit PngReading(const mason::ByteSource &source) : decoder(source, PNG_UINT_31_MAX) {}
+    mason::PngDecoder decoder;
+    png_structp png = decoder.png();
+    png_infop info = decoder.info();
     Bitmap bitmap;
     Bitmap mask;
     WriteAccessPtr access{nullptr, AccessDeleter{&bitmap}};
@@ -252,7 +150,6 @@ struct PngReading {
     BitmapPalette blackWhite{2};
     std::vector<uint8_t> row;
     std::string tooLarge;
-    ~PngReading() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
 // Sets up libpng's transformations, makes the bitmap (and mask) and reads the
@@ -382,10 +279,14 @@ bool ReadRows(PngReading &r, bool &other)
 
 } // namespace
 
-PngRead ReadPng(int fd, uint64_t fileSize, const std::string &path, Graphic &graphic, std::string &error)
+PngRead ReadPngFrom(const mason::ByteSource &source, const std::string &path, Graphic &graphic, std::string &error)
 {
-    PngLayout layout;
-    if (!ScanPng(fd, fileSize, layout))
+    uint8_t signature[8];
+    if (source.read(0, signature, sizeof signature) != sizeof signature
+        || std::memcmp(signature, "\x89PNG\r\n\x1a\n", 8) != 0)
+        return PngRead::Other;
+    const mason::PngLayout layout = mason::scanPng(source);
+    if (!layout.headerFirst)
         return PngRead::Other;
     const std::string cutShort = path + " is cut short";
     // The size, and what the image data may hold for it, are judged before
@@ -401,30 +302,16 @@ PngRead ReadPng(int fd, uint64_t fileSize, const std::string &path, Graphic &gra
         error = cutShort;
         return PngRead::Refused;
     }
-    const uint64_t raw = RawImageBytes(layout);
-    if (layout.imageDataBytes > raw + raw / 8 + kImageDataSlack) {
-        error = path + " holds " + std::to_string(layout.imageDataBytes) + " bytes of image data, far more than its "
-            + std::to_string(layout.width) + "x" + std::to_string(layout.height) + " pixels can need";
+    if (mason::pngImageDataTooLong(layout)) {
+        error = mason::pngImageDataMessage(path, layout);
         return PngRead::Refused;
     }
 
-    PngSource source{FileBytes(fd, 0, fileSize), std::string(), false};
-    PngReading r;
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, OnPngReadError, OnPngWarning);
-    r.info = r.png ? png_create_info_struct(r.png) : nullptr;
-    if (!r.info) {
+    PngReading r(source);
+    if (!r.decoder.valid()) {
         error = "not enough memory to decode a PNG picture";
         return PngRead::Refused;
     }
-    png_set_read_fn(r.png, &source, ReadFromSource);
-    png_set_user_limits(r.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    png_set_chunk_cache_max(r.png, kMaxCachedChunks);
-    png_set_chunk_malloc_max(r.png, kMaxChunkBytes);
-    // Unknown chunks, text, colour profiles, suggested palettes and Exif are
-    // of no use here: skipped as they come, never decompressed.
-    static const png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf";
-    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
-    png_set_keep_unknown_chunks(r.png, PNG_HANDLE_CHUNK_NEVER, kSkipped, static_cast<int>(sizeof kSkipped / 5));
     bool other = false;
     const bool read = ReadRows(r, other);
     r.access.reset();
@@ -433,12 +320,17 @@ PngRead ReadPng(int fd, uint64_t fileSize, const std::string &path, Graphic &gra
         if (other)
             return PngRead::Other;
         error = !r.tooLarge.empty() ? r.tooLarge
-            : source.cutShort       ? cutShort
-                                    : "cannot read the picture: " + source.error;
+            : r.decoder.cutShort()  ? cutShort
+                                    : "cannot read the picture: " + r.decoder.message();
         return PngRead::Refused;
     }
     graphic = r.mask.IsEmpty() ? Graphic(r.bitmap) : Graphic(BitmapEx(r.bitmap, r.mask));
     return PngRead::Read;
+}
+
+PngRead ReadPng(int fd, uint64_t fileSize, const std::string &path, Graphic &graphic, std::string &error)
+{
+    return ReadPngFrom(mason::FileSource(fd, fileSize), path, graphic, error);
 }
 
 bool WritePng(const Graphic &graphic, int fd, std::string &error)

@@ -2,8 +2,10 @@
 
 // PNG files read and written by the picture module through libpng, row by
 // row into and out of the bitmap, so that a picture as big as the host's byte
-// cap is held once.
+// cap is held once. The chunk walk and libpng's limits are the house's own
+// (common/pngscan.h), shared with the picture reader.
 
+#include "common/bytesource.h"
 #include "filters/common/qxbitmap.h"
 
 #include <cstdint>
@@ -35,6 +37,9 @@ enum class PngRead {
 /// skipped without being decompressed, and no other chunk may need more than
 /// 1 MiB.
 PngRead ReadPng(int fd, uint64_t fileSize, const std::string &path, Graphic &graphic, std::string &error);
+
+/// The same from any source of bytes (standard input read whole, say).
+PngRead ReadPngFrom(const mason::ByteSource &source, const std::string &path, Graphic &graphic, std::string &error);
 
 /// Writes the graphic as a PNG to the open file `fd`: a 24-bit bitmap as RGB,
 /// a palette bitmap with a palette of 1, 2, 4 or 8 bits (the entries up to the

@@ -4,6 +4,7 @@
 // module, never read outside the file or the bitmap.
 
 #include "common/atomicfile.h"
+#include "common/bytesource.h"
 #include "filters/host/bitmapaccess.h"
 #include "filters/host/bmpfile.h"
 #include "filters/tests/support/testsupport.h"
@@ -353,6 +354,67 @@ TEST_F(BmpFileTest, ThePixelsAndTheMaskShareTheCap)
         EXPECT_EQ(graphic.IsTransparent(), c.result == BmpRead::Read);
     }
     qxhost::SetBitmapByteCap(cap);
+}
+
+// The kinds filterhost leaves to its picture module go through the same
+// decoder, alike on every machine, big-endian ones included: 16-bit pixels of
+// five bits a channel (widened as Qt's reader widened them, eight times the
+// five bits), bit fields of other masks, alpha from a 16-bit mask, and
+// run-length data stored top-down.
+TEST_F(BmpFileTest, ThePictureModulesKindsReadAlikeOnEveryMachine)
+{
+    const std::vector<uint32_t> grey{0x000000, 0x555555, 0xAAAAAA, 0xFFFFFF};
+    BmpWriter v4; // 4-4-4-4 bit fields with alpha in a V4 header
+    v4.bytes = {'B', 'M'};
+    v4.U32(122 + 4).U32(0).U32(122).U32(108).U32(2).U32(1).U16(1).U16(16).U32(3).U32(4).U32(0).U32(0).U32(0).U32(0);
+    v4.U32(0x0F00).U32(0x00F0).U32(0x000F).U32(0xF000).U32(0x73524742);
+    v4.Raw(Bytes(48, 0));
+    v4.Raw({0xFF, 0x8F, 0x34, 0x12});
+    struct Case {
+        const char *name;
+        Bytes file;
+        uint16_t bits;
+        std::vector<uint8_t> rgb;  // top row first
+        std::vector<uint8_t> mask; // empty: no mask
+    };
+    const Case cases[] = {
+        {"16-bit 5-5-5", Bmp(2, 1, 16, 0, {}, {0xFF, 0x7F, 0x34, 0x12}), 24, {248, 248, 248, 32, 136, 160}, {}},
+        {"16-bit 5-6-5",
+         Bmp(2, 1, 16, 3, {0xF800, 0x07E0, 0x001F}, {0xFF, 0x7F, 0x34, 0x12}),
+         24,
+         {120, 252, 248, 16, 68, 160},
+         {}},
+        {"16-bit with alpha", v4.bytes, 24, {240, 240, 240, 32, 48, 64}, {0, 1}},
+        {"32-bit of other masks", Bmp(1, 1, 32, 3, {0x0000FF, 0x00FF00, 0xFF0000}, {1, 2, 3, 4}), 24, {1, 2, 3}, {}},
+        {"run-length stored top-down",
+         Bmp(3, -2, 8, 1, grey, {3, 1, 0, 0, 2, 2, 1, 3, 0, 1}),
+         8,
+         {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xFF, 0xFF, 0xFF},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(Path("module.bmp"), c.file);
+        Graphic graphic;
+        std::string error;
+        ASSERT_EQ(LoadBmp(Path("module.bmp"), graphic, error), BmpRead::Other) << error;
+        ASSERT_EQ(filterhost::ReadBmpFrom(mason::MemorySource(c.file), "module.bmp", graphic, error,
+                                          mason::BmpScope::Pictures),
+                  BmpRead::Read)
+            << error;
+        EXPECT_EQ(graphic.GetBitmapEx().GetBitmap().GetBitCount(), c.bits);
+        EXPECT_EQ(test::RgbOf(Graphic(graphic.GetBitmapEx().GetBitmap())).pixels, c.rgb);
+        ASSERT_EQ(graphic.IsTransparent(), !c.mask.empty());
+        if (!c.mask.empty()) {
+            const Bitmap mask = graphic.GetBitmapEx().GetMask();
+            auto access = filterhost::ReadAccess(mask);
+            ASSERT_TRUE(access);
+            std::vector<uint8_t> got;
+            for (int64_t x = 0; x < access->Width(); ++x)
+                got.push_back(static_cast<uint8_t>(access->GetPixel(0, x).GetIndex()));
+            EXPECT_EQ(got, c.mask);
+        }
+    }
 }
 
 } // namespace

@@ -7,9 +7,15 @@
 #include "common/atomicfile.h"
 #include "filters/host/bitmapaccess.h"
 #include "filters/host/bmpfile.h"
-#include "filters/tests/support/peer.h"
+#include "filters/host/picturegraphic.h"
 #include "filters/host/pngfile.h"
 #include "filters/host/qtimage.h"
+#include "filters/tests/support/peer.h"
+
+#include "common/bytesource.h"
+#include "common/picturereader.h"
+#include "testsupport/filecontents.h"
+#include "testsupport/picturefixtures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -420,6 +426,139 @@ TEST_F(PictureFormats, ThePngReaderRefusesWhatItCannotNeed)
             EXPECT_EQ(result, filterhost::PngRead::Read) << error;
             EXPECT_EQ(graphic.GetBitmapEx().GetSizePixel().Width(), 8);
         }
+    }
+}
+
+// What the host leaves to the picture module reads as Qt's reader made it
+// before: the BMP kinds filterhost does not read itself (16 bits, bit fields
+// of other masks, alpha in 16 bits, OS/2 headers, run-length data stored
+// top-down) through the house's BMP decoder straight into the bitmap, and GIF
+// and JPEG through the house's picture reader.
+TEST_F(PictureFormats, ThePictureModuleReadsTheRestAsQtDid)
+{
+    const auto le = [](std::initializer_list<std::pair<uint32_t, int>> fields) {
+        QByteArray bytes;
+        for (const auto &[value, size] : fields)
+            for (int i = 0; i < size; ++i)
+                bytes.append(char((value >> (8 * i)) & 0xFF));
+        return bytes;
+    };
+    const QByteArray four = le({{0x0000FF, 4}, {0x00FF00, 4}, {0xFF0000, 4}, {0x030201, 4}});
+    struct BmpCase {
+        const char *name;
+        testsupport::BmpPlan plan;
+    };
+    const BmpCase bmps[] = {
+        {"16-bit 5-5-5",
+         {.width = 3,
+          .height = 2,
+          .bits = 16,
+          .pixels = le({{0x7FFF, 2}, {0x1234, 2}, {0x0421, 2}, {0, 2}, {0x8421, 2}, {1, 2}, {2, 2}, {0, 2}})}},
+        {"16-bit 5-6-5",
+         {.width = 2,
+          .height = 1,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0xF800, 0x07E0, 0x001F, 0},
+          .masksAfterHeader = true,
+          .pixels = le({{0x7FFF, 2}, {0x1234, 2}})}},
+        {"16-bit with alpha",
+         {.headerBytes = 108,
+          .width = 2,
+          .height = 1,
+          .bits = 16,
+          .compression = 3,
+          .masks = {0x0F00, 0x00F0, 0x000F, 0xF000},
+          .pixels = le({{0x8FFF, 2}, {0x1234, 2}})}},
+        {"32-bit of other masks",
+         {.width = 2,
+          .height = 1,
+          .bits = 32,
+          .compression = 3,
+          .masks = {0x000000FF, 0x0000FF00, 0x00FF0000, 0},
+          .masksAfterHeader = true,
+          .pixels = le({{0x11223344, 4}, {0x55667788, 4}})}},
+        {"8-bit OS/2 header",
+         {.headerBytes = 64,
+          .width = 3,
+          .height = 2,
+          .bits = 8,
+          .colorsUsed = 4,
+          .table = four,
+          .pixels = le({{0x00020100, 4}, {0x00010103, 4}})}},
+        {"1-bit OS/2 header, the darker colour first",
+         {.headerBytes = 64,
+          .width = 9,
+          .height = 2,
+          .bits = 1,
+          .table = le({{0, 4}, {0xFFFFFF, 4}}),
+          .pixels = le({{0x80A5, 4}, {0x005A, 4}})}},
+        {"8-bit run-length, top-down",
+         {.width = 3,
+          .height = -2,
+          .bits = 8,
+          .compression = 1,
+          .colorsUsed = 4,
+          .table = four,
+          .pixels = le({{0x0103, 2}, {0, 2}, {0x0202, 2}, {0x0301, 2}, {0x0100, 2}})}},
+    };
+    for (const BmpCase &c : bmps) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = testsupport::bmpFile(c.plan);
+        ASSERT_TRUE(testsupport::writeAll(Path("module.bmp"), bytes));
+        Graphic graphic;
+        std::string error;
+        ASSERT_EQ(ReadWith<filterhost::BmpRead>(Path("module.bmp"), graphic, filterhost::ReadBmp),
+                  filterhost::BmpRead::Other);
+        ASSERT_EQ(filterhost::ReadBmpFrom(mason::MemorySource(testsupport::viewOf(bytes)), "module.bmp", graphic, error,
+                                          mason::BmpScope::Pictures),
+                  filterhost::BmpRead::Read)
+            << error;
+        const Facts expected = FactsOf(ByQt(Path("module.bmp")));
+        ASSERT_FALSE(expected.pixels.empty());
+        EXPECT_EQ(FactsOf(graphic), expected);
+    }
+
+    std::vector<uint8_t> indices(9 * 5);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = static_cast<uint8_t>((i * 7 + i / 3) % 4);
+    const std::vector<QRgb> colours{qRgb(200, 10, 20), qRgb(30, 220, 40), qRgb(50, 60, 230), qRgb(7, 8, 9)};
+    QImage noise(23, 9, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb(x * 11, y * 27, (x * y) % 256));
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case others[] = {
+        {"module.gif",
+         testsupport::gifFile({.screenWidth = 9,
+                               .screenHeight = 5,
+                               .globalColours = colours,
+                               .width = 9,
+                               .height = 5,
+                               .indices = indices})},
+        {"transparent.gif",
+         testsupport::gifFile({.screenWidth = 11,
+                               .screenHeight = 6,
+                               .globalColours = colours,
+                               .transparent = 2,
+                               .left = 1,
+                               .width = 9,
+                               .height = 5,
+                               .indices = indices})},
+        {"module.jpg", testsupport::encodedWithQt(noise, "jpeg")},
+        {"grey.jpg", testsupport::encodedWithQt(noise.convertToFormat(QImage::Format_Grayscale8), "jpeg")},
+    };
+    for (const Case &c : others) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testsupport::writeAll(Path(c.name), c.bytes));
+        const mason::Picture picture = mason::decodePicture(testsupport::viewOf(c.bytes), c.name, {});
+        ASSERT_EQ(picture.fault, mason::PictureFault::None) << picture.error;
+        const Facts expected = FactsOf(ByQt(Path(c.name)));
+        ASSERT_FALSE(expected.pixels.empty());
+        EXPECT_EQ(FactsOf(filterhost::GraphicFromPicture(picture.image, picture.hasAlpha)), expected);
     }
 }
 

@@ -42,13 +42,13 @@ std::string_view formatCompression(Compression compression)
 
 namespace detail {
 
-bool checkInputSize(std::size_t size, std::string *error)
+bool checkInputSize(std::size_t size, mason::Error *error)
 {
     if (size <= MaxCompressedInput)
         return true;
-    if (error)
-        *error = "data of " + std::to_string(size) + " bytes is too large to compress (the limit is "
-            + std::to_string(MaxCompressedInput) + " bytes)";
+    mason::fail(error,
+                "data of " + std::to_string(size) + " bytes is too large to compress (the limit is "
+                    + std::to_string(MaxCompressedInput) + " bytes)");
     return false;
 }
 
@@ -65,7 +65,7 @@ void padStream(std::vector<std::uint8_t> &stream)
 
 } // namespace detail
 
-std::optional<Encoded> encodeAs(std::span<const std::uint8_t> data, Compression compression, std::string *error)
+std::optional<Encoded> encodeAs(std::span<const std::uint8_t> data, Compression compression, mason::Error *error)
 {
     std::optional<std::vector<std::uint8_t>> bytes;
     switch (compression) {
@@ -81,7 +81,7 @@ std::optional<Encoded> encodeAs(std::span<const std::uint8_t> data, Compression 
     return Encoded{compression, std::move(*bytes)};
 }
 
-std::optional<Encoded> encodeAuto(std::span<const std::uint8_t> data, std::string *error)
+std::optional<Encoded> encodeAuto(std::span<const std::uint8_t> data, mason::Error *error)
 {
     if (!detail::checkInputSize(data.size(), error))
         return std::nullopt;

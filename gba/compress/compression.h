@@ -1,4 +1,5 @@
 #pragma once
+#include "common/error.h"
 
 // The Game Boy Advance BIOS decompression formats, and the choice between
 // them. Every stream starts with a 32-bit little-endian header: the format's
@@ -46,13 +47,13 @@ struct Encoded {
 /// data is never picked over the data itself. Nothing, with `error`, for an
 /// input larger than MaxCompressedInput (None accepts any size).
 std::optional<Encoded> encodeAs(std::span<const std::uint8_t> data, Compression compression,
-                                std::string *error = nullptr);
+                                mason::Error *error = nullptr);
 /// encodeAs(data, Compression::Auto).
-std::optional<Encoded> encodeAuto(std::span<const std::uint8_t> data, std::string *error = nullptr);
+std::optional<Encoded> encodeAuto(std::span<const std::uint8_t> data, mason::Error *error = nullptr);
 
 namespace detail {
 /// False, with `error` set, when `size` does not fit the header's size field.
-bool checkInputSize(std::size_t size, std::string *error);
+bool checkInputSize(std::size_t size, mason::Error *error);
 /// A stream started with its header: `type` and the 24-bit `size`.
 std::vector<std::uint8_t> startStream(std::uint8_t type, std::size_t size);
 /// Appends zeros to `stream` up to a multiple of 4 bytes.

@@ -196,11 +196,11 @@ std::vector<std::uint8_t> balancedHuffmanTable(const std::vector<std::uint8_t> &
 
 } // namespace detail
 
-std::optional<std::vector<std::uint8_t>> encodeHuffman(std::span<const std::uint8_t> data, int bits, std::string *error)
+std::optional<std::vector<std::uint8_t>> encodeHuffman(std::span<const std::uint8_t> data, int bits,
+                                                       mason::Error *error)
 {
     if (bits != 4 && bits != 8) {
-        if (error)
-            *error = "Huffman data has 4 or 8 bits per value, not " + std::to_string(bits);
+        mason::fail(error, "Huffman data has 4 or 8 bits per value, not " + std::to_string(bits));
         return std::nullopt;
     }
     if (!detail::checkInputSize(data.size(), error))
@@ -233,8 +233,7 @@ std::optional<std::vector<std::uint8_t>> encodeHuffman(std::span<const std::uint
     }
     if (table.empty()) {
         // Not reached: the tests place the balanced tree of every number of values.
-        if (error)
-            *error = "the Huffman tree does not fit the console's table layout";
+        mason::fail(error, "the Huffman tree does not fit the console's table layout");
         return std::nullopt;
     }
 

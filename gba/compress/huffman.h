@@ -1,4 +1,5 @@
 #pragma once
+#include "common/error.h"
 
 // The BIOS Huffman format (header type 0x24 for 4-bit data, 0x28 for 8-bit
 // data), unpacked on the console by HuffUnComp (SWI 0x13).
@@ -23,7 +24,7 @@ namespace gba {
 /// zeros to a multiple of 4. Nothing, with `error`, for another number of bits
 /// or an input larger than the header can declare.
 std::optional<std::vector<std::uint8_t>> encodeHuffman(std::span<const std::uint8_t> data, int bits,
-                                                       std::string *error = nullptr);
+                                                       mason::Error *error = nullptr);
 
 namespace detail {
 /// The tree table (size byte first, padded to a multiple of 4 bytes) of the

@@ -132,7 +132,7 @@ Matches findMatches(std::span<const std::uint8_t> data, std::size_t minDistance)
 // the forward pass that writes the stream. The literal-only parse is one of the
 // candidates, so the result is never longer than it.
 std::optional<std::vector<std::uint8_t>> encodeLz77(std::span<const std::uint8_t> data, const Lz77Options &options,
-                                                    std::string *error)
+                                                    mason::Error *error)
 {
     if (!detail::checkInputSize(data.size(), error))
         return std::nullopt;

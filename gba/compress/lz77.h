@@ -1,4 +1,5 @@
 #pragma once
+#include "common/error.h"
 
 // The BIOS LZ77 format (header type 0x10), unpacked on the console by
 // LZ77UnCompWram (SWI 0x11) and LZ77UnCompVram (SWI 0x12).
@@ -31,6 +32,6 @@ struct Lz77Options {
 /// choice of references with the same limits. Nothing, with `error`, for an
 /// input larger than the header can declare.
 std::optional<std::vector<std::uint8_t>> encodeLz77(std::span<const std::uint8_t> data, const Lz77Options &options = {},
-                                                    std::string *error = nullptr);
+                                                    mason::Error *error = nullptr);
 
 } // namespace gba

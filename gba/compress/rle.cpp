@@ -22,7 +22,7 @@ constexpr std::size_t MaxLiterals = 128;
 // the least cost[j] over the starts j a run may have; both windows only move
 // forwards, so two monotone queues answer in constant time a step, and long
 // runs of equal bytes cost no more than other data.
-std::optional<std::vector<std::uint8_t>> encodeRle(std::span<const std::uint8_t> data, std::string *error)
+std::optional<std::vector<std::uint8_t>> encodeRle(std::span<const std::uint8_t> data, mason::Error *error)
 {
     if (!detail::checkInputSize(data.size(), error))
         return std::nullopt;

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/error.h"
 
 // The BIOS run-length format (header type 0x30), unpacked on the console by
 // RLUnCompWram (SWI 0x14) and RLUnCompVram (SWI 0x15).
@@ -19,6 +20,6 @@ namespace gba {
 /// the runs and literal pieces are chosen by optimal parsing over the whole
 /// input. Nothing, with `error`, for an input larger than the header can
 /// declare.
-std::optional<std::vector<std::uint8_t>> encodeRle(std::span<const std::uint8_t> data, std::string *error = nullptr);
+std::optional<std::vector<std::uint8_t>> encodeRle(std::span<const std::uint8_t> data, mason::Error *error = nullptr);
 
 } // namespace gba

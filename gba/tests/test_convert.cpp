@@ -1,56 +1,51 @@
 #include "testsupport/gbapictures.h"
 
+#include "common/text.h"
 #include "gba/convert.h"
 #include "gba/palette.h"
+#include "gba/tests/gbatests.h"
 #include "testsupport/gbadecode.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::vector<gba::BackgroundInput> inputsOf(const std::vector<QImage> &images)
+using mason::argb;
+using mason::Image;
+using testsupport::setPixel;
+
+std::vector<gba::BackgroundInput> inputsOf(const std::vector<Image> &images)
 {
     std::vector<gba::BackgroundInput> inputs;
     for (std::size_t i = 0; i < images.size(); ++i) {
-        QString error;
+        mason::Error error;
         std::optional<gba::TiledPicture> picture = gba::cutTiles(images[i], {}, true, &error);
-        EXPECT_TRUE(picture) << qPrintable(error);
-        inputs.push_back({QStringLiteral("input%1.png").arg(i), picture ? std::move(*picture) : gba::TiledPicture{}});
+        EXPECT_TRUE(picture) << error;
+        inputs.push_back({mason::concat("input", i, ".png"), picture ? std::move(*picture) : gba::TiledPicture{}});
     }
     return inputs;
 }
 
 // Decodes map i of a conversion and compares it with the input picture.
-void expectPicturesBack(const std::vector<QImage> &images, const gba::Background &background,
+void expectPicturesBack(const std::vector<Image> &images, const gba::Background &background,
                         const gba::BackgroundOptions &options)
 {
     ASSERT_EQ(background.maps.size(), images.size());
     for (std::size_t i = 0; i < images.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "input " << i);
         testsupport::GbaScreen screen;
-        screen.columns = images[i].width() / 8;
-        screen.rows = images[i].height() / 8;
+        screen.columns = images[i].width / 8;
+        screen.rows = images[i].height / 8;
         screen.bpp = options.layout == gba::LayoutChoice::Affine ? 8 : options.bpp;
         screen.affine = options.layout == gba::LayoutChoice::Affine;
         screen.screenblocks = !screen.affine && background.layouts[i] == gba::Layout::Screenblocks;
         screen.tileBase = options.tileBase;
         screen.paletteBase = screen.bpp == 4 ? options.firstBank * 16 : 0;
-        QString error;
-        const std::optional<QImage> decoded = testsupport::decodeGbaBackground(background.tiles, background.palette,
-                                                                               background.maps[i], screen, &error);
-        ASSERT_TRUE(decoded) << qPrintable(error);
-        const QImage expected = testsupport::reducedTo15Bits(images[i]);
-        ASSERT_EQ(decoded->size(), expected.size());
-        int wrong = 0;
-        for (int y = 0; y < expected.height() && wrong < 5; ++y) {
-            for (int x = 0; x < expected.width() && wrong < 5; ++x) {
-                if (decoded->pixel(x, y) != expected.pixel(x, y)) {
-                    ++wrong;
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << std::hex << decoded->pixel(x, y)
-                                  << ", not " << expected.pixel(x, y);
-                }
-            }
-        }
+        mason::Error error;
+        const std::optional<Image> decoded = testsupport::decodeGbaBackground(background.tiles, background.palette,
+                                                                              background.maps[i], screen, &error);
+        ASSERT_TRUE(decoded) << error;
+        EXPECT_EQ(testsupport::pixelDifferences(*decoded, testsupport::reducedTo15Bits(images[i])), "");
     }
 }
 
@@ -66,11 +61,11 @@ TEST(ConvertBackground, DecodesBackToEveryPixel)
     using testsupport::repeatedTilesPicture;
     struct Case {
         const char *name;
-        std::vector<QImage> images;
+        std::vector<Image> images;
         gba::BackgroundOptions options;
         std::vector<gba::Layout> layouts;
     };
-    const QImage square = repeatedTilesPicture(32, 32, 3, 40, 12, 1);
+    const Image square = repeatedTilesPicture(32, 32, 3, 40, 12, 1);
     const Case cases[] = {
         {"4bpp flips, 3 banks, 256x256 screenblocks", {square}, {}, {gba::Layout::Screenblocks}},
         {"4bpp 240x160 flat", {repeatedTilesPicture(30, 20, 2, 30, 15, 2)}, {}, {gba::Layout::Flat}},
@@ -119,13 +114,14 @@ TEST(ConvertBackground, DecodesBackToEveryPixel)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QString error;
+        mason::Error error;
         const std::optional<gba::Background> background = gba::convertBackground(inputsOf(c.images), c.options, &error);
-        ASSERT_TRUE(background) << qPrintable(error);
+        ASSERT_TRUE(background) << error;
         EXPECT_EQ(background->layouts, c.layouts);
         expectPicturesBack(c.images, *background, c.options);
         if (c.options.blankFirst) {
-            EXPECT_EQ(background->tiles.left(32), QByteArray(32, '\0'));
+            ASSERT_GE(background->tiles.size(), 32u);
+            EXPECT_EQ(mason::Bytes(background->tiles.begin(), background->tiles.begin() + 32), mason::Bytes(32, 0));
         }
     }
 }
@@ -156,49 +152,49 @@ TEST(ConvertBackground, FlipsShrinkTheTileSet)
 // drawn from P (where it would go first) a new one.
 TEST(ConvertBackground, TileTakesTheBankThatMatchesAStoredTile)
 {
-    std::vector<QRgb> c;
-    std::vector<QRgb> d;
+    std::vector<mason::Argb> c;
+    std::vector<mason::Argb> d;
     for (int i = 0; i < 13; ++i) {
-        c.push_back(qRgb(8 * i, 0, 0));
-        d.push_back(qRgb(0, 8 * i, 8));
+        c.push_back(argb(8 * i, 0, 0));
+        d.push_back(argb(0, 8 * i, 8));
     }
-    const QRgb e = qRgb(255, 255, 0);
-    const QRgb f = qRgb(255, 0, 255);
-    QImage image(32, 8, QImage::Format_RGB32);
+    const mason::Argb e = argb(255, 255, 0);
+    const mason::Argb f = argb(255, 0, 255);
+    Image image = Image::argb32(32, 8);
     for (int i = 0; i < 64; ++i) {
         const int x = i % 8;
         const int y = i / 8;
-        image.setPixel(x, y, x < 4 ? c[0] : c[1]);
-        image.setPixel(8 + x, y, i < 13 ? c[static_cast<std::size_t>(i)] : i == 13 ? e : i == 14 ? f : c[0]);
-        image.setPixel(16 + x, y, i == 0 ? e : i == 1 ? f : i < 15 ? d[static_cast<std::size_t>(i - 2)] : d[0]);
-        image.setPixel(24 + x, y, x < 4 ? e : f);
+        setPixel(image, x, y, x < 4 ? c[0] : c[1]);
+        setPixel(image, 8 + x, y, i < 13 ? c[static_cast<std::size_t>(i)] : i == 13 ? e : i == 14 ? f : c[0]);
+        setPixel(image, 16 + x, y, i == 0 ? e : i == 1 ? f : i < 15 ? d[static_cast<std::size_t>(i - 2)] : d[0]);
+        setPixel(image, 24 + x, y, x < 4 ? e : f);
     }
     const gba::BackgroundOptions options;
-    QString error;
+    mason::Error error;
     const std::optional<gba::Background> background = gba::convertBackground(inputsOf({image}), options, &error);
-    ASSERT_TRUE(background) << qPrintable(error);
+    ASSERT_TRUE(background) << error;
     EXPECT_EQ(background->banksUsed, 2);
     EXPECT_EQ(background->tilesAfter, 3);
     // T3's screen entry names S's tile (0) in the second bank.
-    EXPECT_EQ(static_cast<unsigned char>(background->maps[0][6]), 0x00);
-    EXPECT_EQ(static_cast<unsigned char>(background->maps[0][7]), 0x10);
+    EXPECT_EQ(background->maps[0][6], 0x00);
+    EXPECT_EQ(background->maps[0][7], 0x10);
     expectPicturesBack({image}, *background, options);
 }
 
 TEST(ConvertBackground, FixedPaletteIsUsedAsGiven)
 {
-    const QImage image = testsupport::repeatedTilesPicture(16, 16, 3, 30, 12, 31);
+    const Image image = testsupport::repeatedTilesPicture(16, 16, 3, 30, 12, 31);
     const std::optional<gba::Background> first = gba::convertBackground(inputsOf({image}), {}, nullptr);
     ASSERT_TRUE(first);
     // A second picture drawn from the same colours, converted with the first
     // one's palette.
-    const QImage other = testsupport::repeatedTilesPicture(8, 8, 3, 30, 12, 31);
+    const Image other = testsupport::repeatedTilesPicture(8, 8, 3, 30, 12, 31);
     gba::BackgroundOptions options;
     options.palette = gba::decodePalette(first->palette, nullptr);
     ASSERT_TRUE(options.palette);
-    QString error;
+    mason::Error error;
     const std::optional<gba::Background> second = gba::convertBackground(inputsOf({other}), options, &error);
-    ASSERT_TRUE(second) << qPrintable(error);
+    ASSERT_TRUE(second) << error;
     EXPECT_EQ(second->palette, first->palette);
     expectPicturesBack({other}, *second, options);
 }
@@ -206,22 +202,21 @@ TEST(ConvertBackground, FixedPaletteIsUsedAsGiven)
 TEST(ConvertBackground, LimitsAreErrors)
 {
     auto withOptions = [](void (*change)(gba::BackgroundOptions &)) { return optionsWith(change); };
-    QImage sixteen(16, 8, QImage::Format_RGB32);
-    sixteen.fill(qRgb(0, 255, 0));
+    Image sixteen = Image::argb32(16, 8, argb(0, 255, 0));
     for (int i = 0; i < 16; ++i)
-        sixteen.setPixel(8 + i % 8, i / 8, qRgb(i * 16, 255, 0));
-    QImage colours256(128, 16, QImage::Format_RGB32);
+        setPixel(sixteen, 8 + i % 8, i / 8, argb(i * 16, 255, 0));
+    Image colours256 = Image::argb32(128, 16);
     for (int i = 0; i < 128 * 16; ++i)
-        colours256.setPixel(i % 128, i / 128, qRgb((i % 256) * 8 % 256, (i % 256) / 32 * 8, 0));
-    QImage colours255 = colours256.copy();
+        setPixel(colours256, i % 128, i / 128, argb((i % 256) * 8 % 256, (i % 256) / 32 * 8, 0));
+    Image colours255 = colours256;
     // Colour 0 (at every other row's first pixel) becomes colour 1.
     for (int y = 0; y < 16; y += 2)
-        colours255.setPixel(0, y, colours255.pixel(1, 0));
-    QImage missing = testsupport::repeatedTilesPicture(4, 4, 1, 4, 6, 41);
-    missing.setPixel(13, 9, qRgb(1, 254, 1));
+        setPixel(colours255, 0, y, colours255.pixel(1, 0));
+    Image missing = testsupport::repeatedTilesPicture(4, 4, 1, 4, 6, 41);
+    setPixel(missing, 13, 9, argb(1, 254, 1));
     struct Case {
         const char *name;
-        QImage image;
+        Image image;
         gba::BackgroundOptions options;
         const char *message; // empty: the conversion succeeds
     };
@@ -264,6 +259,16 @@ TEST(ConvertBackground, LimitsAreErrors)
         {"256 colours at 8bpp", colours256, withOptions([](gba::BackgroundOptions &o) { o.bpp = 8; }),
          "the inputs have 256 colours, more than the 255 of an 8bpp palette"},
         {"255 colours at 8bpp", colours255, withOptions([](gba::BackgroundOptions &o) { o.bpp = 8; }), ""},
+        {"a depth of 5", sixteen, withOptions([](gba::BackgroundOptions &o) { o.bpp = 5; }),
+         "the depth must be 4 or 8 bits a pixel"},
+        {"affine at 4bpp", testsupport::distinctTilesPicture(4, 16, 16),
+         withOptions([](gba::BackgroundOptions &o) { o.layout = gba::LayoutChoice::Affine; }),
+         "affine backgrounds are 8 bits a pixel"},
+        {"a fixed palette past bank 15", missing, withOptions([](gba::BackgroundOptions &o) {
+             o.palette = std::vector<gba::Colour>(20, 0x001F);
+             o.firstBank = 15;
+         }),
+         "the palette's 2 banks from bank 15 pass the last bank, 15"},
         {"a colour not in the fixed palette", missing, withOptions([](gba::BackgroundOptions &o) {
              o.palette = gba::decodePalette(
                  gba::convertBackground(inputsOf({testsupport::repeatedTilesPicture(4, 4, 1, 4, 6, 41)}), {}, nullptr)
@@ -274,16 +279,26 @@ TEST(ConvertBackground, LimitsAreErrors)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QString error;
+        mason::Error error;
         const std::optional<gba::Background> background
             = gba::convertBackground(inputsOf({c.image}), c.options, &error);
         if (*c.message == '\0') {
-            EXPECT_TRUE(background) << qPrintable(error);
+            EXPECT_TRUE(background) << error;
         } else {
             EXPECT_FALSE(background);
-            EXPECT_TRUE(error.contains(QString::fromUtf8(c.message))) << qPrintable(error);
+            EXPECT_TRUE(gbatests::contains(error, c.message));
         }
     }
+}
+
+TEST(ConvertBackground, NoInputsAndEmptyInputsAreErrors)
+{
+    mason::Error error;
+    EXPECT_FALSE(gba::convertBackground({}, {}, &error));
+    EXPECT_EQ(error, "no input");
+    EXPECT_FALSE(gba::convertBackground({{"empty.png", gba::TiledPicture{}}}, {}, &error));
+    EXPECT_EQ(error, "empty.png has no tiles");
+    EXPECT_FALSE(gba::convertBackground({}, {}, nullptr));
 }
 
 TEST(ConvertBackground, SameInputsGiveTheSameBytes)

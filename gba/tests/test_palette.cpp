@@ -1,6 +1,7 @@
 #include "testsupport/gbapictures.h"
 
 #include "gba/palette.h"
+#include "gba/tests/gbatests.h"
 #include "gba/tiles.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ void expectValidPacking(const std::vector<ColourSet> &sets, const gba::PalettePa
     }
 }
 
-std::vector<ColourSet> tileSets(const QImage &image)
+std::vector<ColourSet> tileSets(const mason::Image &image)
 {
     const std::optional<gba::TiledPicture> picture = gba::cutTiles(image, {}, true, nullptr);
     std::vector<ColourSet> sets;
@@ -126,25 +127,27 @@ TEST(PaletteFiles, DecodeChecksTheSize)
 {
     struct Case {
         const char *name;
-        QByteArray bytes;
+        mason::Bytes bytes;
         std::vector<gba::Colour> colours;
+        const char *error;
     };
     const Case cases[] = {
-        {"one entry, bit 15 ignored", QByteArray("\x1F\x80", 2), {0x001F}},
-        {"two entries little-endian", QByteArray("\x00\x7C\xE0\x03", 4), {0x7C00, 0x03E0}},
-        {"empty", QByteArray(), {}},
-        {"odd size", QByteArray("\x01\x02\x03", 3), {}},
-        {"257 entries", QByteArray(514, '\0'), {}},
+        {"one entry, bit 15 ignored", {0x1F, 0x80}, {0x001F}, ""},
+        {"two entries little-endian", {0x00, 0x7C, 0xE0, 0x03}, {0x7C00, 0x03E0}, ""},
+        {"256 entries", mason::Bytes(512, 0xFF), std::vector<gba::Colour>(256, 0x7FFF), ""},
+        {"empty", {}, {}, "a palette file holds 1 to 256 16-bit entries, not 0 bytes"},
+        {"odd size", {1, 2, 3}, {}, "a palette file holds 1 to 256 16-bit entries, not 3 bytes"},
+        {"257 entries", mason::Bytes(514, 0), {}, "a palette file holds 1 to 256 16-bit entries, not 514 bytes"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QString error;
+        mason::Error error;
         const std::optional<std::vector<gba::Colour>> colours = gba::decodePalette(c.bytes, &error);
         if (c.colours.empty()) {
             EXPECT_FALSE(colours);
-            EXPECT_TRUE(error.contains("1 to 256")) << qPrintable(error);
+            EXPECT_EQ(error, c.error);
         } else {
-            ASSERT_TRUE(colours) << qPrintable(error);
+            ASSERT_TRUE(colours) << error;
             EXPECT_EQ(*colours, c.colours);
         }
     }
@@ -152,17 +155,36 @@ TEST(PaletteFiles, DecodeChecksTheSize)
 
 TEST(PaletteFiles, PictureEntriesAreItsPixelsInRowOrder)
 {
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.setPixel(0, 0, qRgb(255, 0, 0));
-    image.setPixel(1, 0, qRgb(0, 255, 0));
-    image.setPixel(0, 1, qRgb(0, 0, 255));
-    image.setPixel(1, 1, qRgb(8, 16, 24));
-    const std::optional<std::vector<gba::Colour>> colours = gba::paletteFromPicture(image, nullptr);
-    ASSERT_TRUE(colours);
-    EXPECT_EQ(*colours, (std::vector<gba::Colour>{0x001F, 0x03E0, 0x7C00, 0x0C41}));
-    QString error;
-    EXPECT_FALSE(gba::paletteFromPicture(QImage(17, 16, QImage::Format_RGB32), &error));
-    EXPECT_TRUE(error.contains("17x16")) << qPrintable(error);
+    // The same entries as colours, and as indices into a colour table (with
+    // alpha, which no entry keeps, and an index past the table, black).
+    mason::Image image = mason::Image::argb32(3, 2);
+    const mason::Argb colours[] = {mason::argb(255, 0, 0),    mason::argb(0, 255, 0),        mason::argb(0, 0, 255),
+                                   mason::argb(8, 16, 24, 0), mason::argb(255, 255, 255, 9), mason::argb(0, 0, 0)};
+    mason::Image indexed = mason::Image::indexed8(3, 2, {colours, colours + 5});
+    for (int i = 0; i < 6; ++i) {
+        testsupport::setPixel(image, i % 3, i / 3, colours[i]);
+        testsupport::setIndex(indexed, i % 3, i / 3, static_cast<std::uint8_t>(i == 5 ? 200 : i));
+    }
+    for (const mason::Image &picture : {image, indexed}) {
+        SCOPED_TRACE(picture.indexed() ? "indexed" : "ARGB");
+        const std::optional<std::vector<gba::Colour>> entries = gba::paletteFromPicture(picture, nullptr);
+        ASSERT_TRUE(entries);
+        EXPECT_EQ(*entries, (std::vector<gba::Colour>{0x001F, 0x03E0, 0x7C00, 0x0C41, 0x7FFF, 0x0000}));
+    }
+    const std::pair<mason::Image, const char *> faults[] = {
+        {mason::Image::argb32(17, 16), "a palette picture holds 1 to 256 pixels, not 17x16"},
+        {mason::Image::argb32(257, 1), "a palette picture holds 1 to 256 pixels, not 257x1"},
+        {mason::Image{}, "a palette picture holds 1 to 256 pixels, not 0x0"},
+    };
+    for (const auto &[picture, message] : faults) {
+        mason::Error error;
+        EXPECT_FALSE(gba::paletteFromPicture(picture, &error));
+        EXPECT_EQ(error, message);
+    }
+    const std::optional<std::vector<gba::Colour>> largest
+        = gba::paletteFromPicture(mason::Image::argb32(16, 16), nullptr);
+    ASSERT_TRUE(largest);
+    EXPECT_EQ(largest->size(), 256u);
 }
 
 } // namespace

@@ -26,10 +26,10 @@ int placeOf(int columns, int rows, int x, int y, gba::Layout layout)
 {
     std::vector<std::uint16_t> entries(static_cast<std::size_t>(columns * rows), 0);
     entries[static_cast<std::size_t>(y * columns + x)] = 0xBEEF;
-    const QByteArray bytes = gba::encodeScreenEntries(entries, columns, rows, layout);
-    for (int i = 0; i + 1 < bytes.size(); i += 2) {
-        if (static_cast<unsigned char>(bytes[i]) == 0xEF && static_cast<unsigned char>(bytes[i + 1]) == 0xBE)
-            return i / 2;
+    const mason::Bytes bytes = gba::encodeScreenEntries(entries, columns, rows, layout);
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        if (bytes[i] == 0xEF && bytes[i + 1] == 0xBE)
+            return static_cast<int>(i / 2);
     }
     return -1;
 }
@@ -64,11 +64,15 @@ TEST(ScreenEntries, ScreenblockOrder)
 
 TEST(ScreenEntries, LittleEndianAndSizeChecks)
 {
-    const QByteArray bytes = gba::encodeScreenEntries({0x1234, 0xABCD}, 2, 1, gba::Layout::Flat);
-    EXPECT_EQ(bytes, QByteArray("\x34\x12\xCD\xAB", 4));
-    EXPECT_TRUE(gba::encodeScreenEntries({1, 2, 3}, 2, 1, gba::Layout::Flat).isEmpty());
+    const mason::Bytes bytes = gba::encodeScreenEntries({0x1234, 0xABCD}, 2, 1, gba::Layout::Flat);
+    EXPECT_EQ(bytes, (mason::Bytes{0x34, 0x12, 0xCD, 0xAB}));
+    EXPECT_TRUE(gba::encodeScreenEntries({1, 2, 3}, 2, 1, gba::Layout::Flat).empty());
+    EXPECT_TRUE(gba::encodeScreenEntries({}, 0, 0, gba::Layout::Flat).empty());
+    EXPECT_TRUE(gba::encodeScreenEntries({1, 2}, -2, -1, gba::Layout::Flat).empty());
     EXPECT_TRUE(
-        gba::encodeScreenEntries(std::vector<std::uint16_t>(40 * 32), 40, 32, gba::Layout::Screenblocks).isEmpty());
+        gba::encodeScreenEntries(std::vector<std::uint16_t>(40 * 32), 40, 32, gba::Layout::Screenblocks).empty());
+    // An affine map is its bytes.
+    EXPECT_EQ(gba::encodeAffineEntries({7, 0, 255}), (mason::Bytes{7, 0, 255}));
 }
 
 TEST(ScreenEntries, Sizes)

@@ -24,7 +24,7 @@ extern "C" {
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using mason::Bytes;
 
 constexpr int ScreenWidth = 240;
 constexpr int ScreenHeight = 160;
@@ -166,27 +166,26 @@ TEST(SpriteConsole, TheConsoleShowsEverySprite)
     for (const bool firstIs256 : {false, true}) {
         std::vector<gba::ObjSprite> sprites;
         int n = 0;
-        for (int shape = 0; shape < 3; ++shape) {
-            for (int size = 0; size < 4; ++size, ++n) {
-                gba::ObjSprite sprite;
-                sprite.entry = n;
-                sprite.size = {shape, size};
-                sprite.colours256 = (n % 2 == 0) == firstIs256;
-                sprite.paletteBank = sprite.colours256 ? 0 : static_cast<int>(random() % 16);
-                const auto [width, height] = gba::objDimensions(sprite.size);
-                const int columns = width / 8 * (sprite.colours256 ? 2 : 1);
-                const int column = static_cast<int>(random() % static_cast<unsigned>(33 - columns)) & ~1;
-                const int row = static_cast<int>(random() % static_cast<unsigned>(33 - height / 8));
-                sprite.tileBase = row * 32 + column;
-                sprites.push_back(sprite);
-            }
+        for (const gba::ObjSize size : gba::ObjSizes) {
+            gba::ObjSprite sprite;
+            sprite.entry = n;
+            sprite.size = size;
+            sprite.colours256 = (n % 2 == 0) == firstIs256;
+            sprite.paletteBank = sprite.colours256 ? 0 : static_cast<int>(random() % 16);
+            const auto [width, height] = gba::objDimensions(sprite.size);
+            const int columns = width / 8 * (sprite.colours256 ? 2 : 1);
+            const int column = static_cast<int>(random() % static_cast<unsigned>(33 - columns)) & ~1;
+            const int row = static_cast<int>(random() % static_cast<unsigned>(33 - height / 8));
+            sprite.tileBase = row * 32 + column;
+            sprites.push_back(sprite);
+            ++n;
         }
         const std::vector<Placed> placed = shelve(sprites);
         const std::vector<std::uint16_t> expected = expectedScreen(memory, palette, placed);
         for (const gba::ObjMapping mapping : {gba::ObjMapping::OneD, gba::ObjMapping::TwoD}) {
             const bool oneDimensional = mapping == gba::ObjMapping::OneD;
             SCOPED_TRACE(testing::Message() << (oneDimensional ? "1d" : "2d") << (firstIs256 ? ", 256 first" : ""));
-            std::string error;
+            mason::Error error;
             const std::optional<gba::ObjSet> set = gba::layoutSprites(memory, sprites, mapping, &error);
             ASSERT_TRUE(set) << error;
             // An 8 x 8 16-colour sprite first puts the next, 256-colour one

@@ -1,7 +1,7 @@
 #include "map_editor/core/bitmapexport.h"
 
+#include "common/qtpicture.h"
 #include "map_editor/core/cexport.h"
-#include "common/savefile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,7 +54,7 @@ void setBitmapExportDirectory(const QString &directory)
 
 QString bitmapExportPath(const QString &directory, const QString &mapName)
 {
-    const QString name = exportFileBaseName(mapName);
+    const QString name = QString::fromStdString(exportFileBaseName(mapName.toStdString()));
     if (name.isEmpty())
         return QString();
     QString path = directory;
@@ -63,9 +63,9 @@ QString bitmapExportPath(const QString &directory, const QString &mapName)
     return path + name + QStringLiteral(".bmp");
 }
 
-bool saveBitmapExport(const QString &path, const QImage &view, QString *error)
+bool saveBitmapExport(const QString &path, const QImage &view, mason::Error *error)
 {
-    return mason::saveImage(path, view, "BMP", error);
+    return mason::saveImage(path.toStdString(), view, "BMP", error);
 }
 
 } // namespace tilemason

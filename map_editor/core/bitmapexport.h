@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/error.h"
+
 #include <QImage>
 #include <QString>
 
@@ -17,6 +19,6 @@ void setBitmapExportDirectory(const QString &directory);
 QString bitmapExportPath(const QString &directory, const QString &mapName);
 
 // Saves the view picture as a Windows bitmap, replacing any file of that name.
-bool saveBitmapExport(const QString &path, const QImage &view, QString *error);
+bool saveBitmapExport(const QString &path, const QImage &view, mason::Error *error);
 
 } // namespace tilemason

@@ -1,7 +1,7 @@
 #include "map_editor/core/editor.h"
 
 #include "map_editor/core/mapundo.h"
-#include "map_editor/core/tileset.h"
+#include "map_editor/core/tilesheet.h"
 
 namespace tilemason {
 
@@ -51,7 +51,7 @@ void Editor::ResetView()
     if (hooks.arrangeWindows)
         hooks.arrangeWindows();
     title = QStringLiteral("Tilemason - ") + state.MapName;
-    // Nothing is sized to the map here (the tile bitmap is kept whole), so
+    // Nothing is sized to the map here (the tile sheet is kept whole), so
     // only the pixel products are checked: an overflow is reported.
     ScaleBy(state.MaxX(), 8.0 * state.Zoom);
     ScaleBy(state.MaxY(), 8.0 * state.Zoom);
@@ -151,15 +151,15 @@ void Editor::applyProperties()
     picker.resizeOutline();
 }
 
-bool Editor::loadTileSet(const QString &path)
+bool Editor::loadTileSheet(const QString &path)
 {
-    if (!loadTileBitmap(state, path))
+    if (!tilemason::loadTileSheet(state, path))
         return false;
     picker.resetScrollRanges();
     return true;
 }
 
-void Editor::pickAfterTileSetLoad()
+void Editor::pickAfterTileSheetLoad()
 {
     picker.clampScrollRanges();
     picker.RedrawTile();
@@ -181,8 +181,8 @@ void Editor::loadTiles()
         endStroke();
         SheetState before = SheetState::capture(*this);
         const std::optional<QString> path = dialogs.openFile(request);
-        if (path && loadTileSet(*path)) {
-            pickAfterTileSetLoad();
+        if (path && loadTileSheet(*path)) {
+            pickAfterTileSheetLoad();
             RedrawMap();
             state.TileFile = *path;
             loaded = true;

@@ -87,12 +87,12 @@ public:
 
     // Load Tiles: asks for a file and loads it, or says why not.
     void loadTiles();
-    // Loads the tile bitmap at path into the state and resets the picker's
+    // Loads the tile sheet at path into the state and resets the picker's
     // scroll ranges; false (state unchanged) when it cannot be read.
-    bool loadTileSet(const QString &path);
-    // After a tile set load: clamp the picker ranges, redraw the picker and
+    bool loadTileSheet(const QString &path);
+    // After a tile sheet load: clamp the picker ranges, redraw the picker and
     // pick its top-left tile.
-    void pickAfterTileSetLoad();
+    void pickAfterTileSheetLoad();
 
     // The main window's upkeep: scroll ranges and the mini map's scroll request.
     bool ChangeValue() { return view.ChangeValue(); }

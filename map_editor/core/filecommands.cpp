@@ -1,10 +1,10 @@
 #include "map_editor/core/filecommands.h"
 
+#include "common/samefile.h"
 #include "map_editor/core/bitmapexport.h"
 #include "map_editor/core/cexport.h"
 #include "map_editor/core/editor.h"
-#include "map_editor/core/mapfile.h"
-#include "common/savefile.h"
+#include "map_editor/core/qtmapfile.h"
 
 #include <stdexcept>
 
@@ -25,7 +25,7 @@ FileRequest mapFileRequest()
 }
 
 // Every command that needs tiles refuses while none is picked.
-bool tileSetLoaded(Editor &editor, const QString &refusal)
+bool tileSheetLoaded(Editor &editor, const QString &refusal)
 {
     if (editor.state.SelectedTile != -1)
         return true;
@@ -38,7 +38,7 @@ void showLoadedMap(Editor &editor, const LoadedMap &map)
 {
     applyLoadedMap(editor.state, map);
     editor.picker.resetScrollRanges();
-    editor.pickAfterTileSetLoad();
+    editor.pickAfterTileSheetLoad();
     editor.ApplyMapLayout();
     editor.startHistory();
 }
@@ -48,7 +48,7 @@ void showLoadedMap(Editor &editor, const LoadedMap &map)
 bool SaveMap(Editor &editor)
 {
     editor.endStroke();
-    if (!tileSetLoaded(editor, QStringLiteral("Load a TileSet First")))
+    if (!tileSheetLoaded(editor, QStringLiteral("Load a TileSet First")))
         return false;
     // A cancelled dialog is reported like a failed write.
     const auto notSaved = [&editor] {
@@ -68,12 +68,12 @@ bool SaveMap(Editor &editor)
         // after the next view reset.
         // The tile sheet is the one file the editor keeps reading from: a map
         // saved over it would destroy it.
-        if (mason::findOutputClash({editor.state.TileFile}, {path}))
+        if (mason::findOutputClash({editor.state.TileFile.toStdString()}, {path.toStdString()}))
             throw std::runtime_error("the output is the tile sheet");
-        editor.state.MapName = fileNameOfPath(path);
-        QString error;
-        if (!saveMapFile(path, editor.state, editor.state.MapName, &error))
-            throw std::runtime_error(error.toStdString());
+        editor.state.MapName = QString::fromStdString(fileNameOfPath(path.toStdString()));
+        mason::Error error;
+        if (!saveMapFile(path.toStdString(), mapDocument(editor.state), &error))
+            throw std::runtime_error(error);
         editor.history.setClean();
         editor.dialogs.inform(path + QStringLiteral(" was succesfully saved"), ProgramTitle, MessageIcon::None);
         return true;
@@ -112,12 +112,12 @@ void LoadMap(Editor &editor)
 
 bool loadMapFromPath(Editor &editor, const QString &path)
 {
-    QString error;
+    mason::Error error;
     const std::optional<LoadedMap> map = loadMapFile(path, &error);
     if (!map) {
         editor.RedrawMap();
-        editor.dialogs.inform(path + QStringLiteral(" could not be loaded: ") + error, ProgramTitle,
-                              MessageIcon::Critical);
+        editor.dialogs.inform(path + QStringLiteral(" could not be loaded: ") + QString::fromStdString(error),
+                              ProgramTitle, MessageIcon::Critical);
         return false;
     }
     showLoadedMap(editor, *map);
@@ -126,7 +126,7 @@ bool loadMapFromPath(Editor &editor, const QString &path)
 
 void exportC(Editor &editor)
 {
-    if (!tileSetLoaded(editor, QStringLiteral("At Least Load a Tileset first!!")))
+    if (!tileSheetLoaded(editor, QStringLiteral("At Least Load a Tileset first!!")))
         return;
     // A cancelled dialog is reported like a failed write.
     const auto notExported = [&editor] {
@@ -139,7 +139,7 @@ void exportC(Editor &editor)
                            {QStringLiteral("All Files (*.*)"), {QStringLiteral("*.*")}}};
         request.defaultExtension = QStringLiteral("c");
         // The proposed name, like the bitmap's, never carries a directory.
-        const QString base = exportFileBaseName(editor.state.MapName);
+        const QString base = QString::fromStdString(exportFileBaseName(editor.state.MapName.toStdString()));
         if (!base.isEmpty())
             request.defaultName = base + QStringLiteral(".c");
         const std::optional<QString> chosen = editor.dialogs.saveFile(request);
@@ -148,11 +148,11 @@ void exportC(Editor &editor)
             return;
         }
         const QString &path = *chosen;
-        if (mason::findOutputClash({editor.state.TileFile}, {path}))
+        if (mason::findOutputClash({editor.state.TileFile.toStdString()}, {path.toStdString()}))
             throw std::runtime_error("the output is the tile sheet");
-        QString error;
-        if (!saveCExport(path, editor.state, &error))
-            throw std::runtime_error(error.toStdString());
+        mason::Error error;
+        if (!saveCExport(path.toStdString(), mapDocument(editor.state), &error))
+            throw std::runtime_error(error);
         editor.dialogs.inform(path + QStringLiteral(" was successfuly exported"), ApplicationTitle, MessageIcon::None);
     } catch (const std::exception &) {
         notExported();
@@ -161,20 +161,21 @@ void exportC(Editor &editor)
 
 void exportBitmap(Editor &editor)
 {
-    if (!tileSetLoaded(editor, QStringLiteral("At Least Load a Tileset first!!")))
+    if (!tileSheetLoaded(editor, QStringLiteral("At Least Load a Tileset first!!")))
         return;
     const QString path = bitmapExportPath(bitmapExportDirectory(), editor.state.MapName);
-    QString error;
+    mason::Error error;
     if (path.isEmpty()) {
         editor.dialogs.inform(QStringLiteral("The map name \"") + editor.state.MapName
                                   + QStringLiteral("\" leaves no file name for the bitmap"),
                               ProgramTitle, MessageIcon::Critical);
-    } else if (const std::optional<QString> clash = mason::findOutputClash({editor.state.TileFile}, {path})) {
-        editor.dialogs.inform(path + QStringLiteral(" could not be written: ") + *clash, ProgramTitle,
-                              MessageIcon::Critical);
+    } else if (const std::optional<std::string> clash
+               = mason::findOutputClash({editor.state.TileFile.toStdString()}, {path.toStdString()})) {
+        editor.dialogs.inform(path + QStringLiteral(" could not be written: ") + QString::fromStdString(*clash),
+                              ProgramTitle, MessageIcon::Critical);
     } else if (!saveBitmapExport(path, editor.view.surface, &error)) {
-        editor.dialogs.inform(path + QStringLiteral(" could not be written: ") + error, ProgramTitle,
-                              MessageIcon::Critical);
+        editor.dialogs.inform(path + QStringLiteral(" could not be written: ") + QString::fromStdString(error),
+                              ProgramTitle, MessageIcon::Critical);
     }
 }
 

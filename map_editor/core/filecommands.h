@@ -10,7 +10,7 @@ class Editor;
 // Dialogs, so they run the same behind real windows and in tests.
 
 // "&Save": asks for a file name (preset with MapName) and writes the map file.
-// Needs a loaded tile set. A failed write leaves any previous file untouched.
+// Needs a loaded tile sheet. A failed write leaves any previous file untouched.
 // Returns whether the map was saved (the map then counts as unchanged).
 bool SaveMap(Editor &editor);
 
@@ -19,8 +19,8 @@ bool SaveMap(Editor &editor);
 // command may go on (at once for an unchanged map).
 bool saveChangesFirst(Editor &editor);
 
-// "&Load": first asks about unsaved changes, then asks for a map file and loads it with its tile bitmap. The map,
-// the tile set and the name are replaced only when everything could be read;
+// "&Load": first asks about unsaved changes, then asks for a map file and loads it with its tile sheet. The map,
+// the tile sheet and the name are replaced only when everything could be read;
 // otherwise the previous map stays and is redrawn.
 void LoadMap(Editor &editor);
 

@@ -1,17 +1,14 @@
 #include "map_editor/core/mapfile.h"
 
 #include "common/filebytes.h"
-#include "common/picturereader.h"
 #include "common/savefile.h"
-#include "map_editor/core/tileset.h"
-
-#include <QStringDecoder>
+#include "common/text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 namespace tilemason {
 
@@ -19,14 +16,7 @@ namespace {
 
 // Larger map files are refused before reading: the biggest grid written by
 // the editor takes about 8 MB.
-constexpr qint64 MaxMapFileBytes = 64 * 1024 * 1024;
-
-bool fail(QString *error, const QString &message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
+constexpr std::int64_t MaxMapFileBytes = 64 * 1024 * 1024;
 
 bool isBlank(char c)
 {
@@ -41,19 +31,19 @@ bool isDigit(char c)
 // and for files edited elsewhere at a lone LF or CR.
 class Reader {
 public:
-    explicit Reader(const QByteArray &bytes) : m_bytes(bytes) {}
+    explicit Reader(std::string_view bytes) : m_bytes(bytes) {}
 
     bool atEnd() const { return m_pos >= m_bytes.size(); }
 
     // The rest of the current line, consuming its end. False at end of file.
-    bool line(QByteArray *out)
+    bool line(std::string_view *out)
     {
         if (atEnd())
             return false;
-        qsizetype end = m_pos;
+        std::size_t end = m_pos;
         while (end < m_bytes.size() && m_bytes[end] != '\r' && m_bytes[end] != '\n')
             ++end;
-        *out = m_bytes.mid(m_pos, end - m_pos);
+        *out = m_bytes.substr(m_pos, end - m_pos);
         m_pos = end;
         skipLineEnd();
         return true;
@@ -62,14 +52,14 @@ public:
     // One number field: blanks and line ends before it are skipped, the field
     // runs to the next blank, comma or line end, and the blanks, one comma and
     // one line end after it are consumed.
-    QByteArray field()
+    std::string_view field()
     {
         while (!atEnd() && (isBlank(at()) || at() == '\r' || at() == '\n'))
             ++m_pos;
-        const qsizetype start = m_pos;
+        const std::size_t start = m_pos;
         while (!atEnd() && !isBlank(at()) && at() != ',' && at() != '\r' && at() != '\n')
             ++m_pos;
-        const QByteArray text = m_bytes.mid(start, m_pos - start);
+        const std::string_view text = m_bytes.substr(start, m_pos - start);
         while (!atEnd() && isBlank(at()))
             ++m_pos;
         if (!atEnd() && at() == ',')
@@ -88,8 +78,8 @@ private:
             ++m_pos;
     }
 
-    const QByteArray &m_bytes;
-    qsizetype m_pos = 0;
+    std::string_view m_bytes;
+    std::size_t m_pos = 0;
 };
 
 // Nearest whole number, halves to even, if it fits a signed 16-bit integer.
@@ -146,90 +136,165 @@ double leadingNumber(const char *begin, const char *end, const char **stop)
 
 // A size line: the whole field must be one number that names a last index
 // inside the grid limits.
-std::optional<Integer> lastIndex(const QByteArray &field, const char *what, QString *error)
+std::optional<Integer> lastIndex(std::string_view field, const char *what, mason::Error *error)
 {
     const char *stop = nullptr;
-    const double value = leadingNumber(field.constData(), field.constData() + field.size(), &stop);
-    if (field.isEmpty() || stop != field.constData() + field.size()) {
-        fail(error, QStringLiteral("the %1 line is not a number").arg(QLatin1String(what)));
+    const double value = leadingNumber(field.data(), field.data() + field.size(), &stop);
+    if (field.empty() || stop != field.data() + field.size()) {
+        mason::fail(error, mason::concat("the ", what, " line is not a number"));
         return std::nullopt;
     }
     const std::optional<Integer> index = toInteger(value);
     if (!index || *index < 0 || *index >= MaxGridCells) {
-        fail(error, QStringLiteral("the %1 is outside 1..%2 cells").arg(QLatin1String(what)).arg(MaxGridCells));
+        mason::fail(error, mason::concat("the ", what, " is outside 1..", MaxGridCells, " cells"));
         return std::nullopt;
     }
     return index;
 }
 
-QByteArray sizeLine(Integer value)
+void appendNumber(std::string &out, int value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
+}
+
+void appendSizeLine(std::string &out, Integer value)
 {
     // One character for the sign (a space when positive), the digits, a space.
-    QByteArray text = QByteArray::number(value);
     if (value >= 0)
-        text.prepend(' ');
-    return text + ' ';
+        out += ' ';
+    appendNumber(out, value);
+    out += ' ';
+}
+
+// The length of the well-formed UTF-8 sequence at the start of `text`, or 0:
+// no overlong forms, no surrogates, nothing beyond U+10FFFF.
+std::size_t utf8SequenceLength(std::string_view text)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0)
+            low = 0xA0;
+        else if (lead == 0xED)
+            high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0)
+            low = 0x90;
+        else if (lead == 0xF4)
+            high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (text.size() < length || byte(1) < low || byte(1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (byte(i) < 0x80 || byte(i) > 0xBF)
+            return 0;
+    }
+    return length;
+}
+
+bool isUtf8(std::string_view text)
+{
+    while (!text.empty()) {
+        const std::size_t length = utf8SequenceLength(text);
+        if (length == 0)
+            return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
+// Lines are UTF-8, where a byte order mark at the start is no part of the
+// text; files written by older programs carry 8-bit Latin-1 paths and names,
+// which are not valid UTF-8 and are read as Latin-1 instead.
+std::string decodeLine(std::string_view line)
+{
+    if (isUtf8(line)) {
+        constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+        if (line.substr(0, byteOrderMark.size()) == byteOrderMark)
+            line.remove_prefix(byteOrderMark.size());
+        return std::string(line);
+    }
+    std::string text;
+    text.reserve(line.size() * 2);
+    for (const char c : line) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return text;
 }
 
 } // namespace
 
-QString fileNameOfPath(const QString &path)
+std::string fileNameOfPath(std::string_view path)
 {
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
-    return path.mid(cut + 1);
+    const std::size_t cut = path.find_last_of("/\\");
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-QString mapNameFromPath(const QString &path)
+std::string mapNameFromPath(std::string_view path)
 {
-    const QString name = fileNameOfPath(path);
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
+    std::string name = fileNameOfPath(path);
+    const std::size_t dot = name.find('.');
+    if (dot != std::string::npos)
+        name.resize(dot);
+    return name;
 }
 
-QByteArray formatMapFile(const MapDefines &state, const QString &name)
+std::string formatMapFile(const MapDocument &map)
 {
-    const QByteArray crlf("\r\n");
-    QByteArray out;
-    const int columns = state.grid.columns();
-    const int rows = state.grid.rows();
-    out.reserve(64 + columns * rows * 4);
-    out += state.TileFile.toUtf8() + crlf;
-    out += sizeLine(state.MaxX()) + crlf;
-    out += sizeLine(state.MaxY()) + crlf;
+    constexpr std::string_view crlf = "\r\n";
+    const MapGrid &grid = map.grid;
+    const int columns = grid.columns();
+    const int rows = grid.rows();
+    std::string out;
+    // A cell takes at most seven characters ("-32768,").
+    out.reserve(map.tileSheetPath.size() + map.name.size() + 32
+                + static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows) * 7);
+    out += map.tileSheetPath;
+    out += crlf;
+    appendSizeLine(out, static_cast<Integer>(columns - 1));
+    out += crlf;
+    appendSizeLine(out, static_cast<Integer>(rows - 1));
+    out += crlf;
     for (int x = 0; x < columns; ++x) {
         for (int y = 0; y < rows; ++y) {
-            out += QByteArray::number(state.grid(x, y).Tile);
+            appendNumber(out, grid(x, y).Tile);
             out += ',';
         }
     }
     out += crlf;
-    out += name.toUtf8() + crlf;
+    out += map.name;
+    out += crlf;
     return out;
 }
 
-namespace {
-
-// Lines are UTF-8; files written by older programs carry 8-bit Latin-1 paths
-// and names, which are not valid UTF-8 and are read as Latin-1 instead.
-QString decodeLine(const QByteArray &text)
+std::optional<MapFileData> parseMapFile(mason::ByteView bytes, mason::Error *error)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString decoded = utf8(text);
-    return utf8.hasError() ? QString::fromLatin1(text) : decoded;
-}
-
-} // namespace
-
-std::optional<MapFileData> parseMapFile(const QByteArray &bytes, QString *error)
-{
-    Reader reader(bytes);
+    Reader reader(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
     MapFileData data;
-    QByteArray text;
+    std::string_view text;
     if (!reader.line(&text)) {
-        fail(error, QStringLiteral("the file is empty"));
+        mason::fail(error, "the file is empty");
         return std::nullopt;
     }
-    data.tileFile = decodeLine(text);
+    data.tileSheetPath = decodeLine(text);
     const std::optional<Integer> maxX = lastIndex(reader.field(), "width", error);
     if (!maxX)
         return std::nullopt;
@@ -238,28 +303,28 @@ std::optional<MapFileData> parseMapFile(const QByteArray &bytes, QString *error)
         return std::nullopt;
     data.maxX = *maxX;
     data.maxY = *maxY;
-    if (!reader.line(&data.tileList)) {
-        fail(error, QStringLiteral("the tile list is missing"));
+    if (!reader.line(&text)) {
+        mason::fail(error, "the tile list is missing");
         return std::nullopt;
     }
+    data.tileList = text;
     if (reader.line(&text))
         data.name = decodeLine(text);
     return data;
 }
 
-std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QString *error)
+std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, mason::Error *error)
 {
     if (tilesPerRow(sheetWidth, 8) <= 0) {
-        fail(error, QStringLiteral("the tile bitmap is narrower than 8 pixels"));
+        mason::fail(error, "the tile bitmap is narrower than 8 pixels");
         return std::nullopt;
     }
     if (data.maxX < 0 || data.maxY < 0 || data.maxX >= MaxGridCells || data.maxY >= MaxGridCells) {
-        fail(error, QStringLiteral("the map size is outside the grid limits"));
+        mason::fail(error, "the map size is outside the grid limits");
         return std::nullopt;
     }
-    MapGrid grid;
-    grid.resize(data.maxX + 1, data.maxY + 1);
-    const char *rest = data.tileList.constData();
+    MapGrid grid(data.maxX + 1, data.maxY + 1);
+    const char *rest = data.tileList.data();
     const char *const end = rest + data.tileList.size();
     // Once no comma is left, the remainder is every further cell's entry; it
     // is read once, not once per cell.
@@ -281,7 +346,7 @@ std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QStrin
                 tile = *remainder;
             }
             if (!tile) {
-                fail(error, QStringLiteral("the tile of cell (%1, %2) is outside the 16-bit range").arg(x).arg(y));
+                mason::fail(error, mason::concat("the tile of cell (", x, ", ", y, ") is outside the 16-bit range"));
                 return std::nullopt;
             }
             MapCell &cell = grid(x, y);
@@ -290,11 +355,9 @@ std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QStrin
                 cell.SrcX = tileSrcX(*tile, sheetWidth);
                 cell.SrcY = tileSrcY(*tile, sheetWidth);
             } catch (const OverflowError &) {
-                fail(error,
-                     QStringLiteral("tile %1 of cell (%2, %3) lies beyond the 16-bit pixel range")
-                         .arg(*tile)
-                         .arg(x)
-                         .arg(y));
+                mason::fail(
+                    error,
+                    mason::concat("tile ", *tile, " of cell (", x, ", ", y, ") lies beyond the 16-bit pixel range"));
                 return std::nullopt;
             }
             if (comma)
@@ -304,46 +367,39 @@ std::optional<MapGrid> buildGrid(const MapFileData &data, int sheetWidth, QStrin
     return grid;
 }
 
-std::optional<MapFileData> loadMapFileData(const QString &path, QString *error)
+std::optional<MapFileData> loadMapFileData(const std::string &path, mason::Error *error)
 {
-    const std::optional<QByteArray> bytes = mason::loadFileBytes(path, MaxMapFileBytes, error);
+    const std::optional<mason::Bytes> bytes = mason::loadFileBytes(path, MaxMapFileBytes, error);
     if (!bytes)
         return std::nullopt;
     return parseMapFile(*bytes, error);
 }
 
-std::optional<LoadedMap> loadMapFile(const QString &path, QString *error)
+std::optional<MapDocument> loadMapDocument(const std::string &path, const TileSheetReader &readSheet,
+                                           mason::Error *error)
 {
     std::optional<MapFileData> data = loadMapFileData(path, error);
     if (!data)
         return std::nullopt;
-    std::optional<QImage> tiles = loadTileBitmap(data->tileFile, error);
-    if (!tiles) {
-        if (error)
-            *error = QStringLiteral("the tile bitmap %1 could not be loaded: %2").arg(data->tileFile, *error);
+    mason::Error reason;
+    const std::optional<int> sheetWidth = readSheet(data->tileSheetPath, &reason);
+    if (!sheetWidth) {
+        mason::fail(error, mason::concat("the tile bitmap ", data->tileSheetPath, " could not be loaded: ", reason));
         return std::nullopt;
     }
-    std::optional<MapGrid> grid = buildGrid(*data, tiles->width(), error);
+    std::optional<MapGrid> grid = buildGrid(*data, *sheetWidth, error);
     if (!grid)
         return std::nullopt;
-    LoadedMap map{std::move(*data), std::move(*grid), QString(), std::move(*tiles)};
-    map.name = map.file.name ? *map.file.name : mapNameFromPath(path);
+    MapDocument map;
+    map.name = data->name ? std::move(*data->name) : mapNameFromPath(path);
+    map.tileSheetPath = std::move(data->tileSheetPath);
+    map.grid = std::move(*grid);
     return map;
 }
 
-void applyLoadedMap(MapDefines &state, const LoadedMap &map)
+bool saveMapFile(const std::string &path, const MapDocument &map, mason::Error *error)
 {
-    state.TileFile = map.file.tileFile;
-    state.grid = map.grid;
-    state.MapName = map.name;
-    state.tileBitmap = map.tiles;
-    state.SheetWidth = static_cast<Integer>(map.tiles.width());
-    state.SheetHeight = static_cast<Integer>(map.tiles.height());
-}
-
-bool saveMapFile(const QString &path, const MapDefines &state, const QString &name, QString *error)
-{
-    return mason::saveBytes(path, formatMapFile(state, name), error);
+    return mason::saveBytes(path, std::string_view(formatMapFile(map)), error);
 }
 
 } // namespace tilemason

@@ -61,7 +61,7 @@ SheetState SheetState::capture(const Editor &editor)
     const MapDefines &d = editor.state;
     const TilePicker &p = editor.picker;
     SheetState s;
-    s.tileBitmap = d.tileBitmap;
+    s.tileSheet = d.tileSheet;
     s.TileFile = d.TileFile;
     s.SheetWidth = d.SheetWidth;
     s.SheetHeight = d.SheetHeight;
@@ -84,7 +84,7 @@ void SheetState::restore(Editor &editor) const
 {
     MapDefines &d = editor.state;
     TilePicker &p = editor.picker;
-    d.tileBitmap = tileBitmap;
+    d.tileSheet = tileSheet;
     d.TileFile = TileFile;
     d.SheetWidth = SheetWidth;
     d.SheetHeight = SheetHeight;

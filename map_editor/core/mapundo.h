@@ -93,7 +93,7 @@ private:
 // What Load Tiles replaces: the sheet (its pixels are shared, not copied)
 // and the pick, with the picker's pictures and scroll bars that show it.
 struct SheetState {
-    QImage tileBitmap;
+    QImage tileSheet;
     QString TileFile;
     Integer SheetWidth = 0;
     Integer SheetHeight = 0;

@@ -38,7 +38,7 @@ int MapView::scrollRangeMax(int lastIndex, int zoom, int clientSize)
 void MapView::RedrawMap()
 {
     surface.fill(Background);
-    if (!m_state.tileBitmap.isNull()) {
+    if (!m_state.tileSheet.isNull()) {
         QPainter painter(&surface);
         const int cell = 8 * m_state.Zoom;
         // Cells outside the surface would be clipped anyway; they are skipped.
@@ -54,7 +54,7 @@ void MapView::RedrawMap()
                     break;
                 const MapCell &c = m_state.grid(x, y);
                 if (c.Tile > -1)
-                    painter.drawImage(QRect(left, top, cell, cell), m_state.tileBitmap, QRect(c.SrcX, c.SrcY, 8, 8));
+                    painter.drawImage(QRect(left, top, cell, cell), m_state.tileSheet, QRect(c.SrcX, c.SrcY, 8, 8));
             }
         }
     }
@@ -173,7 +173,7 @@ void MapView::PaintTile(double px, double py)
         QRect target;
         if (m_state.TileSize == 8) {
             target = QRect(SnapDown(px, cell), SnapDown(py, cell), int(cell), int(cell));
-            painter.drawImage(target, m_state.tileBitmap, QRect(m_state.SelSrcX, m_state.SelSrcY, 8, 8));
+            painter.drawImage(target, m_state.tileSheet, QRect(m_state.SelSrcX, m_state.SelSrcY, 8, 8));
         } else {
             const int side = ScaleBy(m_state.TileSize, m_state.Zoom);
             target = QRect(SnapDown(px, side), SnapDown(py, side), side, side);
@@ -229,7 +229,7 @@ void MapView::PaintBlock(double px, double py)
                 paintCell(bx + j, by + i,
                           {checked(sx0 + double(j) * tile), checked(sy0 + double(i) * tile), m_state.CurrentTile});
                 const MapCell &cell = m_state.grid(bx + j, by + i);
-                painter.drawImage(QRect(SnapDown(px, z) + j * z, SnapDown(py, z) + i * z, z, z), m_state.tileBitmap,
+                painter.drawImage(QRect(SnapDown(px, z) + j * z, SnapDown(py, z) + i * z, z, z), m_state.tileSheet,
                                   QRect(cell.SrcX, cell.SrcY, tile, tile));
             }
         }
@@ -299,8 +299,8 @@ void MapView::drawCell(QPainter &painter, int x, int y)
     const QRect target(int(left), int(top), cell, cell);
     const MapCell &c = m_state.grid(x, y);
     // An empty cell is never drawn, so the background shows, as after a full redraw.
-    if (c.Tile > -1 && !m_state.tileBitmap.isNull())
-        painter.drawImage(target, m_state.tileBitmap, QRect(c.SrcX, c.SrcY, 8, 8));
+    if (c.Tile > -1 && !m_state.tileSheet.isNull())
+        painter.drawImage(target, m_state.tileSheet, QRect(c.SrcX, c.SrcY, 8, 8));
     else
         painter.fillRect(target, QColor(Background));
     markDirty(target);

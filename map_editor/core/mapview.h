@@ -46,7 +46,7 @@ public:
     // step more than the hidden part needs, at least 1.
     static int scrollRangeMax(int lastIndex, int zoom, int clientSize);
 
-    // Full redraw of every cell from the tile bitmap at ScrollX/ScrollY.
+    // Full redraw of every cell from the tile sheet at ScrollX/ScrollY.
     void RedrawMap();
     // horizontalScroll is enabled when MaxX x 8 x Zoom reaches the client width,
     // verticalScroll likewise; with disableOnly the rule never enables.

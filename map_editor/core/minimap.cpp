@@ -17,7 +17,7 @@ MiniMap::MiniMap(MapDefines &state, const MapView &view)
 void MiniMap::DrawMiniMap()
 {
     image.fill(Qt::black);
-    if (!m_state.tileBitmap.isNull()) {
+    if (!m_state.tileSheet.isNull()) {
         QPainter painter(&image);
         // Cells beyond the 91 x 65 picture would be clipped; they are skipped.
         const int lastX = std::min<int>(m_state.MaxX(), Width / 2);
@@ -26,7 +26,7 @@ void MiniMap::DrawMiniMap()
             for (int x = 0; x <= lastX; ++x) {
                 const MapCell &c = m_state.grid(x, y);
                 if (c.Tile >= 0)
-                    painter.drawImage(QRect(2 * x, 2 * y, 2, 2), m_state.tileBitmap, QRect(c.SrcX, c.SrcY, 8, 8));
+                    painter.drawImage(QRect(2 * x, 2 * y, 2, 2), m_state.tileSheet, QRect(c.SrcX, c.SrcY, 8, 8));
             }
     }
     m_state.MiniMapDirty = false;

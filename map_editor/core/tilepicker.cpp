@@ -50,7 +50,7 @@ void TilePicker::RedrawTile()
         // Every square of the visible window of the sheet, copied whole; the
         // sheet's own edge and the picker's edge clip.
         QPainter painter(&pickerImage);
-        painter.drawImage(QPoint(-offX(), -offY()), m_state.tileBitmap);
+        painter.drawImage(QPoint(-offX(), -offY()), m_state.tileSheet);
     }
     pickerDirty = true;
     updateblit(Qt::LeftButton, Qt::NoModifier, LastPickX, LastPickY);
@@ -173,8 +173,8 @@ void TilePicker::resetScrollRanges()
     const double step = double(m_state.Zoom) * m_state.TileSize;
     horizontalScroll.Value = 0;
     verticalScroll.Value = 0;
-    horizontalScroll.Max = int(std::floor(m_state.tileBitmap.width() / step)) - 15;
-    verticalScroll.Max = int(std::floor(m_state.tileBitmap.height() / step)) - 15;
+    horizontalScroll.Max = int(std::floor(m_state.tileSheet.width() / step)) - 15;
+    verticalScroll.Max = int(std::floor(m_state.tileSheet.height() / step)) - 15;
 }
 
 void TilePicker::clampScrollRanges()

@@ -1,5 +1,6 @@
 #include "map_editor/core/bitmapexport.h"
 #include "map_editor/core/cexport.h"
+#include "map_editor/core/qtmapfile.h"
 #include "map_editor/tests/mapfixtures.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +14,7 @@ using namespace tilemason;
 
 TEST(CExport, CastleExampleByteForByte)
 {
-    EXPECT_EQ(formatCExport(castleMap()),
-              QByteArray("const u8 castle[ 2 * 2 ] = {\r\n0x05,0x06,\r\n0x07,0x0FFFF,\r\n\r\n};\r\n"));
+    EXPECT_EQ(formatCExport(castleMap()), "const u8 castle[ 2 * 2 ] = {\r\n0x05,0x06,\r\n0x07,0x0FFFF,\r\n\r\n};\r\n");
 }
 
 TEST(CExport, EntryFormat)
@@ -74,15 +74,17 @@ TEST(CExport, FileNamesTakeTheLastComponentOfTheMapName)
         const QString bitmap = bitmapExportPath("/start", c.name);
         EXPECT_EQ(bitmap, *c.file ? QStringLiteral("/start/%1.bmp").arg(c.file) : QString()) << c.name;
     }
-    MapDefines state = castleMap();
-    state.MapName = "../victim/important.map";
-    EXPECT_TRUE(formatCExport(state).startsWith("const u8 ../victim/important[ 2 * 2 ]"));
+    // A name with a NUL byte in it names no file at all.
+    EXPECT_EQ(exportFileBaseName(std::string("nul\0inside.map", 15)), "");
+    MapDocument map = castleMap();
+    map.name = "../victim/important.map";
+    EXPECT_TRUE(formatCExport(map).starts_with("const u8 ../victim/important[ 2 * 2 ]"));
 }
 
 TEST(CExport, DefaultMapDeclaresThirtyTwoByThirtyTwo)
 {
-    MapDefines state; // 32 x 32 cells of tile 0, named New
-    const QList<QByteArray> lines = formatCExport(state).split('\n');
+    const MapDocument map; // 32 x 32 cells of tile 0, named New
+    const QList<QByteArray> lines = asQBytes(formatCExport(map)).split('\n');
     ASSERT_EQ(lines.size(), 32 + 4); // declaration, 32 rows, empty line, "};", after the last line end
     EXPECT_EQ(lines[0], "const u8 New[ 32 * 32 ] = {\r");
     EXPECT_EQ(lines[1], QByteArray("0x00,").repeated(32) + '\r');
@@ -99,22 +101,24 @@ TEST(CExport, RowsAreMapRowsAtEitherTileSize)
     for (int x = 0; x < 3; ++x)
         for (int y = 0; y < 2; ++y)
             state.grid(x, y).Tile = static_cast<Integer>(16 * y + x);
-    const QByteArray expected = "const u8 wide[ 3 * 2 ] = {\r\n0x00,0x01,0x02,\r\n0x10,0x11,0x12,\r\n\r\n};\r\n";
-    EXPECT_EQ(formatCExport(state), expected);
+    const std::string expected = "const u8 wide[ 3 * 2 ] = {\r\n0x00,0x01,0x02,\r\n0x10,0x11,0x12,\r\n\r\n};\r\n";
+    EXPECT_EQ(formatCExport(mapDocument(state)), expected);
     state.TileSize = 16; // 16x16 painting writes 8x8 numbers into every cell: all of them are exported
-    EXPECT_EQ(formatCExport(state), expected);
+    EXPECT_EQ(formatCExport(mapDocument(state)), expected);
 }
 
 TEST(CExport, SavesAtomically)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("castle.c");
-    QString error;
-    ASSERT_TRUE(saveCExport(path, castleMap(), &error)) << qPrintable(error);
+    mason::Error error;
+    ASSERT_TRUE(saveCExport(path.toStdString(), castleMap(), &error)) << error;
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), formatCExport(castleMap()));
-    EXPECT_FALSE(saveCExport(dir.filePath("missing/castle.c"), castleMap(), &error));
+    EXPECT_EQ(file.readAll(), asQBytes(formatCExport(castleMap())));
+    error.clear();
+    EXPECT_FALSE(saveCExport(dir.filePath("missing/castle.c").toStdString(), castleMap(), &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(BitmapExport, PathIsTheStartDirectoryAndTheBaseName)
@@ -140,10 +144,10 @@ TEST(BitmapExport, WritesAWindowsBitmapAndOverwrites)
     const QString path = bitmapExportPath(dir.path(), "New");
     QImage view(40, 24, QImage::Format_RGB32);
     view.fill(Qt::red);
-    QString error;
-    ASSERT_TRUE(saveBitmapExport(path, view, &error)) << qPrintable(error);
+    mason::Error error;
+    ASSERT_TRUE(saveBitmapExport(path, view, &error)) << error;
     view.fill(Qt::blue);
-    ASSERT_TRUE(saveBitmapExport(path, view, &error)) << qPrintable(error);
+    ASSERT_TRUE(saveBitmapExport(path, view, &error)) << error;
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.read(2), "BM");

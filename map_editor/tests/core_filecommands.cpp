@@ -6,6 +6,7 @@
 #include "map_editor/core/editor.h"
 #include "map_editor/core/filecommands.h"
 #include "map_editor/core/mapfile.h"
+#include "map_editor/core/qtmapfile.h"
 #include "map_editor/tests/support/scriptedmapdialogs.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +114,7 @@ TEST_F(FileCommands, SaveAsksWithTheMapNameAndWritesTheFile)
     EXPECT_EQ(onlyMessage().title, "Tilemason");
     EXPECT_EQ(editor.state.MapName, "castle.map");
     EXPECT_EQ(editor.title, "Tilemason - New"); // until the next view reset
-    EXPECT_EQ(readAll(path), formatMapFile(editor.state, "castle.map"));
+    EXPECT_EQ(readAll(path), asQBytes(formatMapFile(mapDocument(editor.state))));
     EXPECT_TRUE(readAll(path).startsWith(sheet.toUtf8() + "\r\n 31 \r\n 31 \r\n0,3,6,"));
 }
 
@@ -172,10 +173,10 @@ TEST_F(FileCommands, SaveThenLoadGivesTheMapBack)
     EXPECT_EQ(editor.title, "Tilemason - castle.map");
     EXPECT_EQ(d.TileFile, sheet);
     EXPECT_EQ(d.SheetWidth, 128);
-    EXPECT_EQ(d.tileBitmap.size(), QSize(128, 64));
+    EXPECT_EQ(d.tileSheet.size(), QSize(128, 64));
     EXPECT_EQ(d.SelectedTile, 0); // the sheet's top-left tile is picked
     // The view shows the loaded map: cell (1, 0) holds tile 1 of the sheet.
-    const QImage tileImage = d.tileBitmap.copy(8, 0, 8, 8);
+    const QImage tileImage = d.tileSheet.copy(8, 0, 8, 8);
     EXPECT_EQ(editor.view.surface.copy(8, 0, 8, 8), tileImage);
 }
 
@@ -202,8 +203,8 @@ TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
         {"negative size", head + "-5 \r\n 3 \r\n0,\r\n"},
         {"malformed size", head + " 6x4 \r\n 3 \r\n0,\r\n"},
         {"tile beyond 16 bits", head + " 1 \r\n 1 \r\n1,2,70000,\r\n"},
-        {"missing tile bitmap", dir.filePath("gone.bmp").toUtf8() + "\r\n 1 \r\n 1 \r\n0,\r\n"},
-        {"tile bitmap not a picture", textSheet.toUtf8() + "\r\n 1 \r\n 1 \r\n0,\r\n"},
+        {"missing tile sheet", dir.filePath("gone.bmp").toUtf8() + "\r\n 1 \r\n 1 \r\n0,\r\n"},
+        {"tile sheet not a picture", textSheet.toUtf8() + "\r\n 1 \r\n 1 \r\n0,\r\n"},
     };
     for (const Case &c : cases) {
         const QString path = dir.filePath("bad.map");
@@ -218,7 +219,7 @@ TEST_F(FileCommands, FailedLoadKeepsThePreviousMapEntirely)
         EXPECT_EQ(d.MapName, "kept.map") << c.what;
         EXPECT_EQ(d.TileFile, sheet) << c.what;
         EXPECT_EQ(d.SheetWidth, 128) << c.what;
-        EXPECT_EQ(d.tileBitmap.size(), QSize(128, 64)) << c.what;
+        EXPECT_EQ(d.tileSheet.size(), QSize(128, 64)) << c.what;
     }
     dialogs.cancelFile();
     LoadMap(editor);
@@ -247,7 +248,7 @@ TEST_F(FileCommands, ExportCWritesTheArrayAndReports)
     EXPECT_EQ(onlyMessage().text, path + " was successfuly exported");
     EXPECT_EQ(onlyMessage().title, "tilemason"); // the application's own title
     const QByteArray text = readAll(path);
-    EXPECT_EQ(text, formatCExport(editor.state));
+    EXPECT_EQ(text, asQBytes(formatCExport(mapDocument(editor.state))));
     EXPECT_TRUE(text.startsWith("const u8 CASTLE[ 32 * 32 ] = {\r\n0x00,0x01,0x02,"));
 }
 

@@ -5,6 +5,7 @@
 #include "map_editor/core/filecommands.h"
 #include "map_editor/core/mapfile.h"
 #include "map_editor/core/mapundo.h"
+#include "map_editor/core/qtmapfile.h"
 
 #include <QFile>
 
@@ -18,7 +19,7 @@ namespace {
 class History : public EditorTest {
 protected:
     // The map as a save writes it, so "restored" means byte for byte.
-    QByteArray saved() const { return formatMapFile(editor.state, editor.state.MapName); }
+    std::string saved() const { return formatMapFile(mapDocument(editor.state)); }
 
     // A sheet with tile 18 picked, so painting changes a cleared map.
     void loadAndPick()
@@ -118,13 +119,13 @@ TEST_F(History, UndoThenRedoOfEveryStepRestoresTheMapExactly)
         editor.startHistory();
         editor.RedrawMap();
         editor.settle();
-        const QByteArray before = saved();
+        const std::string before = saved();
         const QImage viewBefore = editor.view.surface.copy();
         const int selectedBefore = d.SelectedTile;
 
         c.step();
         editor.settle();
-        const QByteArray after = saved();
+        const std::string after = saved();
         // Painting 16 x 16 draws the stretched preview; undo and redo draw
         // the cells themselves, as a full redraw does.
         editor.RedrawMap();
@@ -168,7 +169,7 @@ TEST_F(History, NewShowsTheClearedMapBeforeItsDialogAndCancelThenUndoBringsTheMa
     editor.startHistory();
     editor.RedrawMap();
     editor.settle();
-    const QByteArray before = saved();
+    const std::string before = saved();
     const QRgb tile0 = SquareColour(0, 0);
     ASSERT_NE(viewCell(4, 3), tile0);
 
@@ -302,7 +303,7 @@ TEST_F(History, LoadOnAChangedMapThatIsCancelledKeepsTheMapAndAsksForNoFile)
 {
     loadAndPick();
     paintSomething();
-    const QByteArray before = saved();
+    const std::string before = saved();
     dialogs.fileRequests.clear();
     dialogs.messageAnswers = {MessageAnswer::Cancel};
     LoadMap(editor);

@@ -1,6 +1,6 @@
 #include "map_editor/core/mapdefines.h"
 #include "map_editor/core/scrollbar.h"
-#include "map_editor/core/tileset.h"
+#include "map_editor/core/tilesheet.h"
 
 #include <QTemporaryDir>
 
@@ -112,7 +112,7 @@ TEST(ScrollBar, ValueStaysInRangeAndReportsChanges)
     EXPECT_EQ(bar.Value, 0);
 }
 
-TEST(TileBitmap, LoadsBmpAndRefusesWhatIsNotAPicture)
+TEST(TileSheet, LoadsBmpAndRefusesWhatIsNotAPicture)
 {
     QTemporaryDir dir;
     QImage sheet(24, 16, QImage::Format_RGB32);
@@ -120,25 +120,27 @@ TEST(TileBitmap, LoadsBmpAndRefusesWhatIsNotAPicture)
     const QString bmp = dir.filePath("sheet.bmp");
     ASSERT_TRUE(sheet.save(bmp, "BMP"));
     MapDefines d;
-    ASSERT_TRUE(loadTileBitmap(d, bmp));
+    ASSERT_TRUE(loadTileSheet(d, bmp));
     EXPECT_EQ(d.SheetWidth, 24);
     EXPECT_EQ(d.SheetHeight, 16);
-    EXPECT_EQ(d.tileBitmap.pixel(5, 5), qRgb(1, 2, 3));
+    EXPECT_EQ(d.tileSheet.format(), QImage::Format_RGB32);
+    EXPECT_EQ(d.tileSheet.pixel(5, 5), qRgb(1, 2, 3));
     EXPECT_TRUE(d.TileFile.isEmpty()); // the command sets it once it succeeded
 
     QFile junk(dir.filePath("junk.bmp"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
     junk.write("BM this is no bitmap");
     junk.close();
-    QString error;
-    EXPECT_FALSE(loadTileBitmap(d, junk.fileName(), &error));
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(loadTileBitmap(d, dir.filePath("missing.bmp")));
-    EXPECT_FALSE(loadTileBitmap(d, QString()));
+    mason::Error error;
+    EXPECT_FALSE(loadTileSheet(d, junk.fileName(), &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(loadTileSheet(d, dir.filePath("missing.bmp")));
+    EXPECT_FALSE(loadTileSheet(d, QString(), &error));
+    EXPECT_EQ(error, "no file name");
     EXPECT_EQ(d.SheetWidth, 24); // failures change nothing
 }
 
-TEST(TileBitmap, RefusesAHeaderClaimingAHugePicture)
+TEST(TileSheet, RefusesAHeaderClaimingAHugePicture)
 {
     QTemporaryDir dir;
     // A BMP header that claims 40000 x 40000 pixels over a few bytes of data.
@@ -162,7 +164,8 @@ TEST(TileBitmap, RefusesAHeaderClaimingAHugePicture)
     file.write(bmp);
     file.close();
     MapDefines d;
-    QString error;
-    EXPECT_FALSE(loadTileBitmap(d, file.fileName(), &error));
+    mason::Error error;
+    EXPECT_FALSE(loadTileSheet(d, file.fileName(), &error));
+    EXPECT_FALSE(error.empty());
     EXPECT_EQ(d.SheetWidth, 0);
 }

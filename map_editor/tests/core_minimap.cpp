@@ -8,7 +8,7 @@ using MiniMapTest = EditorTest;
 TEST_F(MiniMapTest, StartsBlackAndDrawsTwoPixelsACellAfterTheFirstRedraw)
 {
     EXPECT_EQ(editor.miniMap.image.size(), QSize(91, 65));
-    EXPECT_EQ(editor.miniMap.image.pixel(10, 10), qRgb(0, 0, 0)); // no tile set: nothing to draw
+    EXPECT_EQ(editor.miniMap.image.pixel(10, 10), qRgb(0, 0, 0)); // no tile sheet: nothing to draw
     loadSheet(64, 64);
     d.grid(3, 2) = {8, 16, 17};
     d.grid(4, 2) = {0, 0, -1};

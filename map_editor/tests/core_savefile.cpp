@@ -3,10 +3,11 @@
 
 #include "map_editor/tests/mapfixtures.h"
 
+#include "common/qtpicture.h"
+#include "common/savefile.h"
 #include "map_editor/core/bitmapexport.h"
 #include "map_editor/core/cexport.h"
 #include "map_editor/core/mapfile.h"
-#include "common/savefile.h"
 
 #include "testsupport/scopedfilesizelimit.h"
 #include "testsupport/specialfiles.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <string>
 
 using namespace tilemason;
 
@@ -25,7 +27,7 @@ namespace {
 
 struct SavePath {
     const char *name;
-    std::function<bool(const QString &path, QString *error)> save;
+    std::function<bool(const std::string &path, mason::Error *error)> save;
 };
 
 QImage smallView()
@@ -39,14 +41,19 @@ QImage smallView()
 // than a write buffer holds, so a failure shows only when the bytes are flushed.
 const SavePath savePaths[] = {
     {"map file",
-     [](const QString &path, QString *error) {
-         return saveMapFile(path, castleMap("tiles.bmp"), "castle.map", error);
-     }},
-    {"Export to C", [](const QString &path, QString *error) { return saveCExport(path, castleMap(), error); }},
+     [](const std::string &path, mason::Error *error) { return saveMapFile(path, castleMap("tiles.bmp"), error); }},
+    {"Export to C", [](const std::string &path, mason::Error *error) { return saveCExport(path, castleMap(), error); }},
     {"Export to Bitmap",
-     [](const QString &path, QString *error) { return saveBitmapExport(path, smallView(), error); }},
-    {"bytes", [](const QString &path, QString *error) { return mason::saveBytes(path, QByteArray(300, 'x'), error); }},
-    {"picture", [](const QString &path, QString *error) { return mason::saveImage(path, smallView(), "PNG", error); }},
+     [](const std::string &path, mason::Error *error) {
+         return saveBitmapExport(QString::fromStdString(path), smallView(), error);
+     }},
+    {"bytes",
+     [](const std::string &path, mason::Error *error) {
+         const mason::Bytes bytes(300, 'x');
+         return mason::saveBytes(path, bytes, error);
+     }},
+    {"picture",
+     [](const std::string &path, mason::Error *error) { return mason::saveImage(path, smallView(), "PNG", error); }},
 };
 
 } // namespace
@@ -58,19 +65,19 @@ TEST(SaveFile, AFullDiskFailsEverySavePathAndKeepsThePreviousFile)
         const QString path = dir.filePath("out");
         const QByteArray previous = "previous";
         ASSERT_TRUE(writeAll(path, previous));
-        QString error;
+        mason::Error error;
         bool saved = true;
         {
             testsupport::ScopedFileSizeLimit limit(16);
             ASSERT_TRUE(limit.active());
-            saved = savePath.save(path, &error);
+            saved = savePath.save(path.toStdString(), &error);
         }
         EXPECT_FALSE(saved) << savePath.name;
-        EXPECT_FALSE(error.isEmpty()) << savePath.name;
+        EXPECT_FALSE(error.empty()) << savePath.name;
         EXPECT_EQ(readAll(path), previous) << savePath.name;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"out"}) << savePath.name;
         // With room on the disk the same save works.
-        EXPECT_TRUE(savePath.save(path, &error)) << savePath.name << ": " << qPrintable(error);
+        EXPECT_TRUE(savePath.save(path.toStdString(), &error)) << savePath.name << ": " << error;
     }
 }
 
@@ -79,9 +86,9 @@ TEST(SaveFile, AFifoIsWrittenDirectly)
     QTemporaryDir dir;
     testsupport::FifoCatcher fifo(dir.filePath("pipe"));
     ASSERT_TRUE(fifo.valid());
-    QString error;
-    EXPECT_TRUE(saveCExport(dir.filePath("pipe"), castleMap(), &error)) << qPrintable(error);
-    EXPECT_EQ(fifo.takeBytes(), formatCExport(castleMap()));
+    mason::Error error;
+    EXPECT_TRUE(saveCExport(dir.filePath("pipe").toStdString(), castleMap(), &error)) << error;
+    EXPECT_EQ(fifo.takeBytes(), asQBytes(formatCExport(castleMap())));
     EXPECT_TRUE(fifo.stillAFifo());
 }
 
@@ -92,11 +99,11 @@ TEST(SaveFile, ACharacterDeviceIsWrittenDirectly)
     const QString full = dir.filePath("full");
     if (!testsupport::makeMemoryDevice(null, 3) || !testsupport::makeMemoryDevice(full, 7))
         GTEST_SKIP() << "making device nodes needs root";
-    QString error;
-    EXPECT_TRUE(saveCExport(null, castleMap(), &error)) << qPrintable(error);
+    mason::Error error;
+    EXPECT_TRUE(saveCExport(null.toStdString(), castleMap(), &error)) << error;
     EXPECT_TRUE(testsupport::isCharacterDevice(null));
-    EXPECT_FALSE(saveCExport(full, castleMap(), &error));
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(saveCExport(full.toStdString(), castleMap(), &error));
+    EXPECT_FALSE(error.empty());
     EXPECT_TRUE(testsupport::isCharacterDevice(full));
 }
 
@@ -108,10 +115,10 @@ TEST(SaveFile, ASymbolicLinkKeepsPointingAtItsReplacedTarget)
     const QString link = dir.filePath("castle.c");
     ASSERT_TRUE(writeAll(target, "old"));
     ASSERT_TRUE(QFile::link("real/castle.c", link));
-    QString error;
-    ASSERT_TRUE(saveCExport(link, castleMap(), &error)) << qPrintable(error);
+    mason::Error error;
+    ASSERT_TRUE(saveCExport(link.toStdString(), castleMap(), &error)) << error;
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(readAll(target), formatCExport(castleMap()));
+    EXPECT_EQ(readAll(target), asQBytes(formatCExport(castleMap())));
 }
 
 TEST(SaveFile, AReadOnlyFileIsRefused)
@@ -120,9 +127,9 @@ TEST(SaveFile, AReadOnlyFileIsRefused)
     const QString path = dir.filePath("castle.c");
     ASSERT_TRUE(writeAll(path, "protected"));
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-    QString error;
-    EXPECT_FALSE(saveCExport(path, castleMap(), &error));
-    EXPECT_FALSE(error.isEmpty());
+    mason::Error error;
+    EXPECT_FALSE(saveCExport(path.toStdString(), castleMap(), &error));
+    EXPECT_FALSE(error.empty());
     EXPECT_EQ(readAll(path), "protected");
 }
 
@@ -131,12 +138,14 @@ TEST(SaveFile, ASetOfFilesReplacesNoNameUntilAllAreWritten)
     QTemporaryDir dir;
     const QString first = dir.filePath("a.h");
     ASSERT_TRUE(writeAll(first, "old header"));
-    QString error;
-    QString failed;
+    mason::Error error;
+    std::string failed;
     const QString second = dir.filePath("missing/a.c");
-    EXPECT_FALSE(mason::saveAllBytes({{first, "new header"}, {second, "new source"}}, &error, &failed));
-    EXPECT_EQ(failed, second);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(mason::saveAllBytes({{first.toStdString(), testsupport::bytesOf("new header")},
+                                      {second.toStdString(), testsupport::bytesOf("new source")}},
+                                     &error, &failed));
+    EXPECT_EQ(failed, second.toStdString());
+    EXPECT_FALSE(error.empty());
     EXPECT_EQ(readAll(first), "old header");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.h"});
 }

@@ -2,8 +2,8 @@
 // errors and a missing display; and a map file named there loaded as File >
 // Load loads it.
 #include "map_editor/tests/editor_fixture.h"
-#include "testsupport/editorcommandlinecheck.h"
 #include "map_editor/tests/mapfixtures.h"
+#include "testsupport/editorcommandlinecheck.h"
 
 #include "map_editor/core/mapfile.h"
 #include "map_editor/ui/start.h"
@@ -53,10 +53,10 @@ protected:
 // map, name, title, tile sheet, picked tile and the drawn view.
 TEST_F(OpenFromCommandLine, LoadsTheMapAsFileLoadDoes)
 {
-    MapDefines castle = castleMap(WriteSheet(dir, 64, 32));
+    const MapDocument castle = castleMap(WriteSheet(dir, 64, 32));
     const QString path = dir.filePath("castle.map");
-    QString error;
-    ASSERT_TRUE(saveMapFile(path, castle, "castle.map", &error)) << qPrintable(error);
+    mason::Error error;
+    ASSERT_TRUE(saveMapFile(path.toStdString(), castle, &error)) << error;
 
     ScriptedDialogs menuDialogs;
     Start byMenu(&menuDialogs);
@@ -83,9 +83,10 @@ TEST_F(OpenFromCommandLine, AFileThatCannotBeReadIsReportedAndTheProgramStartsAs
     Start fresh(&freshDialogs);
     const Shown atStart = shown(fresh);
 
-    MapDefines lost = castleMap(dir.filePath("gone.bmp"));
-    QString error;
-    ASSERT_TRUE(saveMapFile(dir.filePath("nosheet.map"), lost, "nosheet.map", &error));
+    MapDocument lost = castleMap(dir.filePath("gone.bmp"));
+    lost.name = "nosheet.map";
+    mason::Error error;
+    ASSERT_TRUE(saveMapFile(dir.filePath("nosheet.map").toStdString(), lost, &error)) << error;
     ASSERT_TRUE(writeAll(dir.filePath("garbage.map"), "not a map\r\n"));
 
     for (const char *name : {"missing.map", "nosheet.map", "garbage.map"}) {

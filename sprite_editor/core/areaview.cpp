@@ -6,6 +6,8 @@
 #include "sprite_editor/core/spriteproject.h"
 #include "sprite_editor/core/spritewindow.h"
 
+#include "gba/colour.h"
+
 #include <QPainter>
 
 #include <cstring>
@@ -179,7 +181,7 @@ void AreaView::drawEditView()
         for (int i = 0; i < info.width; ++i) {
             const int colour = m_project.GetSpritePixel(selected, i, j);
             fillRect(m_screen, zoom.x0 + 1 + i * e, zoom.y0 + 1 + j * e, e - 1, e - 1,
-                     displayColour(static_cast<std::uint16_t>(colour < 0 ? 0 : colour)));
+                     gba::toArgb(static_cast<std::uint16_t>(colour < 0 ? 0 : colour)));
         }
     }
 }
@@ -283,8 +285,9 @@ void AreaView::showStatus()
 {
     if (!callbacks.setStatusText)
         return;
-    callbacks.setStatusText(m_mode == AreaMode::Create ? createStatusText(m_rectangle, depth256())
-                                                       : importStatusText(m_rectangle, depth256()));
+    callbacks.setStatusText(QString::fromStdString(m_mode == AreaMode::Create
+                                                       ? createStatusText(m_rectangle, depth256())
+                                                       : importStatusText(m_rectangle, depth256())));
 }
 
 RectangleFit AreaView::rectangleCheck() const
@@ -344,7 +347,7 @@ void AreaView::paint(MouseButton button, QPoint at)
                      zoom.cell - 1);
     const int colour = m_project.GetSpritePixel(sprite, pixel->x(), pixel->y());
     fillRect(m_screen, cell.x(), cell.y(), cell.width(), cell.height(),
-             displayColour(static_cast<std::uint16_t>(colour < 0 ? 0 : colour)));
+             gba::toArgb(static_cast<std::uint16_t>(colour < 0 ? 0 : colour)));
     changed(cell);
 }
 

@@ -1,14 +1,19 @@
 #pragma once
 
 #include "sprite_editor/core/importchoice.h"
+#include "sprite_editor/core/spritecexport.h"
 
 #include "common/dialogs.h"
+#include "common/image.h"
 
+#include <QSize>
 #include <QString>
 
 #include <optional>
 
 namespace spritemason {
+
+class SpriteProject;
 
 // Every modal interaction of spritemason (message boxes, questions, file
 // dialogs, the folder browser, the export and import settings, the about box
@@ -19,16 +24,20 @@ namespace spritemason {
 // The shared words of message boxes and file dialogs.
 using namespace mason::dialogtypes;
 
-// What the export dialog asks for; every export starts with these defaults.
-struct ExportSettings {
-    QString name = QStringLiteral("gba-sprites");
-    QString folder; // empty: the dialog fills in its starting folder
-    bool comments = true;
+// The settings dialog's inputs: the decoded picture, the import area's size
+// in pixels (W x H) and the creation depth, which sets the palette ranges.
+struct ImportDialogRequest {
+    mason::Image picture;
+    QSize area;
+    bool depth256 = false;
 };
 
 // The system-modal warning box titled "File Error" that reports a failed
 // file operation.
 Message fileErrorMessage(const QString &text);
+
+// The refusal of a creation when all 128 sprites are defined.
+Message tableFullMessage();
 
 class Dialogs : public virtual mason::Dialogs {
 public:
@@ -42,5 +51,9 @@ public:
     // Shows the quick help; returns when it is closed.
     virtual void quickHelp() = 0;
 };
+
+// Where the project's refusals are shown (tableFullMessage when a creation
+// finds the table full); null: they are only returned.
+void setRefusalDialogs(SpriteProject &project, Dialogs *dialogs);
 
 } // namespace spritemason

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QImage>
-#include <QSize>
-
 namespace spritemason {
 
-// What the user chooses for a picture import, and what the settings dialog
-// is opened with. Apart from the import itself so that the one message
-// interface can ask for the settings without knowing how an import runs.
+// What the user chooses for a picture import. Apart from the import itself
+// so that the one message interface can ask for the settings without knowing
+// how an import runs.
 
 enum class PlacementMode { Crop = 0, Scale = 1 };
 
@@ -19,14 +16,6 @@ struct ImportSettings {
     int offsetY = 0;         // crop mode: picture pixels up from the bottom edge
     int startIndex = 1;      // first palette index (within the bank in 16 colours)
     int colours = 255;       // colours to use; clamped to what the start allows
-};
-
-// The settings dialog's inputs: the decoded picture, the import area's size
-// in pixels (W x H) and the creation depth, which sets the palette ranges.
-struct ImportDialogRequest {
-    QImage picture;
-    QSize area;
-    bool depth256 = false;
 };
 
 } // namespace spritemason

@@ -2,6 +2,8 @@
 
 #include "sprite_editor/core/spriteproject.h"
 
+#include "common/text.h"
+
 namespace spritemason {
 
 namespace {
@@ -17,8 +19,8 @@ bool offsetsFit(const ImportJob &job, const ImportRequest &request)
 {
     if (job.settings.mode != PlacementMode::Crop)
         return true;
-    const SpinRange xs = offsetRange(job.picture.width(), request.width());
-    const SpinRange ys = offsetRange(job.picture.height(), request.height());
+    const SpinRange xs = offsetRange(job.picture.width, request.width());
+    const SpinRange ys = offsetRange(job.picture.height, request.height());
     return job.settings.offsetX == xs.clamp(job.settings.offsetX)
         && job.settings.offsetY == ys.clamp(job.settings.offsetY);
 }
@@ -56,7 +58,7 @@ ImportJobResult runImportJob(SpriteProject &project, const ImportJob &job)
         return refused(ImportRefusal::NotARectangle, job);
     if (job.bank && (*job.bank < 0 || *job.bank >= BankCount))
         return refused(ImportRefusal::BankOutside, job);
-    if (job.picture.isNull())
+    if (!usablePicture(job.picture))
         return refused(ImportRefusal::NotRun, job);
     if (!offsetsFit(job, *request))
         return refused(ImportRefusal::OffsetOutside, job);
@@ -77,41 +79,32 @@ ImportJobResult runImportJob(SpriteProject &project, const ImportJob &job)
     return result;
 }
 
-QString importRefusalText(ImportRefusal refusal, const ImportJob &job)
+std::string importRefusalText(ImportRefusal refusal, const ImportJob &job)
 {
+    using mason::concat;
     const AreaRectangle &area = job.rectangle;
     switch (refusal) {
     case ImportRefusal::None: break;
     case ImportRefusal::NotARectangle:
-        return QStringLiteral("--area %1:%2 is not a rectangle of the grid from top-left to bottom-right%3")
-            .arg(area.start)
-            .arg(area.end)
-            .arg(job.depth256 ? QStringLiteral(" of whole block pairs (FIRST on an even column, LAST on an odd one)")
-                              : QString());
+        return concat("--area ", area.start, ':', area.end,
+                      " is not a rectangle of the grid from top-left to bottom-right",
+                      job.depth256 ? " of whole block pairs (FIRST on an even column, LAST on an odd one)" : "");
     case ImportRefusal::BankOutside:
-        return QStringLiteral("--bank takes 0..%1, not '%2'").arg(BankCount - 1).arg(job.bank.value_or(-1));
+        return concat("--bank takes 0..", BankCount - 1, ", not '", job.bank.value_or(-1), "'");
     case ImportRefusal::OffsetOutside: {
         const ImportRequest request = requestOf(area, job.depth256).value_or(ImportRequest{});
-        const int width = job.picture.width(), height = job.picture.height();
-        return QStringLiteral("with a %1x%2 picture and a %3x%4 area, --x takes 0..%5 and --y 0..%6")
-            .arg(width)
-            .arg(height)
-            .arg(request.width())
-            .arg(request.height())
-            .arg(offsetRange(width, request.width()).maximum)
-            .arg(offsetRange(height, request.height()).maximum);
+        const int width = job.picture.width, height = job.picture.height;
+        return concat("with a ", width, 'x', height, " picture and a ", request.width(), 'x', request.height(),
+                      " area, --x takes 0..", offsetRange(width, request.width()).maximum, " and --y 0..",
+                      offsetRange(height, request.height()).maximum);
     }
     case ImportRefusal::OtherDepth:
-        return QStringLiteral("%1: the area %2:%3 overlaps a sprite of the other colour depth")
-            .arg(job.projectName)
-            .arg(area.start)
-            .arg(area.end);
+        return concat(job.projectName, ": the area ", area.start, ':', area.end,
+                      " overlaps a sprite of the other colour depth");
     case ImportRefusal::OverSprites:
-        return QStringLiteral("%1: the area %2:%3 overlaps defined sprites (--overwrite imports over them)")
-            .arg(job.projectName)
-            .arg(area.start)
-            .arg(area.end);
-    case ImportRefusal::NotRun: return QStringLiteral("%1: the import did not run").arg(job.projectName);
+        return concat(job.projectName, ": the area ", area.start, ':', area.end,
+                      " overlaps defined sprites (--overwrite imports over them)");
+    case ImportRefusal::NotRun: return concat(job.projectName, ": the import did not run");
     }
     return {};
 }

@@ -4,10 +4,10 @@
 #include "sprite_editor/core/spritearea.h"
 #include "sprite_editor/core/spriteimport.h"
 
-#include <QImage>
-#include <QString>
+#include "common/image.h"
 
 #include <optional>
+#include <string>
 
 namespace spritemason {
 
@@ -23,9 +23,9 @@ struct ImportJob {
     // bank would); nothing keeps the selected colour, as the window does.
     std::optional<int> bank;
     ImportSettings settings;
-    QImage picture;         // decoded (loadImportPicture)
-    bool overwrite = false; // import over blocks of sprites of the same depth
-    QString projectName;    // how the texts name the project
+    mason::Image picture;    // decoded (loadImportPicture)
+    bool overwrite = false;  // import over blocks of sprites of the same depth
+    std::string projectName; // how the texts name the project
 };
 
 // Why a job was refused; each has its text (importRefusalText).
@@ -37,7 +37,7 @@ enum class ImportRefusal {
     OffsetOutside, // a crop offset past the picture's side minus the area's side
     OtherDepth,    // a block of a sprite of the other depth inside the rectangle
     OverSprites,   // blocks of sprites of the same depth, and the job does not overwrite
-    NotRun,        // no picture
+    NotRun,        // no picture (or one whose pixels are not all there)
 };
 
 // The refusals that come from the job's own values rather than from the
@@ -52,7 +52,7 @@ ImportRefusal checkImportRectangle(const SpriteProject &project, const AreaRecta
 
 struct ImportJobResult {
     ImportRefusal refusal = ImportRefusal::None;
-    QString text;                         // for the user when refused
+    std::string text;                     // for the user when refused
     std::optional<ImportOutcome> outcome; // the rendering (with its preview) and what was written
 };
 
@@ -64,6 +64,6 @@ ImportJobResult runImportJob(SpriteProject &project, const ImportJob &job);
 
 // The sentence for a refused job ("P: the area 0:0 overlaps defined sprites
 // (--overwrite imports over them)"); empty for None.
-QString importRefusalText(ImportRefusal refusal, const ImportJob &job);
+std::string importRefusalText(ImportRefusal refusal, const ImportJob &job);
 
 } // namespace spritemason

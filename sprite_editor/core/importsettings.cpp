@@ -4,6 +4,25 @@
 
 namespace spritemason {
 
+QString importAreaSizeLabel(QSize area)
+{
+    return QStringLiteral("Import Area Size: %1x%2").arg(area.width()).arg(area.height());
+}
+
+QString imageSizeText(std::optional<QSize> picture)
+{
+    if (!picture)
+        return QStringLiteral("Image Size: unknown");
+    return QStringLiteral("Image Size: %1x%2").arg(picture->width()).arg(picture->height());
+}
+
+QString imageColoursText(std::optional<int> distinct)
+{
+    if (!distinct)
+        return QStringLiteral("Image colours: unknown");
+    return QStringLiteral("Image colours: %1").arg(*distinct);
+}
+
 ImportSettingsState::ImportSettingsState(bool depth256, QSize area) : m_depth256(depth256), m_area(area)
 {
     const int largest = paletteReach(depth256) - 1;
@@ -94,10 +113,10 @@ bool ImportSettingsState::coloursSpun(int value)
 
 void ImportSettingsState::rendered(const ImportRendering &rendering)
 {
-    m_pictureSize = rendering.picture;
+    m_pictureSize = QSize(rendering.picture.width, rendering.picture.height);
     m_distinct = rendering.reduction.distinct;
-    m_xRange = offsetRange(rendering.picture.width(), m_area.width());
-    m_yRange = offsetRange(rendering.picture.height(), m_area.height());
+    m_xRange = offsetRange(rendering.picture.width, m_area.width());
+    m_yRange = offsetRange(rendering.picture.height, m_area.height());
     m_x = m_xRange.clamp(m_x);
     m_y = m_yRange.clamp(m_y);
 }

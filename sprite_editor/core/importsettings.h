@@ -10,6 +10,11 @@
 
 namespace spritemason {
 
+// The dialog's labels.
+QString importAreaSizeLabel(QSize area);               // "Import Area Size: %dx%d"
+QString imageSizeText(std::optional<QSize> picture);   // "Image Size: %dx%d" or "... unknown"
+QString imageColoursText(std::optional<int> distinct); // "Image colours: %d" or "... unknown"
+
 // The rules of the import settings dialog, without widgets: the values and
 // ranges of its spin/edit pairs, which controls are enabled, and when the
 // preview must render again. The dialog shows these values and forwards each

@@ -2,6 +2,8 @@
 
 #include "sprite_editor/core/spriteproject.h"
 
+#include "common/text.h"
+
 #include <algorithm>
 
 namespace spritemason {
@@ -129,16 +131,15 @@ AreaSize importAreaSize(const AreaRectangle &rectangle, bool depth256)
     return {columns * (depth256 ? 4 : 8), rows * 8};
 }
 
-QString createStatusText(const AreaRectangle &rectangle, bool depth256)
+std::string createStatusText(const AreaRectangle &rectangle, bool depth256)
 {
-    return QStringLiteral("current sprite ") + footprintName(rectangle.start, rectangle.end, depth256)
-        + QStringLiteral(" (right click to confirm)");
+    return "current sprite " + footprintName(rectangle.start, rectangle.end, depth256) + " (right click to confirm)";
 }
 
-QString importStatusText(const AreaRectangle &rectangle, bool depth256)
+std::string importStatusText(const AreaRectangle &rectangle, bool depth256)
 {
     const AreaSize size = importAreaSize(rectangle, depth256);
-    return QStringLiteral("current area (%1, %2) (right click to import)").arg(size.width).arg(size.height);
+    return mason::concat("current area (", size.width, ", ", size.height, ") (right click to import)");
 }
 
 } // namespace spritemason

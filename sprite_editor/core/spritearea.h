@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <string>
 
 namespace spritemason {
 
@@ -72,8 +72,8 @@ struct AreaSize {
 AreaSize importAreaSize(const AreaRectangle &rectangle, bool depth256);
 
 // "current sprite 32x32 16 colour (right click to confirm)".
-QString createStatusText(const AreaRectangle &rectangle, bool depth256);
+std::string createStatusText(const AreaRectangle &rectangle, bool depth256);
 // "current area (32, 16) (right click to import)".
-QString importStatusText(const AreaRectangle &rectangle, bool depth256);
+std::string importStatusText(const AreaRectangle &rectangle, bool depth256);
 
 } // namespace spritemason

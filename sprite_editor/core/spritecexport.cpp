@@ -1,6 +1,5 @@
 #include "sprite_editor/core/spritecexport.h"
 
-#include "sprite_editor/core/dialogs.h"
 #include "common/savefile.h"
 
 #include <algorithm>
@@ -15,16 +14,16 @@ namespace spritemason {
 
 namespace {
 
-void line(QByteArray &out, const QByteArray &text)
+void line(std::string &out, std::string_view text)
 {
-    out.append(text);
-    out.append("\r\n", 2);
+    out += text;
+    out += "\r\n";
 }
 
 #if defined(__GNUC__)
 __attribute__((format(printf, 2, 3)))
 #endif
-void formatLine(QByteArray &out, const char *format, ...)
+void formatLine(std::string &out, const char *format, ...)
 {
     char buffer[256];
     va_list arguments;
@@ -32,18 +31,18 @@ void formatLine(QByteArray &out, const char *format, ...)
     const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
     va_end(arguments);
     if (length > 0)
-        out.append(buffer, std::min<int>(length, static_cast<int>(sizeof buffer) - 1));
-    out.append("\r\n", 2);
+        out.append(buffer, static_cast<std::size_t>(std::min<int>(length, static_cast<int>(sizeof buffer) - 1)));
+    out += "\r\n";
 }
 
-QByteArray toolLine()
+std::string toolLine()
 {
-    return "/* produced by Nocta Spritemason (" + makerWebAddress().toUtf8() + ") */";
+    return "/* produced by Nocta Spritemason (" + makerWebAddress() + ") */";
 }
 
 // Sixteen halfwords on one line, the last character a comma or, on the
 // last line of an array, a space.
-void sixteenValues(QByteArray &out, const std::uint16_t *values, bool last)
+void sixteenValues(std::string &out, const std::uint16_t *values, bool last)
 {
     formatLine(out,
                "  0x%04X, 0x%04X, 0x%04X, 0x%04X, 0x%04X, 0x%04X, 0x%04X, 0x%04X, "
@@ -54,38 +53,34 @@ void sixteenValues(QByteArray &out, const std::uint16_t *values, bool last)
 
 } // namespace
 
-QString makerWebAddress()
+std::string makerWebAddress()
 {
-    return QStringLiteral(SPRITEMASON_WEB_ADDRESS);
+    return SPRITEMASON_WEB_ADDRESS;
 }
 
-QString exportFolderTitle()
+std::string exportBaseName(const std::string &exportName)
 {
-    return QStringLiteral("Select Folder for export");
-}
-
-QString exportBaseName(const QString &exportName)
-{
-    QString name = exportName;
-    for (QChar &c : name) {
-        if (c == u' ' || c == u'+' || c == u'-' || c == u'(' || c == u')' || c == u'?' || c == u'!')
-            c = u'_';
+    // The replaced characters are ASCII, which never occurs inside a UTF-8
+    // sequence of another character, so the bytes may be replaced one by one.
+    std::string name = exportName;
+    for (char &c : name) {
+        if (c == ' ' || c == '+' || c == '-' || c == '(' || c == ')' || c == '?' || c == '!')
+            c = '_';
     }
     return name;
 }
 
-ExportPaths exportPathsFor(const QString &folder, const QString &baseName)
+ExportPaths exportPathsFor(const std::string &folder, const std::string &baseName)
 {
-    const QString stem = folder + u'/' + baseName;
-    return {stem + QStringLiteral(".c"), stem + QStringLiteral(".h")};
+    const std::string stem = folder + '/' + baseName;
+    return {stem + ".c", stem + ".h"};
 }
 
-QByteArray exportHeaderText(const QString &baseName)
+std::string exportHeaderText(const std::string &baseName)
 {
-    const QByteArray name = baseName.toUtf8();
-    QByteArray out;
-    line(out, "#ifndef HEADER_" + name);
-    line(out, "#define HEADER_" + name);
+    std::string out;
+    line(out, "#ifndef HEADER_" + baseName);
+    line(out, "#define HEADER_" + baseName);
     line(out, "");
     line(out, toolLine());
     line(out, "");
@@ -94,14 +89,14 @@ QByteArray exportHeaderText(const QString &baseName)
     line(out, "extern const unsigned short nxpalette[256];");
     line(out, "");
     line(out, "");
-    line(out, "#define HEADER_" + name);
+    line(out, "#define HEADER_" + baseName);
     line(out, "#endif");
     return out;
 }
 
-QByteArray exportSourceText(const SpriteProject &project, bool comments)
+std::string exportSourceText(const SpriteProject &project, bool comments)
 {
-    QByteArray out;
+    std::string out;
     out.reserve(comments ? 140000 : 120000);
     line(out, toolLine());
     line(out, "");
@@ -160,54 +155,25 @@ QByteArray exportSourceText(const SpriteProject &project, bool comments)
     return out;
 }
 
-bool saveExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths, QString *error,
-                const QStringList &inputs)
+bool saveExport(const SpriteProject &project, const ExportSettings &settings, ExportPaths *paths, mason::Error *error,
+                const std::vector<std::string> &inputs)
 {
-    const QString baseName = exportBaseName(settings.name);
+    const std::string baseName = exportBaseName(settings.name);
     const ExportPaths where = exportPathsFor(settings.folder, baseName);
     if (paths)
         *paths = where;
+    if (const std::optional<std::string> clash = mason::findOutputClash(inputs, {where.header, where.source}))
+        return mason::fail(error, *clash);
     // Both files are written to temporary files first, and both must be
     // complete on disk before either replaces its final name, so a failure
     // leaves nothing half-written under the final names.
-    const QList<mason::FileBytes> files
-        = {{where.header, exportHeaderText(baseName)}, {where.source, exportSourceText(project, settings.comments)}};
-    if (const std::optional<QString> clash = mason::findOutputClash(inputs, {where.header, where.source})) {
-        if (error)
-            *error = *clash;
-        return false;
-    }
+    const std::string header = exportHeaderText(baseName);
+    const std::string source = exportSourceText(project, settings.comments);
+    const std::vector<mason::FileBytes> files = {
+        {where.header, mason::Bytes(header.begin(), header.end())},
+        {where.source, mason::Bytes(source.begin(), source.end())},
+    };
     return mason::saveAllBytes(files, error);
-}
-
-void exportCommand(const SpriteProject &project, Dialogs &dialogs, bool twoDimensional, const QString &startFolder,
-                   const QStringList &inputs)
-{
-    if (!twoDimensional) {
-        Message refusal;
-        refusal.text = QStringLiteral("Unable to export in 1D mode\r\n Not implemented YET");
-        refusal.title = QStringLiteral("Not Imlemented YET");
-        refusal.icon = MessageIcon::Warning;
-        refusal.modality = MessageModality::Application;
-        dialogs.message(refusal);
-        return;
-    }
-    ExportSettings defaults;
-    defaults.folder = startFolder;
-    const auto settings = dialogs.exportSettings(defaults);
-    if (!settings)
-        return;
-    ExportPaths paths;
-    if (!saveExport(project, *settings, &paths, nullptr, inputs)) {
-        dialogs.message(fileErrorMessage(QStringLiteral("Unable to export to\r\n\"H\" file path:") + paths.header
-                                         + QStringLiteral("\r\n\"C\" file path:") + paths.source));
-        return;
-    }
-    Message done;
-    done.text = QStringLiteral("The data has been exported");
-    done.title = QStringLiteral("Export OK");
-    done.modality = MessageModality::Application;
-    dialogs.message(done);
 }
 
 } // namespace spritemason

@@ -1,5 +1,7 @@
 #include "sprite_editor/core/spritedrawing.h"
 
+#include "gba/colour.h"
+
 #include <algorithm>
 
 namespace spritemason {
@@ -27,7 +29,7 @@ DisplayPalette displayColours(const SpriteProject::Palette &palette)
 {
     DisplayPalette colours{};
     for (std::size_t i = 0; i < colours.size(); ++i)
-        colours[i] = displayColour(palette[i]);
+        colours[i] = gba::toArgb(palette[i]);
     return colours;
 }
 
@@ -196,7 +198,7 @@ QImage paletteGridImage(const SpriteProject &project, bool active)
     const auto &palette = active ? project.palette() : project.startupPalette();
     for (int entry = 0; entry < PaletteSize; ++entry)
         fillRect(image, 2 + cellX(entry), 2 + cellY(entry), 6, 3,
-                 displayColour(palette[static_cast<std::size_t>(entry)]));
+                 gba::toArgb(palette[static_cast<std::size_t>(entry)]));
     return image;
 }
 
@@ -206,7 +208,7 @@ SwatchLook swatchLookFor(const SpriteProject &project, int button)
     if (button < 0 || button > 2)
         return look;
     look.border = button == project.activeButton() ? White : ButtonMarkColours[static_cast<std::size_t>(button)];
-    look.fill = displayColour(project.buttonColourValue(button));
+    look.fill = gba::toArgb(project.buttonColourValue(button));
     return look;
 }
 

@@ -4,65 +4,71 @@ namespace spritemason {
 
 namespace {
 
-struct Dimensions {
-    int width;
-    int height;
-};
+// The console's attribute 0 codes of the editor's square, tall and wide,
+// and the editor's codes of the console's square, wide and tall.
+constexpr int kConsoleShape[3] = {gba::ObjSquare, gba::ObjTall, gba::ObjWide};
+constexpr int kEditorShape[3] = {SquareShape, WideShape, TallShape};
 
-// [shape][size]: square, tall, wide.
-constexpr Dimensions kDimensions[3][4] = {
-    {{8, 8}, {16, 16}, {32, 32}, {64, 64}},
-    {{8, 16}, {8, 32}, {16, 32}, {32, 64}},
-    {{16, 8}, {32, 8}, {32, 16}, {64, 32}},
-};
-
-struct FootprintRow {
-    int difference16;
-    int difference256;
-    ShapeSize shapeSize;
-};
-
-constexpr FootprintRow kFootprints[] = {
-    {0, 1, {0, 0}},   {1, 3, {2, 0}},   {3, 7, {2, 1}},    {32, 33, {1, 0}},   {33, 35, {0, 1}},   {35, 39, {2, 2}},
-    {96, 97, {1, 1}}, {97, 99, {1, 2}}, {99, 103, {0, 2}}, {103, 111, {2, 3}}, {227, 231, {1, 3}}, {231, 239, {0, 3}},
-};
+// The distance from the top-left to the bottom-right block of a width x
+// height sprite: its rows are 32 blocks apart, and a 256-colour tile takes
+// two blocks.
+int footprintDifference(int width, int height, bool depth256)
+{
+    const int columns = width / 8 * (depth256 ? 2 : 1);
+    return (height / 8 - 1) * GridSide + columns - 1;
+}
 
 } // namespace
 
-std::optional<std::pair<int, int>> spriteDimensions(int shape, int size)
+std::optional<gba::ObjSize> consoleSize(int shape, int size)
 {
     if (shape < 0 || shape > 2 || size < 0 || size > 3)
         return std::nullopt;
-    const Dimensions d = kDimensions[shape][size];
-    return std::make_pair(d.width, d.height);
+    return gba::ObjSize{kConsoleShape[shape], size};
 }
 
-QString sizeName(int shape, int size)
+std::optional<ShapeSize> editorShapeSize(gba::ObjSize size)
 {
-    const auto dimensions = spriteDimensions(shape, size);
-    if (!dimensions)
+    if (!gba::isObjSize(size))
+        return std::nullopt;
+    return ShapeSize{kEditorShape[size.shape], size.size};
+}
+
+std::optional<std::pair<int, int>> spriteDimensions(int shape, int size)
+{
+    const auto console = consoleSize(shape, size);
+    if (!console)
+        return std::nullopt;
+    return gba::objDimensions(*console);
+}
+
+std::string sizeName(int shape, int size)
+{
+    const auto console = consoleSize(shape, size);
+    if (!console)
         return {};
-    return QStringLiteral("%1x%2").arg(dimensions->first).arg(dimensions->second);
+    return gba::objSizeName(*console);
 }
 
 std::optional<ShapeSize> FootprintToShape(int difference, bool depth256)
 {
-    for (const FootprintRow &row : kFootprints) {
-        if (difference == (depth256 ? row.difference256 : row.difference16))
-            return row.shapeSize;
+    // Each of the twelve sizes has its own difference in either depth.
+    for (const gba::ObjSize console : gba::ObjSizes) {
+        const auto [width, height] = gba::objDimensions(console);
+        if (footprintDifference(width, height, depth256) == difference)
+            return editorShapeSize(console);
     }
     return std::nullopt;
 }
 
-QString footprintName(int first, int last, bool depth256)
+std::string footprintName(int first, int last, bool depth256)
 {
     if (first < 0)
-        return QStringLiteral("No selection");
+        return "No selection";
     const auto shapeSize = FootprintToShape(last - first, depth256);
     if (!shapeSize)
         return {};
-    return sizeName(shapeSize->shape, shapeSize->size)
-        + (depth256 ? QStringLiteral(" 256 colour") : QStringLiteral(" 16 colour"));
+    return sizeName(shapeSize->shape, shapeSize->size) + (depth256 ? " 256 colour" : " 16 colour");
 }
 
 SpriteInfo entryInfo(const SpriteEntry &entry)
@@ -101,23 +107,24 @@ bool footprintInGrid(const Footprint &footprint)
 
 int BlocksUsed(const SpriteEntry &entry)
 {
-    const SpriteInfo info = entryInfo(entry);
-    if (!info.valid)
-        return 0;
-    return info.width * info.height / 64 * (info.is256 ? 2 : 1);
+    const auto console = consoleSize(entry.shape, entry.size);
+    return console ? gba::objUnits(*console, entry.is256 != 0) : 0;
+}
+
+std::optional<gba::ObjSprite> objSpriteOf(const SpriteEntry &entry, int number)
+{
+    const auto size = consoleSize(entry.shape, entry.size);
+    if (!size)
+        return std::nullopt;
+    return gba::ObjSprite{number, *size, entry.is256 != 0, entry.paletteBank, entry.tileBase};
 }
 
 std::array<std::uint16_t, 4> OamAttributes(const SpriteEntry &entry)
 {
-    if (!entry.defined())
+    const auto sprite = objSpriteOf(entry);
+    if (!sprite)
         return {0, 0, 0, 0};
-    // The stored codes 1 (tall) and 2 (wide) are the reverse of the console's.
-    static constexpr std::uint16_t kConsoleShape[3] = {0, 2, 1};
-    const auto attribute0
-        = static_cast<std::uint16_t>(0xA0 | ((entry.is256 ? 1 : 0) << 13) | (kConsoleShape[entry.shape] << 14));
-    const auto attribute1 = static_cast<std::uint16_t>(0xF0 | ((entry.size & 3) << 14));
-    const auto attribute2 = static_cast<std::uint16_t>((entry.tileBase & 0x3FF) | ((entry.paletteBank & 15) << 12));
-    return {attribute0, attribute1, attribute2, 0};
+    return gba::objAttributes(*sprite, entry.tileBase);
 }
 
 std::array<std::uint16_t, PaletteSize> startupColours()

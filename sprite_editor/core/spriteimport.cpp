@@ -1,17 +1,14 @@
 #include "sprite_editor/core/spriteimport.h"
 
-#include "sprite_editor/core/importjob.h"
-#include "sprite_editor/core/spritearea.h"
 #include "sprite_editor/core/spriteproject.h"
 
 #include "common/picturereader.h"
-
-#include <QDir>
-#include <QFile>
+#include "common/text.h"
+#include "gba/colour.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
-#include <limits>
 
 namespace spritemason {
 
@@ -19,41 +16,73 @@ namespace {
 
 // A decoded picture's file may hold at most this much; a BMP of the largest
 // accepted picture (24 bits a pixel) fits well within it.
-constexpr qint64 MaxPictureFileBytes = qint64(256) << 20;
-// Qt's own cap on what one decode may allocate, in MiB: the largest
-// accepted picture at 32 bits a pixel, with room for a converted copy.
+constexpr std::int64_t MaxPictureFileBytes = std::int64_t(256) << 20;
+// The most a decode may allocate, in MiB: the largest accepted picture at 32
+// bits a pixel, with room for a converted copy.
 constexpr int DecodeAllocationLimitMiB = 320;
+
+constexpr mason::Argb Black = mason::argb(0, 0, 0);
+
+struct Rect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+};
+
+// The picture's pixels over black, one row at a time: an indexed picture's
+// colour table is weighted once, its indices then read through it (an index
+// past the table counts as transparent).
+class OverBlackRows {
+public:
+    explicit OverBlackRows(const mason::Image &picture) : m_picture(picture)
+    {
+        if (!picture.indexed())
+            return;
+        m_table.fill(Black);
+        for (std::size_t i = 0; i < std::min<std::size_t>(picture.colours.size(), m_table.size()); ++i)
+            m_table[i] = overBlack(picture.colours[i]);
+    }
+
+    mason::Argb at(int x, int y) const
+    {
+        const std::size_t at
+            = static_cast<std::size_t>(y) * static_cast<std::size_t>(m_picture.width) + static_cast<std::size_t>(x);
+        return m_picture.indexed() ? m_table[m_picture.indices[at]] : overBlack(m_picture.pixels[at]);
+    }
+
+private:
+    const mason::Image &m_picture;
+    std::array<mason::Argb, 256> m_table{};
+};
 
 // A source rectangle of the picture drawn with nearest-pixel stretching into
 // a destination rectangle of the surface.
-void drawStretched(const QImage &source, const QRect &from, QImage &surface, const QRect &to)
+void drawStretched(const mason::Image &source, const Rect &from, mason::Image &surface, const Rect &to)
 {
     if (from.isEmpty() || to.isEmpty())
         return;
-    std::vector<int> columns(static_cast<std::size_t>(to.width()));
-    for (int x = 0; x < to.width(); ++x)
-        columns[static_cast<std::size_t>(x)] = from.x() + static_cast<int>(qint64(x) * from.width() / to.width());
-    for (int y = 0; y < to.height(); ++y) {
-        const int sourceRow = from.y() + static_cast<int>(qint64(y) * from.height() / to.height());
-        const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(sourceRow));
-        auto *out = reinterpret_cast<QRgb *>(surface.scanLine(to.y() + y)) + to.x();
-        // Premultiplied pixels over black: the colour channels as they stand.
-        for (int x = 0; x < to.width(); ++x)
-            out[x] = in[columns[static_cast<std::size_t>(x)]] | 0xFF000000u;
+    const OverBlackRows rows(source);
+    std::vector<int> columns(static_cast<std::size_t>(to.width));
+    for (int x = 0; x < to.width; ++x)
+        columns[static_cast<std::size_t>(x)] = from.x + static_cast<int>(std::int64_t(x) * from.width / to.width);
+    for (int y = 0; y < to.height; ++y) {
+        const int sourceRow = from.y + static_cast<int>(std::int64_t(y) * from.height / to.height);
+        mason::Argb *out = surface.pixels.data()
+            + static_cast<std::size_t>(to.y + y) * static_cast<std::size_t>(surface.width)
+            + static_cast<std::size_t>(to.x);
+        for (int x = 0; x < to.width; ++x)
+            out[x] = rows.at(columns[static_cast<std::size_t>(x)], sourceRow);
     }
 }
 
-int colour15(QRgb pixel)
-{
-    return (qRed(pixel) >> 3) | ((qGreen(pixel) >> 3) << 5) | ((qBlue(pixel) >> 3) << 10);
-}
-
-bool isPureBlack(QRgb pixel)
+bool isPureBlack(mason::Argb pixel)
 {
     return (pixel & 0x00FFFFFFu) == 0;
 }
 
-PictureRead fault(PictureFault kind, const QString &reason)
+PictureRead fault(PictureFault kind, const std::string &reason)
 {
     PictureRead read;
     read.fault = kind;
@@ -62,6 +91,14 @@ PictureRead fault(PictureFault kind, const QString &reason)
 }
 
 } // namespace
+
+bool usablePicture(const mason::Image &picture)
+{
+    if (picture.isNull() || picture.width > MaxPictureSide || picture.height > MaxPictureSide)
+        return false;
+    const std::size_t count = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+    return picture.indexed() ? picture.indices.size() == count : picture.pixels.size() == count;
+}
 
 std::optional<ImportRequest> makeImportRequest(int first, int last, bool depth256)
 {
@@ -103,89 +140,93 @@ PaletteUse clampPaletteUse(bool depth256, int start, int colours)
     return use;
 }
 
-QImage preparePicture(const QImage &picture)
+mason::Argb overBlack(mason::Argb pixel)
 {
-    if (picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32_Premultiplied)
-        return picture;
-    return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const std::uint32_t alpha = pixel >> 24;
+    // Each channel times alpha / 255, rounded to nearest the way Qt's
+    // premultiplication does it, so that a picture imports as it did when
+    // Qt converted it.
+    const auto weigh = [alpha](std::uint32_t channel) {
+        const std::uint32_t product = channel * alpha;
+        return (product + (product >> 8) + 0x80) >> 8;
+    };
+    return 0xFF000000u | (weigh((pixel >> 16) & 0xFF) << 16) | (weigh((pixel >> 8) & 0xFF) << 8) | weigh(pixel & 0xFF);
 }
 
-QImage placePicture(const QImage &picture, QSize area, const ImportSettings &settings)
+mason::Image placePicture(const mason::Image &picture, PixelSize area, const ImportSettings &settings)
 {
-    QImage surface(area, QImage::Format_RGB32);
-    surface.fill(QColor(0, 0, 0));
-    if (picture.isNull() || area.isEmpty())
+    if (area.isEmpty() || area.width > MaxImportSide || area.height > MaxImportSide)
+        return {};
+    mason::Image surface = mason::Image::argb32(area.width, area.height, Black);
+    if (!usablePicture(picture))
         return surface;
-    const QImage source = preparePicture(picture);
-    const int pictureWidth = source.width(), pictureHeight = source.height();
-    const int width = area.width(), height = area.height();
+    const int pictureWidth = picture.width, pictureHeight = picture.height;
+    const int width = area.width, height = area.height;
+    const Rect whole{0, 0, width, height};
 
     if (settings.mode == PlacementMode::Crop) {
-        QRect from(0, 0, pictureWidth, pictureHeight);
+        Rect from{0, 0, pictureWidth, pictureHeight};
         if (pictureWidth >= width) {
-            from.setX(offsetRange(pictureWidth, width).clamp(settings.offsetX));
-            from.setWidth(width);
+            from.x = offsetRange(pictureWidth, width).clamp(settings.offsetX);
+            from.width = width;
         }
         if (pictureHeight >= height) {
             // Y counts upwards from the bottom edge.
-            from.setY(pictureHeight - offsetRange(pictureHeight, height).clamp(settings.offsetY) - height);
-            from.setHeight(height);
+            from.y = pictureHeight - offsetRange(pictureHeight, height).clamp(settings.offsetY) - height;
+            from.height = height;
         }
-        drawStretched(source, from, surface, surface.rect());
+        drawStretched(picture, from, surface, whole);
         return surface;
     }
-    QRect to = surface.rect();
+    Rect to = whole;
     if (settings.keepAspect) {
-        qint64 w = qint64(pictureWidth) * height / pictureHeight;
-        qint64 h = height;
+        std::int64_t w = std::int64_t(pictureWidth) * height / pictureHeight;
+        std::int64_t h = height;
         if (w > width) {
             w = width;
-            h = qint64(pictureHeight) * width / pictureWidth;
+            h = std::int64_t(pictureHeight) * width / pictureWidth;
         }
-        to = QRect(0, 0, static_cast<int>(w), static_cast<int>(h));
+        to = Rect{0, 0, static_cast<int>(w), static_cast<int>(h)};
     }
-    drawStretched(source, source.rect(), surface, to);
+    drawStretched(picture, Rect{0, 0, pictureWidth, pictureHeight}, surface, to);
     return surface;
 }
 
-ColourHistogram histogramOf(const QImage &placed)
+ColourHistogram histogramOf(const mason::Image &placed)
 {
     ColourHistogram histogram{};
-    const QImage surface
-        = placed.format() == QImage::Format_RGB32 ? placed : placed.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < surface.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(surface.constScanLine(y));
-        for (int x = 0; x < surface.width(); ++x) {
-            if (!isPureBlack(row[x]))
-                ++histogram[static_cast<std::size_t>(colour15(row[x]))];
+    if (placed.isNull())
+        return histogram;
+    for (int y = 0; y < placed.height; ++y) {
+        for (int x = 0; x < placed.width; ++x) {
+            const mason::Argb pixel = placed.pixel(x, y);
+            if (!isPureBlack(pixel))
+                ++histogram[gba::toColour(pixel)];
         }
     }
     return histogram;
 }
 
-ImportRendering renderImport(const QImage &picture, QSize area, const ImportSettings &settings, int colours)
+ImportRendering renderImport(const mason::Image &picture, PixelSize area, const ImportSettings &settings, int colours)
 {
     ImportRendering rendering;
     rendering.area = area;
-    rendering.picture = picture.size();
+    rendering.picture = {picture.width, picture.height};
     rendering.preview = placePicture(picture, area, settings);
     rendering.reduction = reduceColours(histogramOf(rendering.preview), colours);
 
     const ColourReduction &reduction = rendering.reduction;
-    rendering.pixels.assign(
-        static_cast<std::size_t>(area.width()) * static_cast<std::size_t>(std::max(area.height(), 0)), TransparentSlot);
-    std::size_t at = 0;
-    for (int y = 0; y < rendering.preview.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(rendering.preview.scanLine(y));
-        for (int x = 0; x < rendering.preview.width(); ++x, ++at) {
-            if (isPureBlack(row[x]))
-                continue;
-            // A visible pixel means at least one slot was filled, and every
-            // map entry names a filled slot.
-            const std::uint8_t slot = reduction.map[static_cast<std::size_t>(colour15(row[x]))];
-            rendering.pixels[at] = slot;
-            row[x] = displayColour(reduction.colours[slot]);
-        }
+    mason::Image &preview = rendering.preview;
+    rendering.pixels.assign(preview.pixels.size(), TransparentSlot);
+    for (std::size_t at = 0; at < preview.pixels.size(); ++at) {
+        mason::Argb &pixel = preview.pixels[at];
+        if (isPureBlack(pixel))
+            continue;
+        // A visible pixel means at least one slot was filled, and every map
+        // entry names a filled slot.
+        const std::uint8_t slot = reduction.map[gba::toColour(pixel)];
+        rendering.pixels[at] = slot;
+        pixel = gba::toArgb(reduction.colours[slot]);
     }
     return rendering;
 }
@@ -240,10 +281,10 @@ std::optional<ImportWritten> writeImport(SpriteProject &project, const ImportReq
     return written;
 }
 
-std::optional<ImportOutcome> importPicture(SpriteProject &project, const ImportRequest &request, const QImage &picture,
-                                           const ImportSettings &settings)
+std::optional<ImportOutcome> importPicture(SpriteProject &project, const ImportRequest &request,
+                                           const mason::Image &picture, const ImportSettings &settings)
 {
-    if (request.depth256 != project.creationDepth256() || picture.isNull())
+    if (request.depth256 != project.creationDepth256() || !usablePicture(picture))
         return std::nullopt;
     const PaletteUse use = clampPaletteUse(request.depth256, settings.startIndex, settings.colours);
     ImportOutcome outcome;
@@ -255,114 +296,33 @@ std::optional<ImportOutcome> importPicture(SpriteProject &project, const ImportR
     return outcome;
 }
 
-QString importSummary(const ImportOutcome &outcome)
+std::string importSummary(const ImportOutcome &outcome)
 {
     const ImportRendering &r = outcome.rendering;
     const std::vector<int> &entries = outcome.written.entries;
-    QString written = QStringLiteral("none");
+    std::string written = "none";
     if (entries.size() == 1)
-        written = QString::number(entries.front());
+        written = mason::concat(entries.front());
     else if (!entries.empty())
-        written = QStringLiteral("%1-%2").arg(entries.front()).arg(entries.back());
-    return QStringLiteral("area %1x%2, picture %3x%4, %5 colours, palette entries %6")
-        .arg(r.area.width())
-        .arg(r.area.height())
-        .arg(r.picture.width())
-        .arg(r.picture.height())
-        .arg(r.reduction.distinct)
-        .arg(written);
+        written = mason::concat(entries.front(), '-', entries.back());
+    return mason::concat("area ", r.area.width, 'x', r.area.height, ", picture ", r.picture.width, 'x',
+                         r.picture.height, ", ", r.reduction.distinct, " colours, palette entries ", written);
 }
 
-PictureRead loadImportPicture(const QString &path)
+PictureRead loadImportPicture(const std::string &path)
 {
     mason::PictureLimits limits;
     limits.maxSide = MaxPictureSide;
     limits.maxPixels = MaxPicturePixels;
     limits.maxFileBytes = MaxPictureFileBytes;
     limits.allocationLimitMiB = DecodeAllocationLimitMiB;
-    const mason::Picture decoded = mason::loadPicture(path, limits);
+    mason::Picture decoded = mason::loadPicture(path, limits);
     if (decoded.fault != mason::PictureFault::None)
         return fault(decoded.fault == mason::PictureFault::File ? PictureFault::File : PictureFault::Format,
                      decoded.error);
     PictureRead read;
-    read.picture = preparePicture(decoded.image);
+    read.picture = std::move(decoded.image);
     return read;
-}
-
-Message pictureFaultMessage(PictureFault kind, const QString &path)
-{
-    Message message = fileErrorMessage(QStringLiteral("Unable to Import from\r\nfile path:") + path);
-    if (kind == PictureFault::Format)
-        message.title = QStringLiteral("File Format Error");
-    return message;
-}
-
-FileRequest pictureFileRequest()
-{
-    FileRequest request;
-    request.defaultExtension = QStringLiteral("bmp");
-    request.filters = {
-        {QStringLiteral("Windows Bitmap (*.bmp)"), {QStringLiteral("*.bmp")}},
-        {QStringLiteral("JPeg (*.jpeg,*.jpg)"), {QStringLiteral("*.jpeg"), QStringLiteral("*.jpg")}},
-        {QStringLiteral("GIF (*.gif)"), {QStringLiteral("*.gif")}},
-        {QStringLiteral("PNG (*.png)"), {QStringLiteral("*.png")}},
-        {QStringLiteral("All Files (*.*)"), {QStringLiteral("*")}},
-    };
-    return request;
-}
-
-std::optional<ImportOutcome> importCommand(SpriteProject &project, Dialogs &dialogs, const AreaRectangle &rectangle,
-                                           bool depth256)
-{
-    // The rectangle was judged when it was drawn; a depth switched since then
-    // could leave it over a sprite of the other depth, or over half a block
-    // pair, so it is judged again before anything is asked.
-    // Blocks of sprites of the same depth were accepted by the area's
-    // question; the job overwrites them.
-    if (depth256 != project.creationDepth256()
-        || checkImportRectangle(project, rectangle, depth256, true) != ImportRefusal::None)
-        return std::nullopt;
-    const AreaSize area = importAreaSize(rectangle, depth256);
-
-    FileRequest files = pictureFileRequest();
-    files.startDirectory = QDir::homePath();
-    const auto path = dialogs.openFile(files);
-    if (!path)
-        return std::nullopt;
-    const PictureRead read = loadImportPicture(*path);
-    if (read.fault != PictureFault::None) {
-        dialogs.message(pictureFaultMessage(read.fault, *path));
-        return std::nullopt;
-    }
-    const auto settings = dialogs.importSettings({read.picture, QSize(area.width, area.height), depth256});
-    if (!settings)
-        return std::nullopt;
-    ImportJob job;
-    job.rectangle = rectangle;
-    job.depth256 = depth256;
-    job.settings = *settings;
-    job.picture = read.picture;
-    job.overwrite = true;
-    return runImportJob(project, job).outcome;
-}
-
-QString importAreaSizeLabel(QSize area)
-{
-    return QStringLiteral("Import Area Size: %1x%2").arg(area.width()).arg(area.height());
-}
-
-QString imageSizeText(std::optional<QSize> picture)
-{
-    if (!picture)
-        return QStringLiteral("Image Size: unknown");
-    return QStringLiteral("Image Size: %1x%2").arg(picture->width()).arg(picture->height());
-}
-
-QString imageColoursText(std::optional<int> distinct)
-{
-    if (!distinct)
-        return QStringLiteral("Image colours: unknown");
-    return QStringLiteral("Image colours: %1").arg(*distinct);
 }
 
 } // namespace spritemason

@@ -1,15 +1,13 @@
 #pragma once
 
 #include "sprite_editor/core/colourreduction.h"
-#include "sprite_editor/core/dialogs.h"
 #include "sprite_editor/core/importchoice.h"
 
-#include <QImage>
-#include <QSize>
-#include <QString>
+#include "common/image.h"
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace spritemason {
@@ -26,6 +24,17 @@ class SpriteProject;
 // Result value of a pure black (transparent) pixel; a slot is 0..254.
 constexpr std::uint8_t TransparentSlot = 255;
 
+// A width and height in pixels.
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+    bool isEmpty() const { return width <= 0 || height <= 0; }
+    bool operator==(const PixelSize &) const = default;
+};
+
+// The largest area an import fills: the whole grid of 16-colour blocks.
+constexpr int MaxImportSide = 32 * 8;
+
 // The rectangle an import fills and the pixels it covers.
 struct ImportRequest {
     int first = 0; // top-left block
@@ -39,7 +48,7 @@ struct ImportRequest {
     // Block columns x 8 (16 colours) or x 4 (256 colours, whole block pairs).
     int width() const { return columns() * (depth256 ? 4 : 8); }
     int height() const { return rows() * 8; }
-    QSize size() const { return {width(), height()}; }
+    PixelSize size() const { return {width(), height()}; }
 };
 
 // Nothing unless both are blocks of the grid, last lies at or right of and
@@ -71,38 +80,46 @@ struct PaletteUse {
 };
 PaletteUse clampPaletteUse(bool depth256, int start, int colours);
 
-// Converts a decoded picture to the one form placement reads (32-bit,
-// premultiplied, so transparent parts show the black they are drawn on).
-QImage preparePicture(const QImage &picture);
+// Whether an import can read the picture: not null, no side past
+// MaxPictureSide, and all its pixels there.
+bool usablePicture(const mason::Image &picture);
 
-// The picture drawn into a black width x height 32-bit surface. Each axis on
-// its own in crop mode: a picture side longer than the area is cut 1:1 at the
-// offset (X from the left, Y up from the bottom, so the window's top row is
-// PH - Y - H), an equal side is copied, a shorter side is stretched over the
-// area. Scale mode stretches the whole picture over the area, or with
-// keepAspect into floor(PW x H / PH) x H (or W x floor(PH x W / PW) when
-// that is too wide), leaving the rest black. Stretching takes the nearest
-// pixel: an integer factor f gives each picture pixel an f x f block.
-QImage placePicture(const QImage &picture, QSize area, const ImportSettings &settings);
+// The opaque colour a picture pixel shows drawn over black: its colour
+// channels weighted by its alpha, rounded as Qt premultiplies a pixel, so
+// that transparent parts show the black they are drawn on.
+mason::Argb overBlack(mason::Argb pixel);
+
+// The picture drawn into an opaque black width x height Argb32 surface
+// (empty for an area outside 1..MaxImportSide a side). Each axis on its own
+// in crop mode: a picture side longer than the area is cut 1:1 at the offset
+// (X from the left, Y up from the bottom, so the window's top row is PH - Y -
+// H), an equal side is copied, a shorter side is stretched over the area.
+// Scale mode stretches the whole picture over the area, or with keepAspect
+// into floor(PW x H / PH) x H (or W x floor(PH x W / PW) when that is too
+// wide), leaving the rest black. Stretching takes the nearest pixel: an
+// integer factor f gives each picture pixel an f x f block. Every pixel
+// drawn shows overBlack of the picture's.
+mason::Image placePicture(const mason::Image &picture, PixelSize area, const ImportSettings &settings);
 
 // Counts the 15-bit colour (the top five bits of each component) of every
-// pixel that is not pure black (0, 0, 0).
-ColourHistogram histogramOf(const QImage &placed);
+// pixel of a placed picture that is not pure black (0, 0, 0).
+ColourHistogram histogramOf(const mason::Image &placed);
 
 // One rendering of the preview: what Import writes.
 struct ImportRendering {
-    QSize area;    // W x H
-    QSize picture; // the picture's own size in pixels
+    PixelSize area;    // W x H
+    PixelSize picture; // the picture's own size in pixels
     // W x H values, row by row: the slot of each pixel or TransparentSlot.
     std::vector<std::uint8_t> pixels;
     ColourReduction reduction; // distinct colours D, chosen colours, map
-    // W x H: each pixel in its slot's display colour, transparent ones black.
-    QImage preview;
+    // W x H, opaque: each pixel in its slot's display colour, transparent
+    // ones black.
+    mason::Image preview;
 };
 
 // Places the picture, counts its colours and reduces them to `colours`
 // slots (clamped into 1..255).
-ImportRendering renderImport(const QImage &picture, QSize area, const ImportSettings &settings, int colours);
+ImportRendering renderImport(const mason::Image &picture, PixelSize area, const ImportSettings &settings, int colours);
 
 // What the write changed.
 struct ImportWritten {
@@ -133,11 +150,11 @@ struct ImportOutcome {
 // closed with Import: clamps the start index and the count, renders with
 // that count and writes. Nothing (and no change) when the request's depth is
 // not the project's creation depth or there is no picture.
-std::optional<ImportOutcome> importPicture(SpriteProject &project, const ImportRequest &request, const QImage &picture,
-                                           const ImportSettings &settings);
+std::optional<ImportOutcome> importPicture(SpriteProject &project, const ImportRequest &request,
+                                           const mason::Image &picture, const ImportSettings &settings);
 
 // "area 64x32, picture 100x50, 20 colours, palette entries 81-95".
-QString importSummary(const ImportOutcome &outcome);
+std::string importSummary(const ImportOutcome &outcome);
 
 // Reading the picture file.
 enum class PictureFault {
@@ -147,43 +164,17 @@ enum class PictureFault {
 };
 
 struct PictureRead {
-    QImage picture; // prepared (preparePicture) when fault is None
+    mason::Image picture; // as decoded, when fault is None
     PictureFault fault = PictureFault::None;
-    QString reason; // why, for command-line use
+    std::string reason; // why, for command-line use
 };
 
 // A picture may have at most this many pixels a side and in all; a header
 // declaring more is refused before anything is decoded.
 constexpr int MaxPictureSide = 16384;
-constexpr qint64 MaxPicturePixels = qint64(1) << 25;
+constexpr std::int64_t MaxPicturePixels = std::int64_t(1) << 25;
 
 // Reads and decodes a BMP, JPEG, GIF or PNG file.
-PictureRead loadImportPicture(const QString &path);
-
-// "Unable to Import from\r\nfile path:" + path, system-modal with the warning
-// icon, titled "File Error" or "File Format Error".
-Message pictureFaultMessage(PictureFault fault, const QString &path);
-
-// The file dialog of the import: ".bmp" by default, the picture types and
-// all files.
-FileRequest pictureFileRequest();
-
-struct AreaRectangle;
-
-// The import the window runs when an import rectangle is confirmed: asks for
-// a picture file (the dialog starts in the user's home directory), reads and
-// decodes it (a fault shows "File Error" or "File Format Error"), asks for
-// the settings with the picture, and on Import runs them as an ImportJob
-// (importjob.h) that overwrites sprites of the same depth, which the area's
-// question accepted. Nothing is written when a dialog is cancelled, the
-// picture cannot be read, or the rectangle is not one an import of this
-// depth may fill (checkImportRectangle, asked before any dialog).
-std::optional<ImportOutcome> importCommand(SpriteProject &project, Dialogs &dialogs, const AreaRectangle &rectangle,
-                                           bool depth256);
-
-// The dialog's labels.
-QString importAreaSizeLabel(QSize area);               // "Import Area Size: %dx%d"
-QString imageSizeText(std::optional<QSize> picture);   // "Image Size: %dx%d" or "... unknown"
-QString imageColoursText(std::optional<int> distinct); // "Image colours: %d" or "... unknown"
+PictureRead loadImportPicture(const std::string &path);
 
 } // namespace spritemason

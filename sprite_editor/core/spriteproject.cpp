@@ -1,7 +1,5 @@
 #include "sprite_editor/core/spriteproject.h"
 
-#include "sprite_editor/core/dialogs.h"
-
 namespace spritemason {
 
 namespace {
@@ -204,15 +202,8 @@ SpriteProject::CreateResult SpriteProject::CreateSprite(int first, int last)
         }
     }
     if (number < 0) {
-        if (m_dialogs) {
-            Message refusal;
-            refusal.text = QStringLiteral(
-                "you can only have 128 defined sprites\r\nyou will be returned to select mode\r\n"
-                "where you can delete a unused sprite\r\nif you want to create a different one.");
-            refusal.title = QStringLiteral("Unable to create sprite");
-            refusal.icon = MessageIcon::Exclamation;
-            m_dialogs->message(refusal);
-        }
+        if (m_tableFull)
+            m_tableFull();
         return CreateResult::TableFull;
     }
 

@@ -2,17 +2,12 @@
 
 #include "sprite_editor/core/spritehardware.h"
 
-#include <QRgb>
-#include <QString>
-
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 
 namespace spritemason {
-
-class Dialogs;
 
 // The sprite editor's one model: sprite table, block map, pixel memory, the
 // working and start-up palettes and the editor state that the windows share.
@@ -26,7 +21,7 @@ public:
 
     enum class CreateResult {
         Created,   // the new sprite is selected
-        TableFull, // all 128 entries defined; the refusal message was shown
+        TableFull, // all 128 entries defined; the table-full handler ran
         Invalid,   // not a legal size, not inside the grid, or a block is owned
     };
 
@@ -112,9 +107,10 @@ public:
     void subscribe(ColourHandler colourChanged, SelectionHandler selectionChanged);
     // Called after SetSpritePixel stored a pixel, so the 1:1 view repaints.
     void setPixelChangedHandler(PixelHandler handler) { m_pixelChanged = std::move(handler); }
-    // Where CreateSprite's refusal is shown; may be null (the refusal is then
-    // only returned).
-    void setDialogs(Dialogs *dialogs) { m_dialogs = dialogs; }
+    // Called when CreateSprite finds all 128 entries defined, so that the
+    // window can say so; empty: the refusal is only returned.
+    using RefusalHandler = std::function<void()>;
+    void setTableFullHandler(RefusalHandler handler) { m_tableFull = std::move(handler); }
 
 private:
     // Byte offset of a sprite pixel and whether it is a high nibble; nothing
@@ -144,7 +140,7 @@ private:
     ColourHandler m_colourChanged;
     SelectionHandler m_selectionChanged;
     PixelHandler m_pixelChanged;
-    Dialogs *m_dialogs = nullptr;
+    RefusalHandler m_tableFull;
 };
 
 } // namespace spritemason

@@ -65,7 +65,7 @@ SelectionTexts selectionLabels(const SpriteProject &project, int sprite)
     const SpriteEntry &entry = project.entry(sprite);
     if (!entry.defined())
         return texts;
-    texts.size = QStringLiteral("Size: ") + sizeName(entry.shape, entry.size);
+    texts.size = QStringLiteral("Size: ") + QString::fromStdString(sizeName(entry.shape, entry.size));
     texts.depth = entry.is256 ? QStringLiteral("Colour depth: 256") : QStringLiteral("Colour depth: 16");
     texts.blocks = QStringLiteral("Blocks used: %1").arg(BlocksUsed(entry));
     return texts;
@@ -175,7 +175,7 @@ QStringList aboutMakerLines()
 
 QString contactAddress()
 {
-    return QStringLiteral("see ") + makerWebAddress();
+    return QStringLiteral("see ") + QString::fromStdString(makerWebAddress());
 }
 
 QStringList QuickHelpLines()
@@ -212,7 +212,7 @@ QString QuickHelpText()
 
 QUrl makerWebUrl(const QString &programDirectory)
 {
-    const QString address = makerWebAddress();
+    const QString address = QString::fromStdString(makerWebAddress());
     const QUrl url(address, QUrl::StrictMode);
     // A one-letter scheme is a drive letter, not a web address.
     if (url.isValid() && url.scheme().size() > 1)

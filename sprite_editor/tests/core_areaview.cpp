@@ -3,6 +3,8 @@
 #include "sprite_editor/core/spriteproject.h"
 #include "sprite_editor/tests/support/scriptedspritedialogs.h"
 
+#include "gba/colour.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -26,7 +28,7 @@ struct AreaFixture {
 
     AreaFixture()
     {
-        project.setDialogs(&dialogs);
+        setRefusalDialogs(project, &dialogs);
         area.callbacks.enterMode = [this](AreaMode mode) {
             modeRequests.push_back(mode);
             area.setMode(mode);
@@ -56,7 +58,7 @@ constexpr QRgb White = qRgb(255, 255, 255);
 // The display colour of a palette entry of the start-up palette.
 QRgb entryColour(int entry)
 {
-    return displayColour(startupColours()[static_cast<std::size_t>(entry)]);
+    return gba::toArgb(startupColours()[static_cast<std::size_t>(entry)]);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "sprite_editor/core/spritedrawing.h"
 #include "sprite_editor/core/spriteproject.h"
 
+#include "gba/colour.h"
+
 #include <gtest/gtest.h>
 
 using namespace spritemason;
@@ -20,7 +22,7 @@ QRgb pixel(const QImage &image, int x, int y)
 
 QRgb entryColour(int entry)
 {
-    return displayColour(startupColours()[static_cast<std::size_t>(entry)]);
+    return gba::toArgb(startupColours()[static_cast<std::size_t>(entry)]);
 }
 
 } // namespace

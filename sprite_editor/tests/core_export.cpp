@@ -1,3 +1,4 @@
+#include "sprite_editor/core/exportcommand.h"
 #include "sprite_editor/core/spritecexport.h"
 #include "sprite_editor/core/spriteproject.h"
 #include "sprite_editor/core/spriteprojectfile.h"
@@ -55,7 +56,8 @@ SpriteProject fullProject()
     return p;
 }
 
-const QByteArray kToolLine = "/* produced by Nocta Spritemason (" + makerWebAddress().toUtf8() + ") */";
+const QByteArray kToolLine
+    = "/* produced by Nocta Spritemason (" + QByteArray::fromStdString(makerWebAddress()) + ") */";
 
 } // namespace
 
@@ -68,7 +70,13 @@ TEST(SpriteExport, BaseNameReplacesPunctuation)
         {"plain_name9", "plain_name9"},
     };
     for (auto [name, base] : cases)
-        EXPECT_EQ(exportBaseName(QString::fromLatin1(name)), QString::fromLatin1(base));
+        EXPECT_EQ(exportBaseName(name), base);
+    // Only those ASCII characters are replaced: a name in another script
+    // keeps its bytes.
+    EXPECT_EQ(exportBaseName("gr\xC3\xBC\xC3\x9F"
+                             "e (2)"),
+              "gr\xC3\xBC\xC3\x9F"
+              "e__2_");
     const ExportPaths paths = exportPathsFor("/tmp/out/", "x");
     EXPECT_EQ(paths.source, "/tmp/out//x.c");
     EXPECT_EQ(paths.header, "/tmp/out//x.h");
@@ -90,21 +98,21 @@ TEST(SpriteExport, HeaderFile)
         "#define HEADER_my_sprites__big__",
         "#endif",
     };
-    EXPECT_EQ(crlfLines(exportHeaderText(exportBaseName("my sprites (big)!"))), expected);
-    EXPECT_FALSE(makerWebAddress().isEmpty());
+    EXPECT_EQ(crlfLines(qtBytes(exportHeaderText(exportBaseName("my sprites (big)!")))), expected);
+    EXPECT_FALSE(makerWebAddress().empty());
 }
 
 TEST(SpriteExport, StartUpExport)
 {
     QTemporaryDir dir;
     ExportSettings settings;
-    settings.folder = dir.path();
+    settings.folder = dir.path().toStdString();
     ASSERT_TRUE(saveExport(SpriteProject(), settings));
     const QByteArray header = readAll(dir.filePath("gba_sprites.h"));
     const QByteArray source = readAll(dir.filePath("gba_sprites.c"));
-    EXPECT_EQ(header, exportHeaderText("gba_sprites"));
+    EXPECT_EQ(header, qtBytes(exportHeaderText("gba_sprites")));
     EXPECT_TRUE(header.startsWith("#ifndef HEADER_gba_sprites\r\n#define HEADER_gba_sprites\r\n"));
-    EXPECT_EQ(source, exportSourceText(SpriteProject(), true));
+    EXPECT_EQ(source, qtBytes(exportSourceText(SpriteProject(), true)));
 
     const QList<QByteArray> lines = crlfLines(source);
     EXPECT_EQ(lines[0], kToolLine);
@@ -139,7 +147,7 @@ TEST(SpriteExport, SpriteLines)
     p.CreateSprite(5, 5 + 103); // 2: wide 64x32 at block 5, bank 3
     p.setCreationDepth256(true);
     p.CreateSprite(1022 - 32, 1023); // 3: 8x16 256 colours at the last block pair
-    const QList<QByteArray> lines = crlfLines(exportSourceText(p, true));
+    const QList<QByteArray> lines = crlfLines(qtBytes(exportSourceText(p, true)));
     EXPECT_EQ(lineAfter(lines, "/* sprite 0 (0x0) */"), "  0x00A0, 0x40F0, 0x0000, 0x0000,");
     EXPECT_EQ(lineAfter(lines, "/* sprite 1 (0x1) */"), "  0xA0A0, 0x00F0, 0x0022, 0x0000,");
     EXPECT_EQ(lineAfter(lines, "/* sprite 2 (0x2) */"), "  0x40A0, 0xC0F0, 0x3005, 0x0000,");
@@ -154,7 +162,7 @@ TEST(SpriteExport, TileDataIsLittleEndianHalfwords)
     p.SetAreaPixel(0, 0, 0x34);          // byte 0 of block 0
     p.SetAreaPixel(1, 0, 0x12);          // byte 1
     p.SetAreaPixel(0, 8 * 31 + 4, 0xAB); // tile row 4 starts the right block, 993
-    const QList<QByteArray> lines = crlfLines(exportSourceText(p, true));
+    const QList<QByteArray> lines = crlfLines(qtBytes(exportSourceText(p, true)));
     EXPECT_TRUE(lineAfter(lines, "/* line 0  block 0 */").startsWith("  0x1234, 0x0000,"));
     EXPECT_TRUE(lineAfter(lines, "/* block 993 */").startsWith("  0x00AB, 0x0000,"));
 }
@@ -162,7 +170,7 @@ TEST(SpriteExport, TileDataIsLittleEndianHalfwords)
 TEST(SpriteExport, CommentsOnAndOff)
 {
     const SpriteProject p;
-    const QList<QByteArray> with = crlfLines(exportSourceText(p, true));
+    const QList<QByteArray> with = crlfLines(qtBytes(exportSourceText(p, true)));
     int lineComments = 0, blockComments = 0, spriteComments = 0, paletteComments = 0;
     for (const QByteArray &l : with) {
         lineComments += l.startsWith("/* line ");
@@ -182,7 +190,7 @@ TEST(SpriteExport, CommentsOnAndOff)
         EXPECT_TRUE(with.contains(comment)) << comment;
     EXPECT_EQ(with.size(), 3 + 1 + 1 + 256 + 1 + 1 + 1 + 2048 + 1 + 1 + 1 + 32 + 1 + 5);
 
-    const QList<QByteArray> without = crlfLines(exportSourceText(p, false));
+    const QList<QByteArray> without = crlfLines(qtBytes(exportSourceText(p, false)));
     QList<QByteArray> comments;
     for (const QByteArray &l : without)
         if (l.contains("/*"))
@@ -198,7 +206,7 @@ TEST(SpriteExport, CommandRefusesOneDimensionalMapping)
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     ExportSettings settings;
-    settings.folder = dir.path();
+    settings.folder = dir.path().toStdString();
     dialogs.exportAnswers.push_back(settings);
     exportCommand(SpriteProject(), dialogs, false, dir.path());
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -219,12 +227,12 @@ TEST(SpriteExport, CommandWritesOrCancels)
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
     ASSERT_EQ(dialogs.exportDefaults.size(), 1u);
     EXPECT_EQ(dialogs.exportDefaults[0].name, "gba-sprites");
-    EXPECT_EQ(dialogs.exportDefaults[0].folder, dir.path());
+    EXPECT_EQ(dialogs.exportDefaults[0].folder, dir.path().toStdString());
     EXPECT_TRUE(dialogs.exportDefaults[0].comments);
 
     ExportSettings chosen;
     chosen.name = "my sprites (big)!";
-    chosen.folder = dir.path();
+    chosen.folder = dir.path().toStdString();
     chosen.comments = false;
     dialogs.exportAnswers.push_back(chosen);
     exportCommand(SpriteProject(), dialogs, true, dir.path());
@@ -233,7 +241,7 @@ TEST(SpriteExport, CommandWritesOrCancels)
     EXPECT_EQ(dialogs.messages[0].title, "Export OK");
     EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::None);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"my_sprites__big__.c", "my_sprites__big__.h"}));
-    EXPECT_EQ(readAll(dir.filePath("my_sprites__big__.c")), exportSourceText(SpriteProject(), false));
+    EXPECT_EQ(readAll(dir.filePath("my_sprites__big__.c")), qtBytes(exportSourceText(SpriteProject(), false)));
 }
 
 TEST(SpriteExport, UnwritableFolderNamesBothPaths)
@@ -246,7 +254,7 @@ TEST(SpriteExport, UnwritableFolderNamesBothPaths)
     blocker.close();
     ScriptedDialogs dialogs;
     ExportSettings settings;
-    settings.folder = folder;
+    settings.folder = folder.toStdString();
     dialogs.exportAnswers.push_back(settings);
     exportCommand(SpriteProject(), dialogs, true, folder);
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -258,13 +266,32 @@ TEST(SpriteExport, UnwritableFolderNamesBothPaths)
     EXPECT_EQ(dialogs.messages[0].modality, MessageModality::Application);
 }
 
+// An export whose header or source would replace the project read is
+// refused before either file is written, with the file layer's reason.
+TEST(SpriteExport, AnOutputThatIsAnInputIsRefusedBeforeWriting)
+{
+    QTemporaryDir dir;
+    ExportSettings settings;
+    settings.folder = dir.path().toStdString();
+    settings.name = "hero";
+    const QString project = dir.filePath("hero.c");
+    ASSERT_TRUE(writeAll(project, "the project"));
+    ExportPaths paths;
+    mason::Error why;
+    EXPECT_FALSE(saveExport(SpriteProject(), settings, &paths, &why, {project.toStdString()}));
+    EXPECT_EQ(paths.source, project.toStdString());
+    EXPECT_EQ(why, paths.source + " is also an input (" + project.toStdString() + ")");
+    EXPECT_EQ(readAll(project), "the project");
+    EXPECT_FALSE(QFile::exists(dir.filePath("hero.h")));
+}
+
 TEST(SpriteExport, FailedWriteLeavesNoFileUnderTheFinalNames)
 {
     QTemporaryDir dir;
     ExportSettings settings;
-    settings.folder = dir.path();
+    settings.folder = dir.path().toStdString();
     // The source file (over 100 KB) cannot be written completely.
-    QString why;
+    mason::Error why;
     bool written = true;
     {
         testsupport::ScopedFileSizeLimit limit(50000);
@@ -272,7 +299,7 @@ TEST(SpriteExport, FailedWriteLeavesNoFileUnderTheFinalNames)
         written = saveExport(fullProject(), settings, nullptr, &why);
     }
     EXPECT_FALSE(written);
-    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(why.empty());
     EXPECT_TRUE(QDir(dir.path()).isEmpty()) << QDir(dir.path()).entryList().join(' ').toStdString();
 }
 
@@ -283,26 +310,26 @@ TEST(SpriteSave, AFullDiskFailsEverySavePathAndKeepsThePreviousFiles)
 {
     QTemporaryDir dir;
     ExportSettings settings;
-    settings.folder = dir.path();
+    settings.folder = dir.path().toStdString();
     const QString project = dir.filePath("game.velk");
     const QString header = dir.filePath("gba_sprites.h");
     const QString source = dir.filePath("gba_sprites.c");
     for (const QString &path : {project, header, source})
         ASSERT_TRUE(writeAll(path, "previous " + path.toUtf8()));
-    QString projectWhy;
-    QString exportWhy;
+    mason::Error projectWhy;
+    mason::Error exportWhy;
     bool saved = true;
     bool exported = true;
     {
         testsupport::ScopedFileSizeLimit limit(16);
         ASSERT_TRUE(limit.active());
-        saved = saveProjectFile(fullProject(), project, &projectWhy);
+        saved = saveProjectFile(fullProject(), project.toStdString(), &projectWhy);
         exported = saveExport(fullProject(), settings, nullptr, &exportWhy);
     }
     EXPECT_FALSE(saved);
-    EXPECT_FALSE(projectWhy.isEmpty());
+    EXPECT_FALSE(projectWhy.empty());
     EXPECT_FALSE(exported);
-    EXPECT_FALSE(exportWhy.isEmpty());
+    EXPECT_FALSE(exportWhy.empty());
     for (const QString &path : {project, header, source})
         EXPECT_EQ(readAll(path), "previous " + path.toUtf8()) << qPrintable(path);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
@@ -314,7 +341,7 @@ TEST(SpriteExport, ExportedFilesCompile)
     ASSERT_FALSE(cc.isEmpty()) << "a C compiler is needed";
     QTemporaryDir dir;
     ExportSettings settings;
-    settings.folder = dir.path();
+    settings.folder = dir.path().toStdString();
     settings.name = "full sprites";
     ASSERT_TRUE(saveExport(fullProject(), settings));
     // A user of the header, compiled on its own: the declarations are C too.

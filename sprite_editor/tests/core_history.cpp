@@ -1,10 +1,11 @@
 // Undo and redo of every step of the sprite editor, the history's bound, its
 // clean state, and the unsaved-changes question before Load and Exit.
 #include "sprite_editor/core/areaview.h"
+#include "sprite_editor/core/exportcommand.h"
+#include "sprite_editor/core/importcommand.h"
+#include "sprite_editor/core/projectcommands.h"
 #include "sprite_editor/core/projecthistory.h"
-#include "sprite_editor/core/spritecexport.h"
 #include "sprite_editor/core/spritedrawing.h"
-#include "sprite_editor/core/spriteimport.h"
 #include "sprite_editor/core/spriteproject.h"
 #include "sprite_editor/core/spriteprojectfile.h"
 #include "sprite_editor/tests/support/scriptedspritedialogs.h"
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        project.setDialogs(&dialogs);
+        setRefusalDialogs(project, &dialogs);
         startProject();
         area.history = &history;
         area.callbacks.enterMode = [this](AreaMode mode) { area.setMode(mode); };
@@ -45,7 +46,7 @@ protected:
     }
 
     // The project as its file holds it, so "restored" means byte for byte.
-    QByteArray saved() const { return encodeProject(project); }
+    mason::Bytes saved() const { return encodeProject(project); }
 
     static QPoint block(int index) { return {9 * (index % 32) + 4, 9 * (index / 32) + 4}; }
     // The area point of a sprite pixel in edit mode.
@@ -89,7 +90,7 @@ protected:
 TEST_F(SpriteHistory, UndoThenRedoOfEveryStepRestoresTheProjectExactly)
 {
     const QString picture = dir.filePath("import.png");
-    ASSERT_TRUE(pictureOf(32, 16, [](int x, int y) { return qRgb(8 * x, 16 * y, 200); }).save(picture));
+    ASSERT_TRUE(qtImage(pictureOf(32, 16, [](int x, int y) { return qRgb(8 * x, 16 * y, 200); })).save(picture));
     struct Case {
         const char *name;
         QString undoText;
@@ -157,11 +158,11 @@ TEST_F(SpriteHistory, UndoThenRedoOfEveryStepRestoresTheProjectExactly)
         startProject();
         c.setUp();
         history.startNew();
-        const QByteArray before = saved();
+        const mason::Bytes before = saved();
         const int selectedBefore = project.selectedSprite();
 
         c.step();
-        const QByteArray after = saved();
+        const mason::Bytes after = saved();
         const int selectedAfter = project.selectedSprite();
         ASSERT_NE(after, before);
         ASSERT_EQ(history.stack.count(), 1);
@@ -317,17 +318,18 @@ TEST_F(SpriteHistory, AnExportThatWouldReplaceTheLoadedProjectIsRefused)
     // A project saved under the name the export gives its source file.
     project.CreateSprite(0, 0);
     const QString projectFile = dir.filePath("hero.c");
-    ASSERT_TRUE(saveProjectFile(project, projectFile));
-    const QByteArray projectBytes = saved();
+    ASSERT_TRUE(saveProjectFile(project, projectFile.toStdString()));
+    const mason::Bytes projectBytes = saved();
     ExportSettings settings;
     settings.name = "hero";
-    settings.folder = dir.path();
+    settings.folder = dir.path().toStdString();
     dialogs.exportAnswers = {settings, settings};
 
     exportCommand(project, dialogs, true, dir.path(), {projectFile});
     QFile file(projectFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), projectBytes);
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(mason::Bytes(bytes.begin(), bytes.end()), projectBytes);
     EXPECT_FALSE(QFile::exists(dir.filePath("hero.h")));
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].title, "File Error");

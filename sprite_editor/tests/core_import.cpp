@@ -1,11 +1,14 @@
+#include "sprite_editor/core/importcommand.h"
 #include "sprite_editor/core/importsettings.h"
 #include "sprite_editor/core/spriteimport.h"
 #include "sprite_editor/core/spriteproject.h"
 
+#include "gba/colour.h"
+
+#include "sprite_editor/tests/support/testpictures.h"
+#include "sprite_editor/tests/testfiles.h"
 #include "testsupport/childrun.h"
 #include "testsupport/picturefixtures.h"
-#include "sprite_editor/tests/testfiles.h"
-#include "sprite_editor/tests/support/testpictures.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +26,7 @@ using namespace spritemason;
 namespace {
 
 // A picture whose every pixel tells where it came from (no pure black).
-QImage coordinatePicture(int width, int height)
+mason::Image coordinatePicture(int width, int height)
 {
     return pictureOf(width, height, [](int x, int y) { return qRgb(8 * x + 8, 8 * y + 8, 100); });
 }
@@ -37,7 +40,7 @@ ImportRequest request(int first, int last, bool depth256)
 
 // Twenty far-apart colours in a 20 x 1 strip repeated over 8 rows: colour i
 // appears i + 1 times per row group, so counts differ.
-QImage twentyColours()
+mason::Image twentyColours()
 {
     return pictureOf(40, 8, [](int x, int y) {
         const int i = (x + 40 * y) % 20;
@@ -79,7 +82,7 @@ TEST(SpriteImport, RequestSizesFromTheRectangleAndDepth)
         const auto made = makeImportRequest(c.first, c.last, c.depth256);
         ASSERT_EQ(made.has_value(), c.width != 0) << c.first << ".." << c.last;
         if (made) {
-            EXPECT_EQ(made->size(), QSize(c.width, c.height)) << c.first << ".." << c.last;
+            EXPECT_EQ(made->size(), (PixelSize{c.width, c.height})) << c.first << ".." << c.last;
         }
     }
 }
@@ -87,7 +90,7 @@ TEST(SpriteImport, RequestSizesFromTheRectangleAndDepth)
 TEST(SpriteImport, BlackAndWhiteInto8x8)
 {
     SpriteProject project;
-    const QImage picture
+    const mason::Image picture
         = pictureOf(8, 8, [](int x, int y) { return (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); });
     ImportSettings settings;
     settings.startIndex = 1;
@@ -110,7 +113,7 @@ TEST(SpriteImport, BlackAndWhiteInto8x8)
 
 TEST(SpriteImport, TwentyColoursInto15SlotsAndInto255)
 {
-    const QImage picture = twentyColours();
+    const mason::Image picture = twentyColours();
     ImportSettings settings;
     const ImportRendering few = renderImport(picture, {40, 8}, settings, 15);
     EXPECT_EQ(few.reduction.distinct, 20);
@@ -127,7 +130,7 @@ TEST(SpriteImport, TwentyColoursInto15SlotsAndInto255)
     for (int x = 0; x < 40; ++x) {
         const std::uint16_t own = colour15(picture.pixel(x, 0));
         EXPECT_EQ(many.reduction.colours[many.pixels[static_cast<std::size_t>(x)]], own);
-        EXPECT_EQ(many.preview.pixel(x, 0), displayColour(own));
+        EXPECT_EQ(many.preview.pixel(x, 0), gba::toArgb(own));
     }
 }
 
@@ -135,7 +138,7 @@ TEST(SpriteImport, NearBlackIsAColourOnlyPureBlackIsTransparent)
 {
     SpriteProject project;
     project.setPaletteEntry(1, 0x1234);
-    const QImage picture = pictureOf(8, 8, [](int x, int) { return x < 4 ? qRgb(1, 2, 3) : qRgb(0, 0, 0); });
+    const mason::Image picture = pictureOf(8, 8, [](int x, int) { return x < 4 ? qRgb(1, 2, 3) : qRgb(0, 0, 0); });
     const auto outcome = importPicture(project, request(0, 0, false), picture, ImportSettings{});
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->rendering.reduction.distinct, 1);
@@ -146,9 +149,9 @@ TEST(SpriteImport, NearBlackIsAColourOnlyPureBlackIsTransparent)
 
 TEST(SpriteImport, CropPlacesEachAxis)
 {
-    const QImage picture = coordinatePicture(40, 30);
+    const mason::Image picture = coordinatePicture(40, 30);
     struct Case {
-        QSize area;
+        PixelSize area;
         int x, y;      // offsets asked for
         int left, top; // picture pixel at the area's top-left corner
     };
@@ -163,9 +166,9 @@ TEST(SpriteImport, CropPlacesEachAxis)
         ImportSettings settings;
         settings.offsetX = c.x;
         settings.offsetY = c.y;
-        const QImage placed = placePicture(picture, c.area, settings);
-        for (int y = 0; y < c.area.height(); ++y)
-            for (int x = 0; x < c.area.width(); ++x)
+        const mason::Image placed = placePicture(picture, c.area, settings);
+        for (int y = 0; y < c.area.height; ++y)
+            for (int x = 0; x < c.area.width; ++x)
                 ASSERT_EQ(placed.pixel(x, y), picture.pixel(c.left + x, c.top + y))
                     << c.x << "," << c.y << " at " << x << "," << y;
     }
@@ -175,16 +178,16 @@ TEST(SpriteImport, SmallerPictureIsStretchedOverTheArea)
 {
     // 4 x 4 into 8 x 8: each picture pixel becomes a 2 x 2 block; a 64 x 3
     // picture into 16 x 24 is cut across and stretched down.
-    const QImage small = coordinatePicture(4, 4);
-    const QImage placed = placePicture(small, {8, 8}, ImportSettings{});
+    const mason::Image small = coordinatePicture(4, 4);
+    const mason::Image placed = placePicture(small, {8, 8}, ImportSettings{});
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             ASSERT_EQ(placed.pixel(x, y), small.pixel(x / 2, y / 2)) << x << "," << y;
 
-    const QImage flat = coordinatePicture(64, 3);
+    const mason::Image flat = coordinatePicture(64, 3);
     ImportSettings settings;
     settings.offsetX = 10;
-    const QImage mixed = placePicture(flat, {16, 24}, settings);
+    const mason::Image mixed = placePicture(flat, {16, 24}, settings);
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 16; ++x)
             ASSERT_EQ(mixed.pixel(x, y), flat.pixel(10 + x, y / 8)) << x << "," << y;
@@ -194,7 +197,7 @@ TEST(SpriteImport, ScaleWithAndWithoutKeepingTheAspect)
 {
     // A 4:1 picture into a 64 x 32 area: 64 x 16 kept, the lower part black
     // (transparent); without keeping it, stretched over all 32 rows.
-    const QImage wide = pictureOf(128, 32, [](int x, int y) { return qRgb(x * 2, 8 + y * 4, 77); });
+    const mason::Image wide = pictureOf(128, 32, [](int x, int y) { return qRgb(x * 2, 8 + y * 4, 77); });
     ImportSettings settings;
     settings.mode = PlacementMode::Scale;
     settings.keepAspect = true;
@@ -211,13 +214,13 @@ TEST(SpriteImport, ScaleWithAndWithoutKeepingTheAspect)
     EXPECT_EQ(placePicture(wide, {64, 32}, settings).pixel(5, 3), wide.pixel(10, 6));
 
     // A tall picture keeps the full height and a narrower width.
-    const QImage tall = coordinatePicture(10, 40);
-    const QImage narrow = placePicture(tall, {64, 32}, settings);
+    const mason::Image tall = coordinatePicture(10, 40);
+    const mason::Image narrow = placePicture(tall, {64, 32}, settings);
     EXPECT_NE(narrow.pixel(7, 31), qRgb(0, 0, 0)); // floor(10 x 32 / 40) = 8 columns
     EXPECT_EQ(narrow.pixel(8, 0), qRgb(0, 0, 0));
 
     settings.keepAspect = false;
-    const QImage stretched = placePicture(wide, {64, 32}, settings);
+    const mason::Image stretched = placePicture(wide, {64, 32}, settings);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x)
             ASSERT_EQ(stretched.pixel(x, y), wide.pixel(2 * x, y)) << x << "," << y;
@@ -225,13 +228,57 @@ TEST(SpriteImport, ScaleWithAndWithoutKeepingTheAspect)
 
 TEST(SpriteImport, TransparentPicturePixelsBecomeBlack)
 {
-    QImage picture(8, 8, QImage::Format_ARGB32);
-    picture.fill(qRgba(255, 0, 0, 0));
-    picture.setPixel(3, 3, qRgba(0, 255, 0, 255));
+    mason::Image picture = mason::Image::argb32(8, 8, qRgba(255, 0, 0, 0));
+    picture.pixels[3 * 8 + 3] = qRgba(0, 255, 0, 255);
     const ImportRendering rendering = renderImport(picture, {8, 8}, ImportSettings{}, 15);
     EXPECT_EQ(rendering.reduction.distinct, 1);
     EXPECT_EQ(rendering.pixels[3 * 8 + 3], 0);
     EXPECT_EQ(rendering.pixels[0], TransparentSlot);
+}
+
+// A translucent pixel shows what it shows drawn over black, rounded as Qt's
+// premultiplication rounds it, in both layouts of a picture: every alpha
+// against channels from 0 to 255, cut 1:1 into an area of its size.
+TEST(SpriteImport, TranslucentPixelsShowWhatTheyShowOverBlack)
+{
+    mason::Image argb = mason::Image::argb32(256, 4);
+    mason::Image indexed = mason::Image::indexed8(256, 4, {});
+    const int channels[4][3] = {{255, 255, 255}, {128, 1, 77}, {3, 200, 254}, {0, 129, 64}};
+    for (int y = 0; y < 4; ++y) {
+        for (int alpha = 0; alpha < 256; ++alpha) {
+            const QRgb colour = qRgba(channels[y][0], channels[y][1], channels[y][2], alpha);
+            argb.pixels[static_cast<std::size_t>(y * 256 + alpha)] = colour;
+            indexed.indices[static_cast<std::size_t>(y * 256 + alpha)] = static_cast<std::uint8_t>(alpha);
+        }
+    }
+    for (int alpha = 0; alpha < 256; ++alpha)
+        indexed.colours.push_back(qRgba(alpha, 255 - alpha, (alpha * 7) % 256, alpha));
+    for (const mason::Image *picture : {&argb, &indexed}) {
+        SCOPED_TRACE(picture->indexed() ? "indexed" : "argb32");
+        const QImage oracle = qtImage(*picture).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const mason::Image placed = placePicture(*picture, {256, 4}, ImportSettings{});
+        ASSERT_EQ(placed.width, 256);
+        for (int y = 0; y < 4; ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(oracle.constScanLine(y));
+            for (int x = 0; x < 256; ++x)
+                ASSERT_EQ(placed.pixel(x, y), row[x] | 0xFF000000u) << x << "," << y;
+        }
+    }
+}
+
+// Areas outside the grid's size give an empty placement and rendering
+// rather than a picture of any size asked for.
+TEST(SpriteImport, AreasOutsideTheGridAreEmpty)
+{
+    const mason::Image picture = coordinatePicture(8, 8);
+    for (const PixelSize area : {PixelSize{0, 8}, PixelSize{8, -1}, PixelSize{257, 8}, PixelSize{8, 1 << 20}}) {
+        SCOPED_TRACE(::testing::Message() << area.width << "x" << area.height);
+        EXPECT_TRUE(placePicture(picture, area, ImportSettings{}).isNull());
+        const ImportRendering rendering = renderImport(picture, area, ImportSettings{}, 15);
+        EXPECT_TRUE(rendering.pixels.empty());
+        EXPECT_EQ(rendering.reduction.distinct, 0);
+    }
+    EXPECT_EQ(placePicture(picture, {256, 256}, ImportSettings{}).pixels.size(), 256u * 256u);
 }
 
 TEST(SpriteImport, SixteenColourImportMovesOwnersToTheSelectedBank)
@@ -242,7 +289,7 @@ TEST(SpriteImport, SixteenColourImportMovesOwnersToTheSelectedBank)
     project.SelectColour(5 * 16 + 3);  // bank 5
     int colourChanges = 0;
     project.subscribe([&] { ++colourChanges; }, {});
-    const QImage picture = twentyColours();
+    const mason::Image picture = twentyColours();
     ImportSettings settings;
     settings.startIndex = 4;
     settings.colours = 15; // clamped to 12
@@ -268,13 +315,13 @@ TEST(SpriteImport, TwoHundredFiftySixColoursAcrossBlockPairs)
     SpriteProject project;
     project.setCreationDepth256(true);
     ASSERT_EQ(project.CreateSprite(2, 2 + 35), SpriteProject::CreateResult::Created); // 16x16 at column 2
-    const QImage picture = twentyColours();
+    const mason::Image picture = twentyColours();
     ImportSettings settings;
     settings.startIndex = 200;
     settings.colours = 255; // clamped to 56
     const auto outcome = importPicture(project, request(2, 37, true), picture, settings);
     ASSERT_TRUE(outcome);
-    EXPECT_EQ(outcome->rendering.area, QSize(16, 16));
+    EXPECT_EQ(outcome->rendering.area, (PixelSize{16, 16}));
     EXPECT_EQ(outcome->written.use.count, 56);
     EXPECT_TRUE(outcome->written.rebanked.empty());
     for (int y = 0; y < 16; ++y) {
@@ -289,7 +336,7 @@ TEST(SpriteImport, FewerSlotsThanColoursLeaveTheRestOfThePaletteUnchanged)
 {
     SpriteProject project;
     const SpriteProject::Palette before = project.palette();
-    const QImage picture = pictureOf(8, 8, [](int x, int) { return x < 4 ? qRgb(255, 0, 0) : qRgb(0, 0, 255); });
+    const mason::Image picture = pictureOf(8, 8, [](int x, int) { return x < 4 ? qRgb(255, 0, 0) : qRgb(0, 0, 255); });
     const auto outcome = importPicture(project, request(0, 0, false), picture, ImportSettings{});
     ASSERT_TRUE(outcome);
     EXPECT_EQ(outcome->written.entries, (std::vector<int>{1, 2}));
@@ -326,7 +373,7 @@ TEST(SpriteImport, StartAndCountOutOfRangeNeverWriteOutsideThePaletteOrBank)
         {true, 300, 300, 255, 1},
         {true, 250, 20, 250, 6},
     };
-    const QImage picture = twentyColours();
+    const mason::Image picture = twentyColours();
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.depth256 << " " << c.start << " " << c.colours);
         SpriteProject project;
@@ -357,7 +404,11 @@ TEST(SpriteImport, AnotherDepthOrNoPictureChangesNothing)
     SpriteProject project;
     const QByteArray before(reinterpret_cast<const char *>(project.tileStore().data()), TileStoreBytes);
     EXPECT_FALSE(importPicture(project, request(0, 1, true), twentyColours(), ImportSettings{}));
-    EXPECT_FALSE(importPicture(project, request(0, 0, false), QImage(), ImportSettings{}));
+    EXPECT_FALSE(importPicture(project, request(0, 0, false), mason::Image(), ImportSettings{}));
+    // A picture whose pixels are not all there is no picture either.
+    mason::Image cut = twentyColours();
+    cut.pixels.resize(cut.pixels.size() / 2);
+    EXPECT_FALSE(importPicture(project, request(0, 0, false), cut, ImportSettings{}));
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(project.tileStore().data()), TileStoreBytes), before);
 }
 
@@ -365,24 +416,27 @@ TEST(SpriteImport, ReadingPictures)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QImage picture = twentyColours();
+    const mason::Image picture = twentyColours();
     for (const char *format : {"bmp", "png", "jpg"})
-        ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("p.") + format), format)) << format;
+        ASSERT_TRUE(qtImage(picture).save(dir.filePath(QStringLiteral("p.") + format), format)) << format;
     // Qt writes no GIF: a 2 x 1 picture, black then red.
     ASSERT_TRUE(writeAll(dir.filePath("p.gif"),
                          QByteArray::fromHex("47494638396102000100800000ff00000000002c0000"
                                              "0000020001000002020c0a003b")));
     ASSERT_TRUE(writeAll(dir.filePath("notes.txt"), "This is not a picture.\nJust text.\n"));
-    ASSERT_TRUE(picture.save(dir.filePath("p.ppm"), "ppm"));
+    ASSERT_TRUE(qtImage(picture).save(dir.filePath("p.ppm"), "ppm"));
 
     for (const char *name : {"p.bmp", "p.png", "p.jpg"}) {
-        const PictureRead read = loadImportPicture(dir.filePath(name));
-        EXPECT_EQ(read.fault, PictureFault::None) << name << " " << qPrintable(read.reason);
-        EXPECT_EQ(read.picture.size(), QSize(40, 8)) << name;
+        const PictureRead read = loadImportPicture(dir.filePath(name).toStdString());
+        EXPECT_EQ(read.fault, PictureFault::None) << name << " " << read.reason;
+        EXPECT_EQ(read.picture.width, 40) << name;
+        EXPECT_EQ(read.picture.height, 8) << name;
     }
-    EXPECT_EQ(loadImportPicture(dir.filePath("p.bmp")).picture.pixel(3, 0), picture.pixel(3, 0));
-    const PictureRead gif = loadImportPicture(dir.filePath("p.gif"));
-    ASSERT_EQ(gif.picture.size(), QSize(2, 1)) << qPrintable(gif.reason);
+    const mason::Image bmp = loadImportPicture(dir.filePath("p.bmp").toStdString()).picture;
+    EXPECT_TRUE(samePixels(bmp, picture));
+    const PictureRead gif = loadImportPicture(dir.filePath("p.gif").toStdString());
+    ASSERT_EQ(gif.picture.width, 2) << gif.reason;
+    ASSERT_EQ(gif.picture.height, 1);
     EXPECT_EQ(gif.picture.pixel(1, 0), qRgb(255, 0, 0));
 
     struct Refusal {
@@ -397,10 +451,10 @@ TEST(SpriteImport, ReadingPictures)
     };
     for (const Refusal &r : refusals) {
         const QString path = dir.filePath(r.name);
-        const PictureRead read = loadImportPicture(path);
+        const PictureRead read = loadImportPicture(path.toStdString());
         EXPECT_EQ(read.fault, r.fault) << r.name;
         EXPECT_TRUE(read.picture.isNull()) << r.name;
-        EXPECT_FALSE(read.reason.isEmpty()) << r.name;
+        EXPECT_FALSE(read.reason.empty()) << r.name;
         const Message message = pictureFaultMessage(read.fault, path);
         EXPECT_EQ(message.title, r.title);
         EXPECT_EQ(message.text, "Unable to Import from\r\nfile path:" + path);
@@ -444,11 +498,11 @@ TEST(SpriteImport, CostlyCutShortAndSpecialPicturesAreRefused)
         }
         const testsupport::ChildRun run = testsupport::runInChild(
             [&path] {
-                const PictureRead read = loadImportPicture(path);
+                const PictureRead read = loadImportPicture(path.toStdString());
                 if (read.fault == PictureFault::None)
-                    return QByteArray("decoded ") + QByteArray::number(read.picture.width()) + 'x'
-                        + QByteArray::number(read.picture.height());
-                return read.reason.toUtf8();
+                    return QByteArray("decoded ") + QByteArray::number(read.picture.width) + 'x'
+                        + QByteArray::number(read.picture.height);
+                return QByteArray::fromStdString(read.reason);
             },
             std::chrono::seconds(60));
         ASSERT_TRUE(run.finished);
@@ -489,9 +543,9 @@ TEST(SpriteImport, AHugeDeclaredPictureIsRefusedBeforeDecoding)
                          QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200007530000075300802000000e9456fed"
                                              "0000000c49444154789c6360a03d00000064000186643c35")));
     for (const char *name : {"huge.bmp", "huge.png"}) {
-        const PictureRead read = loadImportPicture(dir.filePath(name));
+        const PictureRead read = loadImportPicture(dir.filePath(name).toStdString());
         EXPECT_EQ(read.fault, PictureFault::Format) << name;
-        EXPECT_TRUE(read.reason.contains("30000x30000")) << name << ": " << qPrintable(read.reason);
+        EXPECT_NE(read.reason.find("30000x30000"), std::string::npos) << name << ": " << read.reason;
     }
 }
 
@@ -566,8 +620,8 @@ TEST(ImportSettingsState, OffsetsFollowThePictureAndTheMode)
     state.offsetXEdited(5);
     EXPECT_EQ(state.offsetX(), 0); // range 0..0 before a rendering
 
-    const QImage picture = coordinatePicture(40, 30);
-    state.rendered(renderImport(picture, state.area(), state.settings(), state.previewColours()));
+    const mason::Image picture = coordinatePicture(40, 30);
+    state.rendered(renderImport(picture, {16, 8}, state.settings(), state.previewColours()));
     EXPECT_EQ(state.xRange(), (SpinRange{0, 24}));
     EXPECT_EQ(state.yRange(), (SpinRange{0, 22}));
     EXPECT_EQ(state.imageSizeLabel(), "Image Size: 40x30");
@@ -593,7 +647,7 @@ TEST(ImportSettingsState, OffsetsFollowThePictureAndTheMode)
     EXPECT_EQ(state.settings().offsetY, 7);
 
     // A smaller picture shrinks the ranges and the offsets with them.
-    state.rendered(renderImport(coordinatePicture(20, 10), state.area(), state.settings(), 15));
+    state.rendered(renderImport(coordinatePicture(20, 10), {16, 8}, state.settings(), 15));
     EXPECT_EQ(state.offsetX(), 4);
     EXPECT_EQ(state.offsetY(), 2);
 }

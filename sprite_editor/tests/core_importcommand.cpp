@@ -1,11 +1,12 @@
+#include "sprite_editor/core/importcommand.h"
 #include "sprite_editor/core/importsettings.h"
 #include "sprite_editor/core/spritearea.h"
 #include "sprite_editor/core/spriteimport.h"
 #include "sprite_editor/core/spriteproject.h"
 
 #include "sprite_editor/tests/support/scriptedspritedialogs.h"
-#include "sprite_editor/tests/testfiles.h"
 #include "sprite_editor/tests/support/testpictures.h"
+#include "sprite_editor/tests/testfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ using namespace spritemason;
 
 namespace {
 
-QImage gradient(int width, int height)
+mason::Image gradient(int width, int height)
 {
     return pictureOf(width, height, [](int x, int y) { return qRgb(8 * (x % 32), 8 * (y % 32), 120); });
 }
@@ -53,10 +54,10 @@ TEST(ImportPreviewPlacement, CentresWhatFitsAndPansWhatDoesNot)
 class ImportCommandTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    QString picture(const QImage &image, const char *name)
+    QString picture(const mason::Image &image, const char *name)
     {
         const QString path = dir.filePath(QString::fromLatin1(name));
-        EXPECT_TRUE(image.save(path));
+        EXPECT_TRUE(qtImage(image).save(path));
         return path;
     }
 
@@ -67,7 +68,7 @@ protected:
 
 TEST_F(ImportCommandTest, AsksForTheFileThenTheSettingsThenWrites)
 {
-    const QImage image = gradient(48, 40);
+    const mason::Image image = gradient(48, 40);
     dialogs.fileAnswers = {picture(image, "g.bmp")};
     ImportSettings chosen;
     chosen.mode = PlacementMode::Scale;
@@ -82,7 +83,9 @@ TEST_F(ImportCommandTest, AsksForTheFileThenTheSettingsThenWrites)
     EXPECT_EQ(dialogs.fileRequests[0].request.filters.size(), pictureFileRequest().filters.size());
     ASSERT_EQ(dialogs.importRequests.size(), 1u);
     EXPECT_EQ(dialogs.importRequests[0].area, QSize(32, 16));
-    EXPECT_EQ(dialogs.importRequests[0].picture.size(), QSize(48, 40));
+    EXPECT_EQ(dialogs.importRequests[0].picture.width, 48);
+    EXPECT_EQ(dialogs.importRequests[0].picture.height, 40);
+    EXPECT_TRUE(samePixels(dialogs.importRequests[0].picture, image));
     EXPECT_TRUE(dialogs.messages.empty());
 
     // The same as the core's import with the chosen settings.
@@ -97,7 +100,7 @@ TEST_F(ImportCommandTest, AsksForTheFileThenTheSettingsThenWrites)
 TEST_F(ImportCommandTest, CancelsFaultsAndRefusedRectanglesWriteNothing)
 {
     project.CreateSprite(0, 0); // a 16-colour sprite at block 0
-    const QByteArray tiles = tilesOf(project);
+    const mason::Bytes tiles = tilesOf(project);
     const auto palette = project.palette();
     const QString good = picture(gradient(8, 8), "g.png");
     const QString text = dir.filePath("notes.txt");

@@ -26,7 +26,7 @@ SpriteProject startProject()
 // Four colours in a 16 x 8 picture, each in a band of its own width, with a
 // black (transparent) column at the left: 15-bit values red 31, green 992,
 // blue 31744 and white 32767.
-QImage fourColours()
+mason::Image fourColours()
 {
     return pictureOf(16, 8, [](int x, int) {
         if (x == 0)
@@ -41,13 +41,13 @@ QImage fourColours()
     });
 }
 
-ImportJob jobOf(AreaRectangle rectangle, bool depth256, const QImage &picture)
+ImportJob jobOf(AreaRectangle rectangle, bool depth256, const mason::Image &picture)
 {
     ImportJob job;
     job.rectangle = rectangle;
     job.depth256 = depth256;
     job.picture = picture;
-    job.projectName = QStringLiteral("p.velk");
+    job.projectName = "p.velk";
     return job;
 }
 
@@ -67,7 +67,7 @@ TEST(ImportJob, RefusalsNameTheReasonAndChangeNothing)
         change(job);
         return job;
     };
-    const QImage picture = fourColours(); // 16 x 8
+    const mason::Image picture = fourColours(); // 16 x 8
     const ImportJob free16 = jobOf({300, 301}, false, picture);
     const Case cases[] = {
         {"bottom-right above the top-left", jobOf({333, 300}, false, picture), ImportRefusal::NotARectangle, true,
@@ -92,17 +92,19 @@ TEST(ImportJob, RefusalsNameTheReasonAndChangeNothing)
          false, "p.velk: the area 0:201 overlaps a sprite of the other colour depth"},
         {"a sprite of the same depth", jobOf({1, 2}, false, picture), ImportRefusal::OverSprites, false,
          "p.velk: the area 1:2 overlaps defined sprites (--overwrite imports over them)"},
-        {"no picture", jobOf({300, 301}, false, QImage()), ImportRefusal::NotRun, false,
+        {"no picture", jobOf({300, 301}, false, mason::Image()), ImportRefusal::NotRun, false,
          "p.velk: the import did not run"},
+        {"a picture whose pixels are not all there", with(free16, [](ImportJob &j) { j.picture.pixels.pop_back(); }),
+         ImportRefusal::NotRun, false, "p.velk: the import did not run"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         SpriteProject project = startProject();
-        const QByteArray before = encodeProject(project);
+        const mason::Bytes before = encodeProject(project);
         const ImportJobResult result = runImportJob(project, c.job);
         EXPECT_EQ(result.refusal, c.refusal);
         EXPECT_FALSE(result.outcome);
-        EXPECT_EQ(result.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(result.text, c.text);
         EXPECT_EQ(importRefusalText(c.refusal, c.job), result.text);
         EXPECT_EQ(isUsageRefusal(c.refusal), c.usage);
         EXPECT_EQ(encodeProject(project), before);
@@ -150,9 +152,9 @@ TEST(ImportJob, SelectsTheBankAndWritesThePicture)
     job.overwrite = true;
     job.settings.colours = 15;
     const ImportJobResult result = runImportJob(project, job);
-    ASSERT_TRUE(result.outcome) << qPrintable(result.text);
+    ASSERT_TRUE(result.outcome) << result.text;
     EXPECT_EQ(result.refusal, ImportRefusal::None);
-    EXPECT_TRUE(result.text.isEmpty());
+    EXPECT_TRUE(result.text.empty());
     EXPECT_FALSE(project.creationDepth256());
     EXPECT_EQ(project.selectedColour(), 5 * 16 + 7);
     EXPECT_EQ(project.entry(0).paletteBank, 5);
@@ -168,8 +170,9 @@ TEST(ImportJob, SelectsTheBankAndWritesThePicture)
     const int expected[16] = {0, 4, 4, 3, 3, 3, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1};
     for (int x = 0; x < 16; ++x)
         EXPECT_EQ(project.spritePixelIndex(0, x, 0), expected[x]) << x;
-    const QImage &preview = result.outcome->rendering.preview;
-    ASSERT_EQ(preview.size(), QSize(16, 8));
+    const mason::Image &preview = result.outcome->rendering.preview;
+    ASSERT_EQ(preview.width, 16);
+    ASSERT_EQ(preview.height, 8);
     EXPECT_EQ(preview.pixel(0, 7), qRgb(0, 0, 0));
     EXPECT_EQ(preview.pixel(1, 7), qRgb(248, 0, 0));
     EXPECT_EQ(preview.pixel(15, 0), qRgb(248, 248, 248));

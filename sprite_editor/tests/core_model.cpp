@@ -1,6 +1,8 @@
 #include "sprite_editor/core/spriteproject.h"
 #include "sprite_editor/tests/support/scriptedspritedialogs.h"
 
+#include "gba/objects.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
@@ -18,7 +20,7 @@ struct Fixture {
 
     Fixture()
     {
-        project.setDialogs(&dialogs);
+        setRefusalDialogs(project, &dialogs);
         project.subscribe([this] { events << QStringLiteral("colour"); },
                           [this](int sprite) { events << QStringLiteral("selection %1").arg(sprite); });
         project.setPixelChangedHandler([this](int sprite) { events << QStringLiteral("pixel %1").arg(sprite); });
@@ -96,34 +98,52 @@ TEST(SpriteModel, StartUpPaletteEntries)
         EXPECT_EQ(colours[static_cast<std::size_t>(c.index)], c.value) << c.index;
 }
 
+// The editor's own facts of the twelve sizes: its shape codes and the block
+// distances a selection spans from its top-left to its bottom-right block.
+// The sizes themselves are the console's (gba/tests check its table).
 TEST(SpriteModel, FootprintToShapeForAllTwelveSizes)
 {
     struct Case {
+        gba::ObjSize console;
+        int shape; // the editor's codes
+        int size;
         int difference16;
         int difference256;
-        const char *name;
-        int shape;
-        int size;
     };
     const Case cases[] = {
-        {0, 1, "8x8", 0, 0},      {1, 3, "16x8", 2, 0},      {3, 7, "32x8", 2, 1},      {32, 33, "8x16", 1, 0},
-        {33, 35, "16x16", 0, 1},  {35, 39, "32x16", 2, 2},   {96, 97, "8x32", 1, 1},    {97, 99, "16x32", 1, 2},
-        {99, 103, "32x32", 0, 2}, {103, 111, "64x32", 2, 3}, {227, 231, "32x64", 1, 3}, {231, 239, "64x64", 0, 3},
+        {{gba::ObjSquare, 0}, 0, 0, 0, 1},    {{gba::ObjSquare, 1}, 0, 1, 33, 35},
+        {{gba::ObjSquare, 2}, 0, 2, 99, 103}, {{gba::ObjSquare, 3}, 0, 3, 231, 239},
+        {{gba::ObjWide, 0}, 2, 0, 1, 3},      {{gba::ObjWide, 1}, 2, 1, 3, 7},
+        {{gba::ObjWide, 2}, 2, 2, 35, 39},    {{gba::ObjWide, 3}, 2, 3, 103, 111},
+        {{gba::ObjTall, 0}, 1, 0, 32, 33},    {{gba::ObjTall, 1}, 1, 1, 96, 97},
+        {{gba::ObjTall, 2}, 1, 2, 97, 99},    {{gba::ObjTall, 3}, 1, 3, 227, 231},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(FootprintToShape(c.difference16, false), (ShapeSize{c.shape, c.size})) << c.name;
-        EXPECT_EQ(FootprintToShape(c.difference256, true), (ShapeSize{c.shape, c.size})) << c.name;
-        EXPECT_EQ(sizeName(c.shape, c.size), QString::fromLatin1(c.name));
-        EXPECT_EQ(footprintName(100, 100 + c.difference16, false), QString::fromLatin1(c.name) + " 16 colour");
-        EXPECT_EQ(footprintName(100, 100 + c.difference256, true), QString::fromLatin1(c.name) + " 256 colour");
+        const std::string name = gba::objSizeName(c.console);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(consoleSize(c.shape, c.size), c.console);
+        EXPECT_EQ(editorShapeSize(c.console), (ShapeSize{c.shape, c.size}));
+        EXPECT_EQ(FootprintToShape(c.difference16, false), (ShapeSize{c.shape, c.size}));
+        EXPECT_EQ(FootprintToShape(c.difference256, true), (ShapeSize{c.shape, c.size}));
+        EXPECT_EQ(sizeName(c.shape, c.size), name);
+        EXPECT_EQ(footprintName(100, 100 + c.difference16, false), name + " 16 colour");
+        EXPECT_EQ(footprintName(100, 100 + c.difference256, true), name + " 256 colour");
     }
+    // The window names a tall and a wide sprite by their own sizes, whatever
+    // the codes.
+    EXPECT_EQ(sizeName(TallShape, 0), "8x16");
+    EXPECT_EQ(sizeName(WideShape, 3), "64x32");
     for (int notASize : {-1, 2, 4, 31, 34, 64, 232, 1000})
         EXPECT_FALSE(FootprintToShape(notASize, false)) << notASize;
     for (int notASize : {-1, 0, 2, 32, 98, 238, 240})
         EXPECT_FALSE(FootprintToShape(notASize, true)) << notASize;
     EXPECT_EQ(footprintName(-1, -1, false), "No selection");
-    EXPECT_EQ(sizeName(3, 0), QString());
-    EXPECT_EQ(sizeName(0, 4), QString());
+    EXPECT_EQ(sizeName(3, 0), "");
+    EXPECT_EQ(sizeName(0, 4), "");
+    EXPECT_EQ(sizeName(UnusedShape, 0), "");
+    EXPECT_FALSE(consoleSize(UnusedShape, 0));
+    EXPECT_FALSE(consoleSize(0, -1));
+    EXPECT_FALSE(editorShapeSize({3, 0}));
 }
 
 TEST(SpriteModel, LargestSizesInBothDepths)

@@ -1,3 +1,4 @@
+#include "sprite_editor/core/projectcommands.h"
 #include "sprite_editor/core/spriteproject.h"
 #include "sprite_editor/core/spriteprojectfile.h"
 #include "sprite_editor/tests/support/scriptedspritedialogs.h"
@@ -45,11 +46,17 @@ SpriteProject busyProject()
     return p;
 }
 
+// The project's file image as the file tests compare it.
+QByteArray encoded(const SpriteProject &project)
+{
+    return qtBytes(encodeProject(project));
+}
+
 } // namespace
 
 TEST(SpriteProjectFile, StartUpImage)
 {
-    const QByteArray image = encodeProject(SpriteProject());
+    const QByteArray image = encoded(SpriteProject());
     ASSERT_EQ(image.size(), 35866);
     EXPECT_EQ(image.left(22), QByteArray("VELK Sprite Project\r\n\0", 22));
     EXPECT_EQ(image.mid(22, 4), QByteArray("\x1A\x00\x01\x01", 4));
@@ -61,7 +68,7 @@ TEST(SpriteProjectFile, StartUpImage)
 
     QTemporaryDir dir;
     const QString path = dir.filePath("start.velk");
-    ASSERT_TRUE(saveProjectFile(SpriteProject(), path));
+    ASSERT_TRUE(saveProjectFile(SpriteProject(), path.toStdString()));
     EXPECT_EQ(readAll(path), image);
 }
 
@@ -71,7 +78,7 @@ TEST(SpriteProjectFile, IntegersAreLittleEndian)
     p.setPaletteEntry(1, 0x1234);
     p.SelectColour(0x50);
     p.CreateSprite(0x123, 0x123 + 99); // sprite 0: 32x32 at block 291, bank 5
-    const QByteArray image = encodeProject(p);
+    const QByteArray image = encoded(p);
     EXPECT_EQ(image.mid(32794 + 2, 2), QByteArray("\x34\x12", 2));
     EXPECT_EQ(image.mid(33306, 20),
               QByteArray("\x02\x00\x00\x00\x00\x00\x00\x00\x23\x01\x00\x00"
@@ -84,12 +91,12 @@ TEST(SpriteProjectFile, SaveAndLoadRoundTrip)
     QTemporaryDir dir;
     const QString path = dir.filePath("busy.velk");
     const SpriteProject saved = busyProject();
-    ASSERT_TRUE(saveProjectFile(saved, path));
+    ASSERT_TRUE(saveProjectFile(saved, path.toStdString()));
 
     SpriteProject loaded;
     int raised = -2;
     loaded.subscribe(nullptr, [&](int sprite) { raised = sprite; });
-    ASSERT_TRUE(loadProjectFile(loaded, path));
+    ASSERT_TRUE(loadProjectFile(loaded, path.toStdString()));
     EXPECT_EQ(loaded.tileStore(), saved.tileStore());
     EXPECT_EQ(loaded.palette(), saved.palette());
     EXPECT_EQ(loaded.spriteTable(), saved.spriteTable());
@@ -108,11 +115,12 @@ TEST(SpriteProjectFile, SaveAndLoadRoundTrip)
 
 TEST(SpriteProjectFile, BadFilesAreRefusedAndLeaveTheModelUnchanged)
 {
-    const QByteArray good = encodeProject(busyProject());
+    const QByteArray good = encoded(busyProject());
     const qsizetype record = ProjectTableOffset + 20 * 5; // sprite 5
     struct Case {
         const char *why;
         QByteArray bytes;
+        const char *message; // what the load says, after the file's path
     };
     auto withRecord
         = [&](std::int32_t size, std::int32_t shape, std::int32_t tileBase, std::int32_t is256, std::int32_t bank) {
@@ -128,27 +136,30 @@ TEST(SpriteProjectFile, BadFilesAreRefusedAndLeaveTheModelUnchanged)
     wrongHeader[5] = 's';
     QByteArray noZeroAfterHeader = good;
     noZeroAfterHeader[21] = ' ';
+    const char *const longer = "the file is longer than 35866 bytes, the size of a sprite project";
+    const char *const header = "the file does not start with the sprite project header";
+    const char *const reach = "sprite 5: its blocks reach past row 31 or column 31";
     const Case cases[] = {
-        {"empty", QByteArray()},
-        {"one byte short", good.left(good.size() - 1)},
-        {"one byte long", good + 'x'},
-        {"twice as long", good + good},
-        {"header differs", wrongHeader},
-        {"header line without its zero", noZeroAfterHeader},
-        {"size 4", withRecord(4, 0, 900, 0, 0)},
-        {"size -1", withRecord(-1, 1, 0, 0, 0)},
-        {"shape 3", withRecord(0, 3, 900, 0, 0)},
-        {"shape -2", withRecord(0, -2, 900, 0, 0)},
-        {"tile base 1024", withRecord(0, 0, 1024, 0, 0)},
-        {"tile base -1", withRecord(0, 0, -1, 0, 0)},
-        {"depth flag 2", withRecord(0, 0, 900, 2, 0)},
-        {"bank 16", withRecord(0, 0, 900, 0, 16)},
-        {"bank -1", withRecord(0, 0, 900, 0, -1)},
-        {"64x64 from row 25 reaches row 32", withRecord(3, 0, 25 * 32, 0, 0)},
-        {"32x8 from column 29 reaches column 32", withRecord(1, 2, 29, 0, 0)},
-        {"64x64 256 colours from column 18", withRecord(3, 0, 18, 1, 0)},
-        {"8x8 256 colours at column 31", withRecord(0, 0, 31, 1, 0)},
-        {"huge tile base", withRecord(0, 0, 0x7FFFFFFF, 0, 0)},
+        {"empty", QByteArray(), "the file is 0 bytes long; a sprite project is 35866 bytes"},
+        {"one byte short", good.left(good.size() - 1), "the file is 35865 bytes long; a sprite project is 35866 bytes"},
+        {"one byte long", good + 'x', longer},
+        {"twice as long", good + good, longer},
+        {"header differs", wrongHeader, header},
+        {"header line without its zero", noZeroAfterHeader, header},
+        {"size 4", withRecord(4, 0, 900, 0, 0), "sprite 5: size 4 is not 0 to 3"},
+        {"size -1", withRecord(-1, 1, 0, 0, 0), "sprite 5: size -1 is not 0 to 3"},
+        {"shape 3", withRecord(0, 3, 900, 0, 0), "sprite 5: shape 3 is not -1, 0, 1 or 2"},
+        {"shape -2", withRecord(0, -2, 900, 0, 0), "sprite 5: shape -2 is not -1, 0, 1 or 2"},
+        {"tile base 1024", withRecord(0, 0, 1024, 0, 0), "sprite 5: tile base 1024 is not 0 to 1023"},
+        {"tile base -1", withRecord(0, 0, -1, 0, 0), "sprite 5: tile base -1 is not 0 to 1023"},
+        {"depth flag 2", withRecord(0, 0, 900, 2, 0), "sprite 5: colour depth flag 2 is not 0 or 1"},
+        {"bank 16", withRecord(0, 0, 900, 0, 16), "sprite 5: palette bank 16 is not 0 to 15"},
+        {"bank -1", withRecord(0, 0, 900, 0, -1), "sprite 5: palette bank -1 is not 0 to 15"},
+        {"64x64 from row 25 reaches row 32", withRecord(3, 0, 25 * 32, 0, 0), reach},
+        {"32x8 from column 29 reaches column 32", withRecord(1, 2, 29, 0, 0), reach},
+        {"64x64 256 colours from column 18", withRecord(3, 0, 18, 1, 0), reach},
+        {"8x8 256 colours at column 31", withRecord(0, 0, 31, 1, 0), reach},
+        {"huge tile base", withRecord(0, 0, 0x7FFFFFFF, 0, 0), "sprite 5: tile base 2147483647 is not 0 to 1023"},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
@@ -158,15 +169,21 @@ TEST(SpriteProjectFile, BadFilesAreRefusedAndLeaveTheModelUnchanged)
         p.SelectColour(0x11);
         p.CreateSprite(5, 5);
         p.SetSpritePixel(0, 1, 1, 7);
-        const QByteArray before = encodeProject(p);
+        const QByteArray before = encoded(p);
         const auto mapBefore = p.blockMap();
         int raised = 0;
         p.subscribe([&] { ++raised; }, [&](int) { ++raised; });
 
-        QString why;
-        EXPECT_FALSE(loadProjectFile(p, path, &why)) << c.why;
-        EXPECT_FALSE(why.isEmpty()) << c.why;
-        EXPECT_EQ(encodeProject(p), before) << c.why;
+        mason::Error why;
+        EXPECT_FALSE(loadProjectFile(p, path.toStdString(), &why)) << c.why;
+        EXPECT_EQ(why, c.message) << c.why;
+        // The bytes alone are refused alike, without a file.
+        if (c.bytes.size() <= static_cast<qsizetype>(ProjectFileSize)) {
+            mason::Error decoded;
+            EXPECT_FALSE(decodeProject(byteView(c.bytes), &decoded)) << c.why;
+            EXPECT_EQ(decoded, c.message) << c.why;
+        }
+        EXPECT_EQ(encoded(p), before) << c.why;
         EXPECT_EQ(p.blockMap(), mapBefore) << c.why;
         EXPECT_EQ(p.selectedSprite(), 0) << c.why;
         EXPECT_EQ(raised, 0) << c.why;
@@ -175,11 +192,13 @@ TEST(SpriteProjectFile, BadFilesAreRefusedAndLeaveTheModelUnchanged)
         dialogs.fileAnswers.push_back(path);
         EXPECT_FALSE(loadProjectCommand(p, dialogs));
         ASSERT_EQ(dialogs.messages.size(), 1u);
-        EXPECT_EQ(dialogs.messages[0].text, "Unable to Load from\r\nfile path:" + path + "\r\n" + why) << c.why;
+        EXPECT_EQ(dialogs.messages[0].text,
+                  "Unable to Load from\r\nfile path:" + path + "\r\n" + QString::fromStdString(why))
+            << c.why;
         EXPECT_EQ(dialogs.messages[0].title, "File Error");
         EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Warning);
         EXPECT_EQ(dialogs.messages[0].modality, MessageModality::Application);
-        EXPECT_EQ(encodeProject(p), before) << c.why;
+        EXPECT_EQ(encoded(p), before) << c.why;
     }
 }
 
@@ -187,27 +206,27 @@ TEST(SpriteProjectFile, UnusedRecordsKeepAnyOldFields)
 {
     // A deleted sprite keeps fields that may no longer fit anywhere; they are
     // loaded as they are and never used.
-    QByteArray image = encodeProject(SpriteProject());
+    QByteArray image = encoded(SpriteProject());
     putLittle32(image, ProjectTableOffset + 20 * 7, 9);
     putLittle32(image, ProjectTableOffset + 20 * 7 + 8, 5000);
     SpriteProject p;
-    ASSERT_TRUE(decodeProject(image));
+    ASSERT_TRUE(decodeProject(byteView(image)));
     QTemporaryDir dir;
     ASSERT_TRUE(writeAll(dir.filePath("old.velk"), image));
-    ASSERT_TRUE(loadProjectFile(p, dir.filePath("old.velk")));
+    ASSERT_TRUE(loadProjectFile(p, dir.filePath("old.velk").toStdString()));
     EXPECT_EQ(p.entry(7), (SpriteEntry{9, -1, 5000, 0, 0}));
     EXPECT_EQ(p.selectedSprite(), -1);
-    EXPECT_EQ(encodeProject(p), image);
+    EXPECT_EQ(encoded(p), image);
 }
 
 TEST(SpriteProjectFile, PaletteBit15IsCleared)
 {
-    QByteArray image = encodeProject(SpriteProject());
+    QByteArray image = encoded(SpriteProject());
     image[ProjectPaletteOffset + 2 * 3 + 1] = static_cast<char>(0x82);
     SpriteProject p;
     QTemporaryDir dir;
     ASSERT_TRUE(writeAll(dir.filePath("p.velk"), image));
-    ASSERT_TRUE(loadProjectFile(p, dir.filePath("p.velk")));
+    ASSERT_TRUE(loadProjectFile(p, dir.filePath("p.velk").toStdString()));
     EXPECT_EQ(p.palette()[3], 0x0210);
 }
 
@@ -222,7 +241,7 @@ TEST(SpriteProjectFile, SaveAndLoadCommands)
     EXPECT_FALSE(QFile::exists(path));
     saveProjectCommand(saved, dialogs);
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(readAll(path), encodeProject(saved));
+    EXPECT_EQ(readAll(path), encoded(saved));
     ASSERT_EQ(dialogs.fileRequests.size(), 2u);
     EXPECT_EQ(dialogs.fileRequests[1].mode, FileDialogMode::Save);
     const FileRequest &request = dialogs.fileRequests[1].request;
@@ -271,26 +290,26 @@ TEST(SpriteProjectFile, FailedSaveKeepsThePreviousFile)
     QTemporaryDir dir;
     const QString path = dir.filePath("keep.velk");
     const SpriteProject first = busyProject();
-    ASSERT_TRUE(saveProjectFile(first, path));
+    ASSERT_TRUE(saveProjectFile(first, path.toStdString()));
     const QByteArray before = readAll(path);
 
     // Let the file layer fail in the middle of the write: the process may
     // not write files longer than 20000 bytes.
     SpriteProject second;
     second.setPaletteEntry(0, 0x7FFF);
-    QString why;
+    mason::Error why;
     bool saved = true;
     ScriptedDialogs dialogs;
     dialogs.fileAnswers = {path};
     {
         testsupport::ScopedFileSizeLimit limit(20000);
         ASSERT_TRUE(limit.active());
-        saved = saveProjectFile(second, path, &why);
+        saved = saveProjectFile(second, path.toStdString(), &why);
         saveProjectCommand(second, dialogs);
     }
 
     EXPECT_FALSE(saved);
-    EXPECT_FALSE(why.isEmpty());
+    EXPECT_FALSE(why.empty());
     EXPECT_EQ(readAll(path), before);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Unable to Save to\r\nfile path:" + path);
@@ -325,8 +344,9 @@ TEST(SpriteProjectFile, InputsThatAreNoRegularFileAreRefusedWithoutWaiting)
         const testsupport::ChildRun run = testsupport::runInChild(
             [&path] {
                 SpriteProject project;
-                QString why;
-                return loadProjectFile(project, path, &why) ? QByteArray("loaded") : why.toUtf8();
+                mason::Error why;
+                return loadProjectFile(project, path.toStdString(), &why) ? QByteArray("loaded")
+                                                                          : QByteArray::fromStdString(why);
             },
             std::chrono::seconds(10));
         EXPECT_TRUE(run.finished);

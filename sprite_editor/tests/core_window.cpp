@@ -155,8 +155,9 @@ TEST(SpriteWindowRules, BannerTextFitsItsRectangle)
 
 TEST(SpriteWindowRules, WebLinkFindsTheReadmeInstalledWithTheProgram)
 {
-    if (makerWebAddress().contains(QStringLiteral("://"))) {
-        EXPECT_EQ(makerWebUrl(QStringLiteral("/nowhere")).toString(), makerWebAddress());
+    const QString address = QString::fromStdString(makerWebAddress());
+    if (address.contains(QStringLiteral("://"))) {
+        EXPECT_EQ(makerWebUrl(QStringLiteral("/nowhere")).toString(), address);
         return;
     }
     // An installed tree: bin/ and share/doc/mason/ under one prefix; a README

@@ -1,12 +1,14 @@
 // Undo and redo keys and entries of spritemason's window, and the
 // unsaved-changes question of Exit, the close box and Load.
-#include "testsupport/mouseevents.h"
 #include "sprite_editor/tests/support/scriptedspritedialogs.h"
+#include "testsupport/mouseevents.h"
 
 #include "sprite_editor/core/spritedrawing.h"
 #include "sprite_editor/core/spriteprojectfile.h"
 #include "sprite_editor/ui/spritedlg.h"
 #include "sprite_editor/ui/spritewidgets.h"
+
+#include "gba/colour.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +72,7 @@ TEST_F(WindowHistory, CtrlZAndCtrlYUndoAndRedoAStrokeAndTheEntriesNameTheStep)
     for (int x = 0; x < 3; ++x)
         EXPECT_EQ(p.spritePixelIndex(0, x, 0), 0) << x;
     // The zoomed sprite and the 1:1 view show the undone pixels.
-    EXPECT_EQ(dlg.area().screen().pixel(76, 4) | 0xFF000000u, displayColour(p.palette()[0]));
+    EXPECT_EQ(dlg.area().screen().pixel(76, 4) | 0xFF000000u, gba::toArgb(p.palette()[0]));
     EXPECT_EQ(dlg.redoAction()->text(), "&Redo Paint");
 
     keys(Qt::Key_Y, Qt::ControlModifier);
@@ -103,8 +105,8 @@ TEST_F(WindowHistory, ATrackbarDragIsOneStepAndUndoPutsTheColourBackEverywhere)
 
     keys(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(dlg.project().palette()[9], before);
-    EXPECT_EQ(red->value(), 31 - redOf(before)) << "the trackbar shows the colour again";
-    EXPECT_EQ(dlg.paletteView()->grab().toImage().pixel(2 + 7 * 9 + 1, 3) | 0xFF000000u, displayColour(before));
+    EXPECT_EQ(red->value(), 31 - gba::red(before)) << "the trackbar shows the colour again";
+    EXPECT_EQ(dlg.paletteView()->grab().toImage().pixel(2 + 7 * 9 + 1, 3) | 0xFF000000u, gba::toArgb(before));
 
     // A held arrow key is one step too (red 24 moves either way).
     dlg.project().SelectColour(7);
@@ -114,7 +116,7 @@ TEST_F(WindowHistory, ATrackbarDragIsOneStepAndUndoPutsTheColourBackEverywhere)
     QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), true);
     QApplication::sendEvent(red, &repeat);
     QTest::keyRelease(red, Qt::Key_Up);
-    EXPECT_NE(redOf(dlg.project().palette()[7]), redOf(grey));
+    EXPECT_NE(gba::red(dlg.project().palette()[7]), gba::red(grey));
     EXPECT_EQ(dlg.history().stack.count(), 1);
     EXPECT_EQ(dlg.history().stack.index(), 1);
     keys(Qt::Key_Z, Qt::ControlModifier);
@@ -146,7 +148,7 @@ TEST_F(WindowHistory, ExitTheCloseBoxAndLoadAskAboutUnsavedChanges)
     };
     // clang-format on
     const QString loadable = dir.filePath("other.velk");
-    ASSERT_TRUE(saveProjectFile(SpriteProject(), loadable));
+    ASSERT_TRUE(saveProjectFile(SpriteProject(), loadable.toStdString()));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedDialogs asked;

@@ -1,8 +1,9 @@
-#include "testsupport/mouseevents.h"
 #include "sprite_editor/tests/support/scriptedspritedialogs.h"
-#include "sprite_editor/tests/testfiles.h"
 #include "sprite_editor/tests/support/testpictures.h"
+#include "sprite_editor/tests/testfiles.h"
+#include "testsupport/mouseevents.h"
 
+#include "sprite_editor/core/importcommand.h"
 #include "sprite_editor/core/spriteimport.h"
 #include "sprite_editor/core/spriteproject.h"
 #include "sprite_editor/ui/importdlg.h"
@@ -32,13 +33,13 @@ using namespace mason::testing;
 namespace {
 
 // Every pixel a colour of its own (no pure black), 128 colours in 15 bits.
-QImage coordinatePicture(int width, int height)
+mason::Image coordinatePicture(int width, int height)
 {
     return pictureOf(width, height, [](int x, int y) { return qRgb(8 * (x % 16) + 8, 8 * (y % 8) + 8, 100); });
 }
 
 // Twenty far-apart colours, each in a column band of its own.
-QImage twentyColours(int width, int height)
+mason::Image twentyColours(int width, int height)
 {
     return pictureOf(width, height, [width](int x, int) {
         const int i = x * 20 / width;
@@ -52,12 +53,13 @@ bool renderedWith(CImportSettingsDlg &dialog, int colours)
     if (!dialog.preview()->ensureRendered())
         return false;
     const ImportSettingsState &state = dialog.state();
-    const ImportRendering expected = renderImport(dialog.preview()->picture(), state.area(), state.settings(), colours);
+    const ImportRendering expected = renderImport(
+        dialog.preview()->picture(), {state.area().width(), state.area().height()}, state.settings(), colours);
     return dialog.preview()->rendering().reduction.colours == expected.reduction.colours
         && dialog.preview()->rendering().pixels == expected.pixels;
 }
 
-ImportDialogRequest request(const QImage &picture, QSize area, bool depth256 = false)
+ImportDialogRequest request(const mason::Image &picture, QSize area, bool depth256 = false)
 {
     return {picture, area, depth256};
 }
@@ -280,8 +282,8 @@ TEST(ImportSettingsDialog, TypedAndSpunValuesAreClampedIntoTheirRanges)
     ImportSettings expected;
     expected.offsetX = 24;
     expected.offsetY = 2;
-    EXPECT_EQ(dialog.preview()->rendering().preview,
-              renderImport(coordinatePicture(40, 30), {16, 8}, expected, 1).preview);
+    EXPECT_TRUE(samePixels(dialog.preview()->rendering().preview,
+                           renderImport(coordinatePicture(40, 30), {16, 8}, expected, 1).preview));
 
     clickButton(dialog.findChild<QPushButton *>("importButton"));
     ASSERT_TRUE(dialog.answer());
@@ -297,7 +299,7 @@ TEST(ImportSettingsDialog, EveryAcceptedCountRendersAgain)
 {
     // Twelve colours in every 16 x 8 window: 12 slots list them all, 11 need
     // the radius loop, so the two renderings differ.
-    const QImage picture = pictureOf(16, 8, [](int x, int y) {
+    const mason::Image picture = pictureOf(16, 8, [](int x, int y) {
         const int i = (x + 2 * y) % 12;
         return qRgb(40 + 40 * (i % 4), 40 + 60 * (i / 4), 200);
     });
@@ -337,7 +339,7 @@ TEST(ImportSettingsDialog, PreviewCentresPansAndShowsNoImage)
 {
     // No picture: grey with the text in orange.
     {
-        CImportSettingsDlg dialog(request(QImage(), {16, 8}));
+        CImportSettingsDlg dialog(request(mason::Image(), {16, 8}));
         const QImage empty = shown(dialog.preview());
         EXPECT_FALSE(dialog.preview()->isRendered());
         EXPECT_EQ(empty.pixel(2, 2), qRgb(0x80, 0x80, 0x80));
@@ -353,7 +355,7 @@ TEST(ImportSettingsDialog, PreviewCentresPansAndShowsNoImage)
     {
         CImportSettingsDlg dialog(request(coordinatePicture(40, 30), {16, 8}));
         const QImage centred = shown(dialog.preview());
-        const QImage &rendering = dialog.preview()->rendering().preview;
+        const mason::Image &rendering = dialog.preview()->rendering().preview;
         const QSize control = dialog.preview()->size();
         const QPoint origin((control.width() - 16) / 2, (control.height() - 8) / 2);
         EXPECT_EQ(centred.pixel(0, 0), qRgb(0x30, 0x80, 0x30));
@@ -374,7 +376,7 @@ TEST(ImportSettingsDialog, PreviewCentresPansAndShowsNoImage)
     ASSERT_LT(control.width(), 256);
     ASSERT_LT(control.height(), 256);
     shown(preview);
-    const QImage &rendering = dialog.preview()->rendering().preview;
+    const mason::Image &rendering = dialog.preview()->rendering().preview;
     send(preview, QEvent::MouseButtonPress, {100, 100}, Qt::RightButton, Qt::RightButton);
     send(preview, QEvent::MouseMove, {60, 70}, Qt::NoButton, Qt::RightButton);
     EXPECT_EQ(dialog.preview()->pan(), QPoint(40, 30));
@@ -402,10 +404,10 @@ protected:
     }
     SpriteProject &project() { return dlg.project(); }
     QPushButton *button(const char *name) { return dlg.findChild<QPushButton *>(name); }
-    QString savePicture(const QImage &picture, const char *name)
+    QString savePicture(const mason::Image &picture, const char *name)
     {
         const QString path = dir.filePath(QString::fromLatin1(name));
-        EXPECT_TRUE(picture.save(path));
+        EXPECT_TRUE(qtImage(picture).save(path));
         return path;
     }
     // Sprite import mode, a drag from block `first` to block `last` with the
@@ -429,7 +431,7 @@ protected:
 
 TEST_F(SpriteImportFlowTest, ConfirmingARectangleImportsWhatThePreviewShows)
 {
-    const QImage picture = twentyColours(40, 30);
+    const mason::Image picture = twentyColours(40, 30);
     dialogs.fileAnswers = {savePicture(picture, "bands.png")};
     std::vector<std::uint8_t> previewed;
     dialogs.importDialog = [&](const ImportDialogRequest &request) {
@@ -456,7 +458,8 @@ TEST_F(SpriteImportFlowTest, ConfirmingARectangleImportsWhatThePreviewShows)
     ASSERT_EQ(dialogs.importRequests.size(), 1u);
     EXPECT_EQ(dialogs.importRequests[0].area, QSize(16, 16));
     EXPECT_FALSE(dialogs.importRequests[0].depth256);
-    EXPECT_EQ(dialogs.importRequests[0].picture.size(), QSize(40, 30));
+    EXPECT_EQ(dialogs.importRequests[0].picture.width, 40);
+    EXPECT_EQ(dialogs.importRequests[0].picture.height, 30);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_EQ(dlg.area().mode(), AreaMode::Select);
     EXPECT_TRUE(button("spriteSelectButton")->isChecked());
@@ -488,7 +491,7 @@ TEST_F(SpriteImportFlowTest, ImportOverASixteenColourSpriteMovesItToTheSelectedB
     project().SelectSprite(-1);
     project().SelectColour(5 * 16 + 2);
     // Black and white: D = 1, white in slot 0.
-    const QImage picture = pictureOf(8, 8, [](int x, int y) { return (x + y) % 2 ? qRgb(255, 255, 255) : 0; });
+    const mason::Image picture = pictureOf(8, 8, [](int x, int y) { return (x + y) % 2 ? qRgb(255, 255, 255) : 0u; });
     dialogs.fileAnswers = {savePicture(picture, "chequer.bmp")};
     ImportSettings chosen;
     chosen.startIndex = 1;
@@ -512,7 +515,7 @@ TEST_F(SpriteImportFlowTest, ImportOverASixteenColourSpriteMovesItToTheSelectedB
 TEST_F(SpriteImportFlowTest, CancelAndFaultsWriteNothing)
 {
     project().CreateSprite(100, 100);
-    const QByteArray tiles = tilesOf(project());
+    const mason::Bytes tiles = tilesOf(project());
     const auto palette = project().palette();
     const auto table = project().spriteTable();
     const auto unchanged = [&](const char *what) {
@@ -568,7 +571,7 @@ TEST_F(SpriteImportFlowTest, ADepthSwitchedAfterTheRectangleImportsNothingOverTh
     // the depth switched to 256 before the confirmation, the same rectangle
     // lies over a sprite of the other depth and must not be written.
     project().CreateSprite(0, 0);
-    const QByteArray tiles = tilesOf(project());
+    const mason::Bytes tiles = tilesOf(project());
     button("spriteImportButton")->click();
     QWidget *area = dlg.areaView();
     send(area, QEvent::MouseButtonPress, {4, 4}, Qt::LeftButton, Qt::LeftButton);

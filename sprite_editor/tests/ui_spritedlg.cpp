@@ -1,7 +1,10 @@
-#include "testsupport/mouseevents.h"
 #include "sprite_editor/tests/support/scriptedspritedialogs.h"
 #include "sprite_editor/tests/testfiles.h"
+#include "testsupport/mouseevents.h"
 
+#include "gba/colour.h"
+#include "sprite_editor/core/exportcommand.h"
+#include "sprite_editor/core/projectcommands.h"
 #include "sprite_editor/core/spritecexport.h"
 #include "sprite_editor/core/spritedrawing.h"
 #include "sprite_editor/core/spriteprojectfile.h"
@@ -308,9 +311,9 @@ TEST_F(SpriteDlgTest, PaintingWithEachButtonButNotWithTwo)
     EXPECT_EQ(pixel(1, 1), 0) << "two buttons held paint nothing";
     EXPECT_EQ(pixel(2, 1), 0);
     const QImage shown = area()->grab().toImage();
-    EXPECT_EQ(shown.pixel(10, 10) | 0xFF000000u, displayColour(project().palette()[7]));
+    EXPECT_EQ(shown.pixel(10, 10) | 0xFF000000u, gba::toArgb(project().palette()[7]));
     EXPECT_EQ(dlg.currentSpriteView()->grab().toImage().pixel(28, 28) | 0xFF000000u,
-              displayColour(project().palette()[7]));
+              gba::toArgb(project().palette()[7]));
 }
 
 TEST_F(SpriteDlgTest, SixteenColourSpriteFollowsTheBankOfThePickedColour)
@@ -346,10 +349,9 @@ TEST_F(SpriteDlgTest, PaletteClicksSwatchesAndTrackbars)
 
     project().SelectColour(7);
     child<QSlider>("redTrackbar")->setValue(0); // the top of the track
-    EXPECT_EQ(redOf(project().palette()[7]), 31);
+    EXPECT_EQ(gba::red(project().palette()[7]), 31);
     EXPECT_EQ(text("redValue"), "0x1F");
-    EXPECT_EQ(dlg.paletteView()->grab().toImage().pixel(2 + 49, 3) | 0xFF000000u,
-              displayColour(project().palette()[7]));
+    EXPECT_EQ(dlg.paletteView()->grab().toImage().pixel(2 + 49, 3) | 0xFF000000u, gba::toArgb(project().palette()[7]));
 
     project().SelectColour(16);
     EXPECT_FALSE(child<QSlider>("redTrackbar")->isEnabled());
@@ -502,11 +504,11 @@ TEST_F(SpriteDlgTest, LoadSaveAndExportGoThroughTheDialogs)
     EXPECT_TRUE(dialogs.exportDefaults.empty());
     child<QRadioButton>("mapping2D")->click();
     ExportSettings chosen;
-    chosen.folder = dir.path();
+    chosen.folder = dir.path().toStdString();
     dialogs.exportAnswers = {chosen};
     button("exportButton")->click();
     ASSERT_EQ(dialogs.exportDefaults.size(), 1u);
-    EXPECT_EQ(dialogs.exportDefaults[0].folder, QDir::homePath());
+    EXPECT_EQ(dialogs.exportDefaults[0].folder, QDir::homePath().toStdString());
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("gba_sprites.c"))));
     EXPECT_EQ(dialogs.messages.back().title, "Export OK");
 }
@@ -525,7 +527,7 @@ TEST_F(SpriteDlgTest, AFileGivenAtStartLoadsAsLoadDoes)
     saved.CreateSprite(10, 10);
     saved.CreateSprite(20, 20);
     const QString good = dir.filePath(QStringLiteral("good.velk"));
-    ASSERT_TRUE(saveProjectFile(saved, good));
+    ASSERT_TRUE(saveProjectFile(saved, good.toStdString()));
     button("spriteEditButton")->click();
     dlg.LoadFile(good);
     EXPECT_EQ(project().ownerOfBlock(20), 1);
@@ -624,7 +626,7 @@ TEST(SpriteDialogs, ExportDialogBrowsesThroughTheDialogs)
 {
     ScriptedDialogs dialogs;
     ExportSettings defaults;
-    defaults.folder = QStringLiteral("/start");
+    defaults.folder = "/start";
     CExportDlg dialog(defaults, dialogs);
     EXPECT_EQ(dialog.windowTitle(), "Export as \"C\" source");
     EXPECT_EQ(dialog.nameEdit()->text(), "gba-sprites");

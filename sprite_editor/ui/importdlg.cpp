@@ -2,6 +2,8 @@
 
 #include "sprite_editor/ui/placedcontrols.h"
 
+#include "common/qtpicture.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -51,6 +53,13 @@ void showInSpin(CSpinArrows *spin, SpinRange range, int value)
 {
     spin->setRange(range);
     spin->setValue(value);
+}
+
+// A rendering's preview as the control draws it: opaque, so Qt's pixel
+// without alpha.
+QImage previewImage(const mason::Image &preview)
+{
+    return mason::toQImage(preview).convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -111,7 +120,7 @@ bool CSpinArrows::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-CImportPreview::CImportPreview(const QImage &picture, const ImportSettingsState &state, QWidget *parent)
+CImportPreview::CImportPreview(const mason::Image &picture, const ImportSettingsState &state, QWidget *parent)
     : QWidget(parent), m_picture(picture), m_state(state)
 {}
 
@@ -131,7 +140,9 @@ bool CImportPreview::ensureRendered()
     if (m_picture.isNull())
         return false;
     if (!m_rendered) {
-        m_rendering = renderImport(m_picture, m_state.area(), m_state.settings(), m_state.previewColours());
+        m_rendering = renderImport(m_picture, {m_state.area().width(), m_state.area().height()}, m_state.settings(),
+                                   m_state.previewColours());
+        m_shown = previewImage(m_rendering.preview);
         m_rendered = true;
         emit rendered(m_rendering);
     }
@@ -149,8 +160,7 @@ void CImportPreview::paintEvent(QPaintEvent *)
         return;
     }
     painter.fillRect(rect(), PreviewBackground);
-    const QImage &picture = m_rendering.preview;
-    painter.drawImage(previewOrigin(picture.size(), size(), m_pan), picture);
+    painter.drawImage(previewOrigin(m_shown.size(), size(), m_pan), m_shown);
 }
 
 void CImportPreview::mousePressEvent(QMouseEvent *event)
@@ -162,7 +172,7 @@ void CImportPreview::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() == Qt::NoButton)
         return;
-    m_pan = clampPreviewPan(m_rendering.preview.size(), size(), m_anchor - event->position().toPoint());
+    m_pan = clampPreviewPan(m_shown.size(), size(), m_anchor - event->position().toPoint());
     update();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sprite_editor/core/dialogs.h"
 #include "sprite_editor/core/importsettings.h"
 
 #include <QDialog>
@@ -55,7 +56,7 @@ class CImportPreview : public QWidget {
     Q_OBJECT
 public:
     // Renders with the state's settings and count; the state outlives it.
-    CImportPreview(const QImage &picture, const ImportSettingsState &state, QWidget *parent = nullptr);
+    CImportPreview(const mason::Image &picture, const ImportSettingsState &state, QWidget *parent = nullptr);
 
     // Re-render: the next paint renders again.
     void invalidate();
@@ -64,7 +65,7 @@ public:
     bool ensureRendered();
     bool isRendered() const { return m_rendered; }
     const ImportRendering &rendering() const { return m_rendering; }
-    const QImage &picture() const { return m_picture; }
+    const mason::Image &picture() const { return m_picture; }
     QPoint pan() const { return m_pan; }
     void resetPan();
 
@@ -78,9 +79,11 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
-    QImage m_picture;
+    mason::Image m_picture;
     const ImportSettingsState &m_state;
     ImportRendering m_rendering;
+    // The rendering's preview as the control draws it.
+    QImage m_shown;
     bool m_rendered = false;
     QPoint m_pan;
     QPoint m_anchor;

@@ -2,7 +2,7 @@
 
 #include "sprite_editor/ui/importdlg.h"
 
-#include "sprite_editor/core/spritecexport.h"
+#include "sprite_editor/core/exportcommand.h"
 #include "sprite_editor/core/spritewindow.h"
 
 #include <QApplication>
@@ -92,7 +92,7 @@ CAboutDlg::CAboutDlg(QWidget *parent) : QDialog(parent)
     for (int i = 0; i < maker.size() && i < 2; ++i)
         addLine(maker[i], QStringLiteral("makerLine%1").arg(i + 1), Qt::AlignLeft);
     m_webUrl = makerWebUrl(QCoreApplication::applicationDirPath());
-    m_webLine = addLine(makerWebAddress(), QStringLiteral("webLine"), Qt::AlignHCenter);
+    m_webLine = addLine(QString::fromStdString(makerWebAddress()), QStringLiteral("webLine"), Qt::AlignHCenter);
     // The line is a link only when it leads somewhere.
     if (!m_webUrl.isEmpty()) {
         m_webLine->setCursor(Qt::PointingHandCursor);
@@ -155,11 +155,11 @@ CExportDlg::CExportDlg(const ExportSettings &defaults, mason::Dialogs &dialogs, 
     useDialogFont(this);
     setFixedSize(360, 150);
     staticText(this, QStringLiteral("Export name"), QRect(10, 10, 90, 22));
-    m_name = new QLineEdit(defaults.name, this);
+    m_name = new QLineEdit(QString::fromStdString(defaults.name), this);
     m_name->setObjectName(QStringLiteral("exportName"));
     m_name->setGeometry(105, 10, 245, 22);
     staticText(this, QStringLiteral("Export folder"), QRect(10, 40, 90, 22));
-    m_folder = new QLineEdit(defaults.folder, this);
+    m_folder = new QLineEdit(QString::fromStdString(defaults.folder), this);
     m_folder->setObjectName(QStringLiteral("exportFolder"));
     m_folder->setGeometry(105, 40, 170, 22);
     m_folder->setReadOnly(true);
@@ -187,8 +187,8 @@ CExportDlg::CExportDlg(const ExportSettings &defaults, mason::Dialogs &dialogs, 
 ExportSettings CExportDlg::settings() const
 {
     ExportSettings settings;
-    settings.name = m_name->text();
-    settings.folder = m_folder->text();
+    settings.name = m_name->text().toStdString();
+    settings.folder = m_folder->text().toStdString();
     settings.comments = m_comments->isChecked();
     return settings;
 }

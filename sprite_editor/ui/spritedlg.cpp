@@ -5,10 +5,11 @@
 #include "sprite_editor/ui/spritewidgets.h"
 
 #include "common/ui/historyactions.h"
-#include "sprite_editor/core/spritecexport.h"
+#include "gba/colour.h"
+#include "sprite_editor/core/exportcommand.h"
+#include "sprite_editor/core/importcommand.h"
+#include "sprite_editor/core/projectcommands.h"
 #include "sprite_editor/core/spritedrawing.h"
-#include "sprite_editor/core/spriteimport.h"
-#include "sprite_editor/core/spriteprojectfile.h"
 #include "sprite_editor/core/spritewindow.h"
 
 #include <QAction>
@@ -78,7 +79,7 @@ CSpriteDlg::CSpriteDlg(Dialogs *dialogs, QWidget *parent) : QWidget(parent)
     // two handlers are installed before the window initialises.
     m_area = std::make_unique<AreaView>(m_project, *m_dialogs);
     m_area->history = &m_history;
-    m_project.setDialogs(m_dialogs);
+    setRefusalDialogs(m_project, m_dialogs);
     m_project.subscribe([this] { ColourChanged(); }, [this](int sprite) { SelectionChanged(sprite); });
     buildControls();
     initialise();
@@ -91,7 +92,7 @@ CSpriteDlg::~CSpriteDlg()
     // The handlers point into this window.
     m_project.subscribe({}, {});
     m_project.setPixelChangedHandler({});
-    m_project.setDialogs(nullptr);
+    setRefusalDialogs(m_project, nullptr);
 }
 
 void CSpriteDlg::buildControls()
@@ -361,7 +362,7 @@ void CSpriteDlg::ColourChanged()
 {
     m_selectedColourLabel->setText(QStringLiteral("Selected colour: ") + hexByte(m_project.selectedColour()));
     const std::uint16_t colour = m_project.selectedColourValue();
-    const int components[3] = {redOf(colour), greenOf(colour), blueOf(colour)};
+    const int components[3] = {gba::red(colour), gba::green(colour), gba::blue(colour)};
     for (std::size_t i = 0; i < 3; ++i) {
         if (m_trackbars[i]->value() != 31 - components[i])
             m_trackbars[i]->setValue(31 - components[i]);

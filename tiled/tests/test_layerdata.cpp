@@ -1,10 +1,17 @@
-#include "gba/tiled/layerdata.h"
+#include "testsupport/filecontents.h"
 #include "testsupport/tiledlayerdata.h"
+#include "tiled/layerdata.h"
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
+#include <random>
+#include <string>
+
 namespace {
 
+using testsupport::byteArrayOf;
 using testsupport::littleEndianGids;
 using testsupport::packed;
 using testsupport::Packing;
@@ -14,43 +21,53 @@ using tiled::DataEncoding;
 // Four cells with every flag bit somewhere, and a GID past 16 bits.
 const std::vector<std::uint32_t> FourGids = {1, 0x80000002u, 0, 0x60010000u};
 
+std::string base64(mason::ByteView bytes)
+{
+    return byteArrayOf(bytes).toBase64().toStdString();
+}
+
 TEST(LayerData, EveryEncodingGivesTheCells)
 {
-    const QByteArray raw = littleEndianGids(FourGids);
+    const mason::Bytes raw = littleEndianGids(FourGids);
     struct Case {
         const char *name;
-        QByteArray text;
+        std::string text;
         DataEncoding encoding;
         DataCompression compression;
     };
     const Case cases[] = {
         {"csv over lines", "1,2147483650,\n0,\n  1610678272\n", DataEncoding::Csv, DataCompression::None},
-        {"base64", raw.toBase64(), DataEncoding::Base64, DataCompression::None},
-        {"base64 with the blanks Tiled writes", "\n   " + raw.toBase64() + "\n  ", DataEncoding::Base64,
+        {"base64", base64(raw), DataEncoding::Base64, DataCompression::None},
+        {"base64 with the blanks Tiled writes", "\n   " + base64(raw) + "\n  ", DataEncoding::Base64,
          DataCompression::None},
-        {"zlib", packed(raw, Packing::Zlib).toBase64(), DataEncoding::Base64, DataCompression::Zlib},
-        {"gzip", packed(raw, Packing::Gzip).toBase64(), DataEncoding::Base64, DataCompression::Gzip},
-        {"zstd", packed(raw, Packing::Zstd).toBase64(), DataEncoding::Base64, DataCompression::Zstd},
+        {"zlib", base64(packed(raw, Packing::Zlib)), DataEncoding::Base64, DataCompression::Zlib},
+        {"gzip", base64(packed(raw, Packing::Gzip)), DataEncoding::Base64, DataCompression::Gzip},
+        {"zstd", base64(packed(raw, Packing::Zstd)), DataEncoding::Base64, DataCompression::Zstd},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QString error;
+        mason::Error error;
         const auto gids = tiled::decodeLayerData(c.text, c.encoding, c.compression, 4, &error);
-        ASSERT_TRUE(gids) << error.toStdString();
+        ASSERT_TRUE(gids) << error;
         EXPECT_EQ(*gids, FourGids);
     }
 }
 
 TEST(LayerData, BadDataIsOneLineThatSaysWhy)
 {
-    const QByteArray raw = littleEndianGids(FourGids);
-    const QByteArray zlib = packed(raw, Packing::Zlib);
-    const QByteArray zstd = packed(raw, Packing::Zstd);
-    const QByteArray gzip = packed(raw, Packing::Gzip);
-    const QByteArray fiveCells = littleEndianGids({1, 2, 3, 4, 5});
+    const mason::Bytes raw = littleEndianGids(FourGids);
+    const mason::Bytes zlib = packed(raw, Packing::Zlib);
+    const mason::Bytes zstd = packed(raw, Packing::Zstd);
+    const mason::Bytes gzip = packed(raw, Packing::Gzip);
+    const mason::Bytes fiveCells = littleEndianGids({1, 2, 3, 4, 5});
+    const auto first = [](const mason::Bytes &bytes, std::size_t count) {
+        return mason::Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+    };
+    mason::Bytes zstdAndJunk = zstd;
+    mason::append(zstdAndJunk, mason::asBytes("junk"));
     struct Case {
         const char *name;
-        QByteArray text;
+        std::string text;
         DataEncoding encoding;
         DataCompression compression;
         const char *message;
@@ -63,35 +80,56 @@ TEST(LayerData, BadDataIsOneLineThatSaysWhy)
         {"csv without commas", "1 2 3 4", DataEncoding::Csv, DataCompression::None, "where a comma belongs"},
         {"csv compressed", "1,2,3,4", DataEncoding::Csv, DataCompression::Zlib, "cannot be compressed"},
         {"base64 that does not decode", "AQAA*AAC", DataEncoding::Base64, DataCompression::None, "does not decode"},
-        {"base64 too short", raw.left(12).toBase64(), DataEncoding::Base64, DataCompression::None,
+        {"base64 too short", base64(first(raw, 12)), DataEncoding::Base64, DataCompression::None,
          "holds 3 of its 4 cells"},
-        {"base64 too long", fiveCells.toBase64(), DataEncoding::Base64, DataCompression::None, "more than its 4"},
-        {"zlib cut short", zlib.left(zlib.size() - 6).toBase64(), DataEncoding::Base64, DataCompression::Zlib,
+        {"base64 too long", base64(fiveCells), DataEncoding::Base64, DataCompression::None, "more than its 4"},
+        {"zlib cut short", base64(first(zlib, zlib.size() - 6)), DataEncoding::Base64, DataCompression::Zlib,
          "zlib data is cut short"},
-        {"zlib corrupt", QByteArray("\x78\x9c\xff\xff\xff\xff\xff", 7).toBase64(), DataEncoding::Base64,
-         DataCompression::Zlib, "zlib data is corrupt"},
-        {"zlib of five cells", packed(fiveCells, Packing::Zlib).toBase64(), DataEncoding::Base64, DataCompression::Zlib,
+        {"zlib corrupt", base64(mason::asBytes(std::string_view("\x78\x9c\xff\xff\xff\xff\xff", 7))),
+         DataEncoding::Base64, DataCompression::Zlib, "zlib data is corrupt"},
+        {"zlib of five cells", base64(packed(fiveCells, Packing::Zlib)), DataEncoding::Base64, DataCompression::Zlib,
          "more than the layer's 4 cells"},
-        {"zlib of three cells", packed(raw.left(12), Packing::Zlib).toBase64(), DataEncoding::Base64,
+        {"zlib of three cells", base64(packed(first(raw, 12), Packing::Zlib)), DataEncoding::Base64,
          DataCompression::Zlib, "holds 3 of its 4 cells"},
-        {"gzip cut short", gzip.left(gzip.size() - 9).toBase64(), DataEncoding::Base64, DataCompression::Gzip,
+        {"gzip cut short", base64(first(gzip, gzip.size() - 9)), DataEncoding::Base64, DataCompression::Gzip,
          "gzip data is cut short"},
-        {"zstd cut short", zstd.left(zstd.size() - 3).toBase64(), DataEncoding::Base64, DataCompression::Zstd,
+        {"zstd cut short", base64(first(zstd, zstd.size() - 3)), DataEncoding::Base64, DataCompression::Zstd,
          "zstd data is cut short"},
-        {"zstd corrupt", QByteArray("\x28\xb5\x2f\xfd\x08\x00\x00\x00", 8).toBase64(), DataEncoding::Base64,
-         DataCompression::Zstd, "zstd data is corrupt"},
-        {"zstd of five cells", packed(fiveCells, Packing::Zstd).toBase64(), DataEncoding::Base64, DataCompression::Zstd,
+        {"zstd corrupt", base64(mason::asBytes(std::string_view("\x28\xb5\x2f\xfd\x08\x00\x00\x00", 8))),
+         DataEncoding::Base64, DataCompression::Zstd, "zstd data is corrupt"},
+        {"zstd of five cells", base64(packed(fiveCells, Packing::Zstd)), DataEncoding::Base64, DataCompression::Zstd,
          "more than the layer's 4 cells"},
-        {"zstd with bytes after it", (zstd + "junk").toBase64(), DataEncoding::Base64, DataCompression::Zstd,
+        {"zstd with bytes after it", base64(zstdAndJunk), DataEncoding::Base64, DataCompression::Zstd,
          "goes on after its end"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        QString error;
+        mason::Error error;
         const auto gids = tiled::decodeLayerData(c.text, c.encoding, c.compression, 4, &error);
         EXPECT_FALSE(gids);
-        EXPECT_TRUE(error.contains(QLatin1String(c.message))) << error.toStdString();
-        EXPECT_FALSE(error.contains(u'\n'));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+}
+
+TEST(LayerData, CsvQuotesTheBytesItStoppedAt)
+{
+    // The bytes are quoted one character a byte, as the reader always did,
+    // so that a message about a file in any encoding is one line of UTF-8.
+    struct Case {
+        std::string text;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"1,2,abcdefghijklmnopq", "the layer's CSV data holds \"abcdefghijkl\", not a tile number"},
+        {"1,\xe9t\xc3\xa9", "the layer's CSV data holds \"\xc3\xa9t\xc3\x83\xc2\xa9\", not a tile number"},
+        {"1;2", "the layer's CSV data has \";\" where a comma belongs"},
+        {"1\xff", "the layer's CSV data has \"\xc3\xbf\" where a comma belongs"},
+    };
+    for (const Case &c : cases) {
+        mason::Error error;
+        EXPECT_FALSE(tiled::decodeLayerData(c.text, DataEncoding::Csv, DataCompression::None, 4, &error));
+        EXPECT_EQ(error, c.message);
     }
 }
 
@@ -99,14 +137,43 @@ TEST(LayerData, AStreamThatGrowsPastTheLayerIsStoppedThere)
 {
     // 64 MiB of zeros in a few kilobytes: only the layer's 16 bytes and one
     // more are ever decompressed.
-    const QByteArray zeros(64 * 1024 * 1024, '\0');
+    const mason::Bytes zeros(64 * 1024 * 1024, 0);
     for (const Packing packing : {Packing::Zlib, Packing::Zstd}) {
-        const QByteArray bomb = packed(zeros, packing);
-        ASSERT_LT(bomb.size(), 1 << 20);
-        QString error;
+        const mason::Bytes bomb = packed(zeros, packing);
+        ASSERT_LT(bomb.size(), 1u << 20);
+        mason::Error error;
         EXPECT_FALSE(tiled::decodeLayerBytes(
             bomb, packing == Packing::Zlib ? DataCompression::Zlib : DataCompression::Zstd, 4, &error));
-        EXPECT_TRUE(error.contains(QLatin1String("more than the layer's 4 cells"))) << error.toStdString();
+        EXPECT_NE(error.find("more than the layer's 4 cells"), std::string::npos) << error;
+    }
+}
+
+TEST(LayerData, Base64IsReadAsItAlwaysWas)
+{
+    // Padding only completes the last group; a lone last character is
+    // dropped; anything else is refused. Qt's strict decoder is the judge,
+    // over a table of edge cases and random strings of a small alphabet.
+    std::vector<std::string> texts
+        = {"",     "A",        "AQ",    "AQA",   "AQAA",   "AQ==",  "AQ=",         "AQA=", "AQ==AQ",
+           "A===", "AQAA====", "=",     "AQ=A",  "AQ==A",  "AQ-_",  "AQ+/",        "AR==", "AQB=",
+           "====", "AQAAAQ==", "AQA==", "AAAA=", "ab\ncd", "ab cd", "QUJD\xc3\xa9"};
+    std::mt19937 random(7);
+    const std::string alphabet = "AQab09+/=*-";
+    for (int i = 0; i < 4000; ++i) {
+        std::string text;
+        const int length = static_cast<int>(random() % 13);
+        for (int k = 0; k < length; ++k)
+            text += alphabet[random() % alphabet.size()];
+        texts.push_back(text);
+    }
+    for (const std::string &text : texts) {
+        const QByteArray::FromBase64Result expected = QByteArray::fromBase64Encoding(
+            QByteArray::fromStdString(text), QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+        const std::optional<mason::Bytes> decoded = tiled::decodeBase64(text);
+        ASSERT_EQ(decoded.has_value(), static_cast<bool>(expected)) << text;
+        if (decoded) {
+            EXPECT_EQ(byteArrayOf(*decoded), expected.decoded) << text;
+        }
     }
 }
 

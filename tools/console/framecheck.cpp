@@ -5,12 +5,12 @@
 
 #include "tools/console/sceneframe.h"
 
-#include "common/picturereader.h"
-#include "common/savefile.h"
+#include "common/qtpicture.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 
 #include <cstdio>
 #include <optional>
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     const QString framePath = parser.positionalArguments().first();
     mason::PictureLimits limits;
     limits.maxSide = 1024;
-    const mason::Picture actual = mason::loadPicture(framePath, limits);
+    const mason::QtPicture actual = mason::loadQtPicture(framePath, limits);
     if (actual.fault != mason::PictureFault::None) {
         std::fprintf(stderr, "gbaframecheck: %s\n", qPrintable(namingFile(framePath, actual.error)));
         return 1;
@@ -114,9 +114,10 @@ int main(int argc, char **argv)
     const QList<std::pair<QString, QImage>> pictures
         = {{"expected.png", *expected}, {"actual.png", actual.image}, {"difference.png", comparison.difference}};
     for (const auto &[name, picture] : pictures) {
-        if (!mason::saveImage(directory.filePath(name), picture, "PNG", &error)) {
+        mason::Error reason;
+        if (!mason::saveImage(QFile::encodeName(directory.filePath(name)).toStdString(), picture, "PNG", &reason)) {
             std::fprintf(stderr, "gbaframecheck: cannot write %s: %s\n", qPrintable(directory.filePath(name)),
-                         qPrintable(error));
+                         reason.c_str());
             return 1;
         }
     }

@@ -11,8 +11,7 @@ extern "C" {
 #include <mgba/core/log.h>
 }
 
-#include "common/picturereader.h"
-#include "common/savefile.h"
+#include "common/qtpicture.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -89,9 +88,11 @@ int main(int argc, char **argv)
     const QByteArray format = framePath.endsWith(".bmp", Qt::CaseInsensitive) ? "BMP" : "PNG";
 
     QFile file;
-    QString reason;
-    if (!mason::openInputFile(file, romPath, &reason))
+    mason::Error error;
+    if (!mason::openInputFile(file, romPath, &error)) {
+        const QString reason = QFile::decodeName(QByteArray::fromStdString(error));
         return fail(reason.contains(romPath) ? reason : QStringLiteral("%1: %2").arg(romPath, reason));
+    }
     if (file.size() > MaxRomBytes)
         return fail(QStringLiteral("%1: larger than a cartridge (32 MiB)").arg(romPath));
     const QByteArray rom = file.readAll();
@@ -131,8 +132,8 @@ int main(int argc, char **argv)
     if (!loaded)
         return fail(QStringLiteral("%1: the emulator did not load it as a Game Boy Advance ROM").arg(romPath));
 
-    QString error;
-    if (!mason::saveImage(framePath, frameImage(video), format.constData(), &error))
-        return fail(QStringLiteral("cannot write %1: %2").arg(framePath, error));
+    if (!mason::saveImage(QFile::encodeName(framePath).toStdString(), frameImage(video), format.constData(), &error))
+        return fail(
+            QStringLiteral("cannot write %1: %2").arg(framePath, QFile::decodeName(QByteArray::fromStdString(error))));
     return 0;
 }

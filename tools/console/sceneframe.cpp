@@ -3,13 +3,15 @@
 #include "map_editor/core/mapdefines.h"
 #include "map_editor/core/mapfile.h"
 #include "map_editor/core/mapview.h"
-#include "map_editor/core/tileset.h"
+#include "map_editor/core/qtmapfile.h"
+#include "map_editor/core/tilesheet.h"
 #include "sprite_editor/core/spritedrawing.h"
 #include "sprite_editor/core/spriteprojectfile.h"
 
-#include "common/picturereader.h"
+#include "common/qtpicture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace console {
@@ -46,25 +48,29 @@ QRgb emulatorColour(QRgb colour)
 
 std::optional<QImage> loadMapPicture(const QString &path, QString *error)
 {
-    QString reason;
-    std::optional<tilemason::MapFileData> data = tilemason::loadMapFileData(path, &reason);
+    mason::Error reason;
+    const std::string file = QFile::encodeName(path).toStdString();
+    std::optional<tilemason::MapFileData> data = tilemason::loadMapFileData(file, &reason);
     if (!data) {
-        setError(error, QStringLiteral("cannot read map %1: %2").arg(path, reason));
+        setError(error, QStringLiteral("cannot read map %1: %2").arg(path, QString::fromStdString(reason)));
         return std::nullopt;
     }
     // Maps move between machines: when the stored path is gone, the sheet
     // of the same name beside the map is used.
-    QString sheetPath = data->tileFile;
+    QString sheetPath = QString::fromStdString(data->tileSheetPath);
     if (!QFileInfo::exists(sheetPath))
-        sheetPath = QDir::cleanPath(QFileInfo(path).dir().filePath(tilemason::fileNameOfPath(data->tileFile)));
-    std::optional<QImage> sheet = tilemason::loadTileBitmap(sheetPath, &reason);
+        sheetPath = QDir::cleanPath(
+            QFileInfo(path).dir().filePath(QString::fromStdString(tilemason::fileNameOfPath(data->tileSheetPath))));
+    std::optional<QImage> sheet = tilemason::loadTileSheet(sheetPath, &reason);
     if (!sheet) {
-        setError(error, QStringLiteral("cannot read the tile sheet %1 of %2: %3").arg(sheetPath, path, reason));
+        setError(error,
+                 QStringLiteral("cannot read the tile sheet %1 of %2: %3")
+                     .arg(sheetPath, path, QString::fromStdString(reason)));
         return std::nullopt;
     }
     std::optional<tilemason::MapGrid> grid = tilemason::buildGrid(*data, sheet->width(), &reason);
     if (!grid) {
-        setError(error, QStringLiteral("%1: %2").arg(path, reason));
+        setError(error, QStringLiteral("%1: %2").arg(path, QString::fromStdString(reason)));
         return std::nullopt;
     }
     const int width = grid->columns() * 8;
@@ -87,8 +93,11 @@ std::optional<QImage> loadMapPicture(const QString &path, QString *error)
         }
     }
 
-    tilemason::LoadedMap map{std::move(*data), std::move(*grid), QString(), std::move(*sheet)};
-    map.name = map.file.name ? *map.file.name : tilemason::mapNameFromPath(path);
+    tilemason::LoadedMap map;
+    map.document.name = data->name ? *data->name : tilemason::mapNameFromPath(file);
+    map.document.tileSheetPath = data->tileSheetPath;
+    map.document.grid = std::move(*grid);
+    map.tileSheet = std::move(*sheet);
     tilemason::MapDefines state;
     tilemason::applyLoadedMap(state, map);
     const QImage preview;
@@ -102,7 +111,7 @@ std::optional<QImage> loadMapPicture(const QString &path, QString *error)
 
 std::optional<QImage> loadPictureBackground(const QString &path, QString *error)
 {
-    const mason::Picture picture = mason::loadPicture(path, mason::PictureLimits{});
+    const mason::QtPicture picture = mason::loadQtPicture(path, mason::PictureLimits{});
     if (picture.fault != mason::PictureFault::None) {
         setError(error, picture.error);
         return std::nullopt;
@@ -198,9 +207,10 @@ std::optional<QImage> drawSceneFrame(const Scene &scene, QString *error)
     }
     if (!scene.sprites.isEmpty()) {
         spritemason::SpriteProject project;
-        QString reason;
-        if (!spritemason::loadProjectFile(project, scene.sprites, &reason)) {
-            setError(error, QStringLiteral("cannot read sprites %1: %2").arg(scene.sprites, reason));
+        mason::Error reason;
+        if (!spritemason::loadProjectFile(project, scene.sprites.toStdString(), &reason)) {
+            setError(error,
+                     QStringLiteral("cannot read sprites %1: %2").arg(scene.sprites, QString::fromStdString(reason)));
             return std::nullopt;
         }
         drawSceneSprites(frame, project, scene.spritePositions);
