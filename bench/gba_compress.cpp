@@ -1,11 +1,11 @@
 // The BIOS compression encoders on 64 KiB of real tile data (a screen shot of
 // tilemason at 4 bits per pixel). The counters give the stream sizes: the
 // optimal LZ77 beside the greedy one with the same limits.
-#include "gba/compress/tests/biosdecoders.h"
 #include "gba/compress/compression.h"
 #include "gba/compress/huffman.h"
 #include "gba/compress/lz77.h"
 #include "gba/compress/rle.h"
+#include "gba/compress/tests/biosdecoders.h"
 #include "gba/compress/tests/samples.h"
 
 #include <benchmark/benchmark.h>

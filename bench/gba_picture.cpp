@@ -20,9 +20,9 @@ int main(int argc, char **argv)
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const mason::Argb c = image.pixel(x, y);
-            const unsigned char rgb[3] = {static_cast<unsigned char>(mason::redOf(c)),
-                                          static_cast<unsigned char>(mason::greenOf(c)),
-                                          static_cast<unsigned char>(mason::blueOf(c))};
+            const unsigned char rgb[3]
+                = {static_cast<unsigned char>(mason::redOf(c)), static_cast<unsigned char>(mason::greenOf(c)),
+                   static_cast<unsigned char>(mason::blueOf(c))};
             std::fwrite(rgb, 1, 3, out);
         }
     }

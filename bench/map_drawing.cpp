@@ -1,6 +1,6 @@
 // Drawing costs of tilemason's views on a 64 x 64 map with a 256 x 256 sheet.
-#include "map_editor/core/editor.h"
 #include "bench/mapscene.h"
+#include "map_editor/core/editor.h"
 #include "map_editor/tests/support/scriptedmapdialogs.h"
 
 #include <QGuiApplication>

@@ -2,8 +2,8 @@
 // square) of a large map: the step holds those cells only, so both stay
 // fast however big the map is (goal: each under 5 ms). Maps of 1024 x 1024
 // pixels (128 x 128 cells) and of 1023 x 1023 cells, the largest grid.
-#include "map_editor/core/editor.h"
 #include "bench/mapscene.h"
+#include "map_editor/core/editor.h"
 #include "map_editor/tests/support/scriptedmapdialogs.h"
 
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 // Photo CD decoding at each resolution, XPM encoding of a 1024 x 768 8-bit
 // picture, and the reduction of a 1024 x 768 photo to 256 colours.
 
-#include "filters/tests/support/pcdpack.h"
-#include "filters/host/pluginloader.h"
 #include "filters/common/quantize.h"
 #include "filters/common/qxhost.h"
+#include "filters/host/pluginloader.h"
+#include "filters/tests/support/pcdpack.h"
 #include "filters/tests/support/testphoto.h"
 
 #include <benchmark/benchmark.h>

@@ -1,10 +1,10 @@
 // The sprite area's pictures and the palette grid, drawn headless. Targets: a
 // full select view with 128 sprites under 2 ms; one create-mode mouse move
 // (restore under the old outline, draw the new one) under 50 microseconds.
-#include "sprite_editor/tests/support/scriptedspritedialogs.h"
 #include "sprite_editor/core/areaview.h"
 #include "sprite_editor/core/spritedrawing.h"
 #include "sprite_editor/core/spriteproject.h"
+#include "sprite_editor/tests/support/scriptedspritedialogs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -81,8 +81,9 @@ double median(std::vector<double> values)
 
 int usage()
 {
-    std::fprintf(stderr, "Usage: bench_whole_process [--runs N] [--label NAME] -- COMMAND ARGS... [--vs COMMAND "
-                         "ARGS...]...\n");
+    std::fprintf(stderr,
+                 "Usage: bench_whole_process [--runs N] [--label NAME] -- COMMAND ARGS... [--vs COMMAND "
+                 "ARGS...]...\n");
     return 2;
 }
 

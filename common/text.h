@@ -16,8 +16,7 @@ inline void appendPart(std::string &out, char c)
     out += c;
 }
 template <std::integral Number>
-    requires(!std::same_as<Number, char> && !std::same_as<Number, bool>)
-void appendPart(std::string &out, Number value)
+requires(!std::same_as<Number, char> && !std::same_as<Number, bool>) void appendPart(std::string &out, Number value)
 {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;

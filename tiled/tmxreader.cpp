@@ -5,7 +5,6 @@
 #include "tiled/tiledparts.h"
 #include "tiled/xmldocument.h"
 
-
 namespace tiled::parts {
 
 using mason::concat;

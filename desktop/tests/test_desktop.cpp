@@ -1,8 +1,8 @@
 // What `cmake --install` puts on the desktop: the editors' entries, their
 // icons in the hicolor theme and the MIME package, checked with the tools the
 // desktop itself uses (desktop-file-validate, xmllint, update-mime-database).
-#include "testsupport/filecontents.h"
 #include "desktop/tests/installrun.h"
+#include "testsupport/filecontents.h"
 
 #include <QDir>
 #include <QFile>

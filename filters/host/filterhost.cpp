@@ -3,14 +3,14 @@
 
 #include "filters/host/filterhost.h"
 
-#include "filters/host/arguments.h"
 #include "common/atomicfile.h"
-#include "filters/host/diagnose.h"
 #include "common/inputfile.h"
+#include "common/samefile.h"
+#include "filters/host/arguments.h"
+#include "filters/host/diagnose.h"
 #include "filters/host/pictureio.h"
 #include "filters/host/picturemodule.h"
 #include "filters/host/pluginloader.h"
-#include "common/samefile.h"
 
 #include "filters/common/qxhost.h"
 

@@ -1,10 +1,10 @@
 #include "filters/host/pictureio.h"
 
 #include "common/atomicfile.h"
+#include "common/inputfile.h"
 #include "filters/host/bitmapaccess.h"
 #include "filters/host/bmpfile.h"
 #include "filters/host/fileread.h"
-#include "common/inputfile.h"
 #include "filters/host/picturemodule.h"
 
 #include <fcntl.h>

@@ -3,11 +3,11 @@
 // layer and the plug-ins are built, the big-endian cross builds included, and
 // tools/test-bigendian compares its outputs across machines.
 
-#include "filters/host/arguments.h"
 #include "common/atomicfile.h"
+#include "common/samefile.h"
+#include "filters/host/arguments.h"
 #include "filters/host/pluginloader.h"
 #include "filters/pnmfilter/pnmfile.h"
-#include "common/samefile.h"
 
 #include "filters/common/qxhost.h"
 

@@ -1,8 +1,8 @@
 // map_screenshot SHEET OUT.png: renders tilemason's two windows with the tile
 // sheet SHEET loaded and a little scene painted at zoom 2, on the offscreen
 // platform (tools/screenshot runs it for docs/tilemason.png).
-#include "testsupport/mouseevents.h"
 #include "map_editor/tests/support/scriptedmapdialogs.h"
+#include "testsupport/mouseevents.h"
 
 #include "map_editor/ui/picturebox.h"
 #include "map_editor/ui/start.h"

@@ -5,8 +5,8 @@
 // files in a temporary directory. The cross builds for big-endian machines run
 // the tests that use only these; qttestsupport.h adds what needs Qt.
 
-#include "filters/host/pluginloader.h"
 #include "filters/common/qxhost.h"
+#include "filters/host/pluginloader.h"
 
 #include <cstdint>
 #include <fstream>

@@ -1,11 +1,11 @@
 // Every encoder over the table of inputs, judged by the decoders written from
 // the formats' description, and the sizes the encoders promise.
 
-#include "gba/compress/tests/biosdecoders.h"
 #include "gba/compress/compression.h"
 #include "gba/compress/huffman.h"
 #include "gba/compress/lz77.h"
 #include "gba/compress/rle.h"
+#include "gba/compress/tests/biosdecoders.h"
 #include "gba/compress/tests/samples.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // then the encoders' edges: the size limit, the rule for video memory, the
 // Huffman table layout and the option words.
 
-#include "gba/compress/tests/biosdecoders.h"
 #include "gba/compress/compression.h"
 #include "gba/compress/huffman.h"
 #include "gba/compress/lz77.h"
 #include "gba/compress/rle.h"
+#include "gba/compress/tests/biosdecoders.h"
 
 #include <gtest/gtest.h>
 

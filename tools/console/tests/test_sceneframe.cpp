@@ -4,8 +4,8 @@
 
 #include "tools/console/sceneframe.h"
 
-#include "testsupport/filecontents.h"
 #include "sprite_editor/core/spriteproject.h"
+#include "testsupport/filecontents.h"
 
 #include <QImage>
 #include <QTemporaryDir>
