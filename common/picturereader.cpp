@@ -56,9 +56,12 @@ Picture outOfMemory(std::int64_t width, std::int64_t height)
 
 void coverAllIndexes(Image &image, Argb fill, std::size_t atLeast)
 {
-    std::size_t needed = atLeast;
+    // The highest index as a byte, which the compiler keeps in a vector
+    // register: the loop runs over every pixel of a large picture.
+    std::uint8_t highest = 0;
     for (const std::uint8_t index : image.indices)
-        needed = std::max<std::size_t>(needed, std::size_t(index) + 1);
+        highest = std::max(highest, index);
+    const std::size_t needed = image.indices.empty() ? atLeast : std::max<std::size_t>(atLeast, highest + 1u);
     if (image.colours.size() < needed)
         image.colours.resize(needed, fill);
 }

@@ -7,13 +7,15 @@ namespace gba {
 
 IndexedTile flipped(const IndexedTile &tile, bool hflip, bool vflip)
 {
+    // One byte a pixel makes a row one 64-bit word: a horizontal flip
+    // reverses the bytes of each word, a vertical one the order of the words.
     IndexedTile out;
     for (int y = 0; y < 8; ++y) {
-        const int fromY = vflip ? 7 - y : y;
-        for (int x = 0; x < 8; ++x) {
-            const int fromX = hflip ? 7 - x : x;
-            out[static_cast<std::size_t>(y * 8 + x)] = tile[static_cast<std::size_t>(fromY * 8 + fromX)];
-        }
+        std::uint64_t row;
+        std::memcpy(&row, tile.data() + (vflip ? 7 - y : y) * 8, 8);
+        if (hflip)
+            row = __builtin_bswap64(row);
+        std::memcpy(out.data() + y * 8, &row, 8);
     }
     return out;
 }

@@ -55,22 +55,32 @@ std::optional<TiledPicture> cutTiles(const mason::Image &image, const Transparen
     picture.columns = image.width / 8;
     picture.rows = image.height / 8;
     picture.tiles.resize(static_cast<std::size_t>(picture.columns) * static_cast<std::size_t>(picture.rows));
+    // Row by row, eight pixels at a time into each tile of the row: the
+    // picture is read in order and no pixel needs a division.
+    const auto columns = static_cast<std::size_t>(picture.columns);
     for (int y = 0; y < picture.rows * 8; ++y) {
         const std::size_t line = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width);
-        const std::size_t tileRow = static_cast<std::size_t>(y / 8) * static_cast<std::size_t>(picture.columns);
-        const int inTile = (y % 8) * 8;
-        for (int x = 0; x < picture.columns * 8; ++x) {
-            const std::size_t at = line + static_cast<std::size_t>(x);
-            std::uint16_t value;
-            if (indexed) {
-                value = table[image.indices[at]];
-            } else {
-                const mason::Argb rgb = image.pixels[at];
-                value = toColour(rgb);
-                if (mason::alphaOf(rgb) == 0 || (transparency.colour && *transparency.colour == value))
-                    value = Transparent;
+        TilePixels *tiles = picture.tiles.data() + static_cast<std::size_t>(y / 8) * columns;
+        const std::size_t inTile = static_cast<std::size_t>(y % 8) * 8;
+        if (indexed) {
+            const std::uint8_t *from = image.indices.data() + line;
+            for (std::size_t t = 0; t < columns; ++t, from += 8) {
+                std::uint16_t *to = tiles[t].data() + inTile;
+                for (int x = 0; x < 8; ++x)
+                    to[x] = table[from[x]];
             }
-            picture.tiles[tileRow + static_cast<std::size_t>(x / 8)][static_cast<std::size_t>(inTile + x % 8)] = value;
+        } else {
+            const mason::Argb *from = image.pixels.data() + line;
+            for (std::size_t t = 0; t < columns; ++t, from += 8) {
+                std::uint16_t *to = tiles[t].data() + inTile;
+                for (int x = 0; x < 8; ++x) {
+                    const mason::Argb rgb = from[x];
+                    const Colour value = toColour(rgb);
+                    to[x] = mason::alphaOf(rgb) == 0 || (transparency.colour && *transparency.colour == value)
+                        ? Transparent
+                        : value;
+                }
+            }
         }
     }
     return picture;
