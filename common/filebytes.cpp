@@ -54,7 +54,7 @@ std::optional<Bytes> loadFileBytes(const std::string &path, std::int64_t maxByte
                                    StandardInput standardInput)
 {
     std::string reason;
-    const int fd = openInput(path, reason, standardInput);
+    const int fd = openInput(path, &reason, standardInput);
     if (fd < 0) {
         fail(error, reason);
         return std::nullopt;

@@ -26,7 +26,7 @@ std::string notRegularFileMessage(const std::string &path)
     return path + " is not a regular file";
 }
 
-int openInput(const std::string &path, std::string &error, StandardInput standardInput)
+int openInput(const std::string &path, Error *error, StandardInput standardInput)
 {
     const bool allowStandardInput = standardInput == StandardInput::Allowed;
     // O_NONBLOCK: opening a FIFO nobody writes to returns at once instead
@@ -36,18 +36,18 @@ int openInput(const std::string &path, std::string &error, StandardInput standar
         fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        error = std::strerror(errno);
+        fail(error, std::strerror(errno));
         return -1;
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        error = std::strerror(errno);
+        fail(error, std::strerror(errno));
         ::close(fd);
         return -1;
     }
     if (!S_ISREG(st.st_mode) && !(allowStandardInput && isStandardInput(st))) {
         ::close(fd);
-        error = notRegularFileMessage(path);
+        fail(error, notRegularFileMessage(path));
         return -1;
     }
     // Reads wait for their bytes as usual; only the open must not wait.

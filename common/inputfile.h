@@ -1,4 +1,5 @@
 #pragma once
+#include "common/error.h"
 
 #include <string>
 
@@ -19,6 +20,6 @@ std::string notRegularFileMessage(const std::string &path);
 /// file"), except standard input where allowed. Returns the descriptor, in
 /// blocking mode again once the file is judged, or -1 with `error` set to the
 /// system's reason or the refusal.
-int openInput(const std::string &path, std::string &error, StandardInput standardInput = StandardInput::Refused);
+int openInput(const std::string &path, Error *error, StandardInput standardInput = StandardInput::Refused);
 
 } // namespace mason

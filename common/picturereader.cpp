@@ -247,7 +247,7 @@ Picture loadOpenFile(int fd, const std::string &path, const PictureLimits &limit
 Picture loadPicture(const std::string &path, const PictureLimits &limits, StandardInput standardInput)
 {
     std::string reason;
-    const int fd = openInput(path, reason, standardInput);
+    const int fd = openInput(path, &reason, standardInput);
     if (fd < 0)
         return failed(PictureFault::File, reason);
     Picture picture;

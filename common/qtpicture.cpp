@@ -266,7 +266,7 @@ QtPicture decodeQtPicture(const QByteArray &bytes, const QString &name, const Pi
 bool openInputFile(QFile &file, const QString &path, Error *error, StandardInput standardInput)
 {
     std::string reason;
-    const int fd = openInput(QFile::encodeName(path).toStdString(), reason, standardInput);
+    const int fd = openInput(QFile::encodeName(path).toStdString(), &reason, standardInput);
     if (fd < 0)
         return fail(error, reason);
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {

@@ -94,7 +94,7 @@ bool exists(const std::string &path)
 std::optional<mason::Bytes> readHead(const std::string &path, std::size_t count, Error *error)
 {
     std::string reason;
-    const int fd = mason::openInput(path, reason);
+    const int fd = mason::openInput(path, &reason);
     if (fd < 0) {
         fail(error, reason);
         return std::nullopt;

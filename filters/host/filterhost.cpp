@@ -463,7 +463,7 @@ private:
         // Standard input is read where the command line names it
         // (/dev/stdin); any other FIFO or device is refused without waiting.
         std::string reason;
-        const int fd = mason::openInput(in, reason, mason::StandardInput::Allowed);
+        const int fd = mason::openInput(in, &reason, mason::StandardInput::Allowed);
         if (fd < 0) {
             FailInput(in, "cannot open: " + reason);
             return kExitFailed;

@@ -180,7 +180,7 @@ bool ReadPictureFile(const std::string &path, PictureModule &module, Graphic &gr
     // Standard input is read where the command line names it (`-` or
     // /dev/stdin); any other FIFO or device is refused without waiting.
     std::string reason;
-    const int fd = mason::openInput(path, reason, mason::StandardInput::Allowed);
+    const int fd = mason::openInput(path, &reason, mason::StandardInput::Allowed);
     if (fd < 0) {
         error = reason == mason::notRegularFileMessage(path) ? reason : "cannot open: " + reason;
         return false;

@@ -65,7 +65,7 @@ FILTERHOST_MODULE_API bool FilterhostReadPicture(const char *path, Graphic *grap
 {
     const std::string name = path;
     std::string reason;
-    const int fd = mason::openInput(name, reason, mason::StandardInput::Allowed);
+    const int fd = mason::openInput(name, &reason, mason::StandardInput::Allowed);
     if (fd < 0)
         return Refuse(reason.rfind(name + ' ', 0) == 0 ? reason : "cannot open: " + reason, error, errorSize);
     struct Closer {

@@ -99,10 +99,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "gbaframecheck: %s\n", qPrintable(namingFile(framePath, actual.error)));
         return 1;
     }
-    QString error;
+    mason::Error error;
     const std::optional<QImage> expected = console::drawSceneFrame(scene, &error);
     if (!expected) {
-        std::fprintf(stderr, "gbaframecheck: %s\n", qPrintable(error));
+        std::fprintf(stderr, "gbaframecheck: %s\n", error.c_str());
         return 1;
     }
 

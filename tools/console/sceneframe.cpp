@@ -33,10 +33,11 @@ bool isRegularSide(int pixels)
     return pixels == 256 || pixels == 512;
 }
 
-void setError(QString *error, const QString &message)
+// The messages are built with Qt's text functions here, and handed over as
+// the house's errors.
+void setError(mason::Error *error, const QString &message)
 {
-    if (error)
-        *error = message;
+    mason::fail(error, message.toStdString());
 }
 
 } // namespace
@@ -46,7 +47,7 @@ QRgb emulatorColour(QRgb colour)
     return qRgb(widened(qRed(colour)), widened(qGreen(colour)), widened(qBlue(colour)));
 }
 
-std::optional<QImage> loadMapPicture(const QString &path, QString *error)
+std::optional<QImage> loadMapPicture(const QString &path, mason::Error *error)
 {
     mason::Error reason;
     const std::string file = QFile::encodeName(path).toStdString();
@@ -109,7 +110,7 @@ std::optional<QImage> loadMapPicture(const QString &path, QString *error)
     return view.surface.copy(0, 0, width, height);
 }
 
-std::optional<QImage> loadPictureBackground(const QString &path, QString *error)
+std::optional<QImage> loadPictureBackground(const QString &path, mason::Error *error)
 {
     const mason::QtPicture picture = mason::loadQtPicture(path, mason::PictureLimits{});
     if (picture.fault != mason::PictureFault::None) {
@@ -182,7 +183,7 @@ void drawSceneSprites(QImage &frame, const spritemason::SpriteProject &project, 
     }
 }
 
-std::optional<QImage> drawSceneFrame(const Scene &scene, QString *error)
+std::optional<QImage> drawSceneFrame(const Scene &scene, mason::Error *error)
 {
     const std::optional<QImage> background = loadMapPicture(scene.map, error);
     if (!background)

@@ -1,4 +1,5 @@
 #pragma once
+#include "common/error.h"
 
 #include "sprite_editor/core/spriteproject.h"
 
@@ -42,11 +43,11 @@ struct Scene {
 // of the same file name beside the map (as mason gba-bg finds it). The map
 // must be one of the console's regular sizes (256 or 512 pixels a side) and
 // have no empty cell.
-std::optional<QImage> loadMapPicture(const QString &path, QString *error);
+std::optional<QImage> loadMapPicture(const QString &path, mason::Error *error);
 
 // A picture as a background: one of the regular sizes, as ARGB32 with its
 // transparent pixels at alpha 0.
-std::optional<QImage> loadPictureBackground(const QString &path, QString *error);
+std::optional<QImage> loadPictureBackground(const QString &path, mason::Error *error);
 
 // The screen's part of a background picture at a scroll position: the
 // console repeats the background in both directions.
@@ -58,7 +59,7 @@ QImage scrolledScreen(const QImage &background, QPoint scroll);
 void drawSceneSprites(QImage &frame, const spritemason::SpriteProject &project, const std::vector<QPoint> &positions);
 
 // The expected frame of a scene, in the emulator's colours.
-std::optional<QImage> drawSceneFrame(const Scene &scene, QString *error);
+std::optional<QImage> drawSceneFrame(const Scene &scene, mason::Error *error);
 
 // Pixels that differ between two frames of the same size, and a picture of
 // them: the differing pixels red, the others the actual frame's, darkened.

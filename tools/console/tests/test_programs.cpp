@@ -88,9 +88,9 @@ TEST(FrameCheck, CountsTheDifferingPixelsAndWritesThePicturesOnlyThen)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QString error;
+    mason::Error error;
     const std::optional<QImage> expected = console::drawSceneFrame(exampleScene(), &error);
-    ASSERT_TRUE(expected) << qPrintable(error);
+    ASSERT_TRUE(expected) << error;
 
     struct Case {
         const char *name;

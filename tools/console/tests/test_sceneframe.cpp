@@ -130,9 +130,9 @@ TEST(SceneSprites, TransparentIndexOrderAndClipping)
 
 TEST(MapPicture, TheExampleSceneIsItsTilesInPlace)
 {
-    QString error;
+    mason::Error error;
     const std::optional<QImage> picture = console::loadMapPicture(HELLO_GBA_DIR "/scene.map", &error);
-    ASSERT_TRUE(picture) << qPrintable(error);
+    ASSERT_TRUE(picture) << error;
     ASSERT_EQ(picture->size(), QSize(512, 256));
     const QImage sheet = QImage(HELLO_GBA_DIR "/tiles.png").convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(sheet.isNull());
@@ -181,9 +181,9 @@ TEST(MapPicture, RefusesWhatTheConsoleCannotShow)
         const QByteArray map = sheetLine + "\r\n " + QByteArray::number(c.columns - 1) + " \r\n "
             + QByteArray::number(c.rows - 1) + " \r\n" + c.cells + "\r\nm\r\n";
         ASSERT_TRUE(testsupport::writeAll(dir.filePath("m.map"), map));
-        QString error;
+        mason::Error error;
         EXPECT_FALSE(console::loadMapPicture(dir.filePath("m.map"), &error)) << c.name;
-        EXPECT_TRUE(error.contains(c.message)) << c.name << ": " << qPrintable(error);
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
     }
 }
 
@@ -215,14 +215,14 @@ TEST(PictureBackground, TransparentWhereMasonGbaBgTakesItSo)
         {"alpha.png", {7, 8}, false},  {"alpha.png", {500, 6}, false},
     };
     for (const Case &c : cases) {
-        QString error;
+        mason::Error error;
         const std::optional<QImage> picture = console::loadPictureBackground(dir.filePath(c.file), &error);
-        ASSERT_TRUE(picture) << c.file << ": " << qPrintable(error);
+        ASSERT_TRUE(picture) << c.file << ": " << error;
         EXPECT_EQ(qAlpha(picture->pixel(c.probe)) == 0, c.transparent) << c.file << " at " << c.probe.x();
     }
-    QString error;
+    mason::Error error;
     EXPECT_FALSE(console::loadPictureBackground(dir.filePath("small.png"), &error));
-    EXPECT_TRUE(error.contains("no size of a regular background")) << qPrintable(error);
+    EXPECT_NE(error.find("no size of a regular background"), std::string::npos) << error;
 }
 
 TEST(CompareFrames, CountsAndMarksEveryDifferingPixel)
