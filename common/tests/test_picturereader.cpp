@@ -77,12 +77,26 @@ QImage byQt(const QByteArray &bytes)
     const QtMessageHandler previous
         = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const auto restore = qScopeGuard([previous] { qInstallMessageHandler(previous); });
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(false);
-    return reader.read();
+    const auto read = [&bytes](QImage *into) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(false);
+        return reader.read(into);
+    };
+    // Qt's BMP reader leaves the pixels that run-length data skips as its
+    // allocation found them (zero in a fresh page, a fill pattern under
+    // AddressSanitizer). Read a second time into a zeroed picture of the same
+    // shape, which the reader reuses, so that those pixels are 0 every time.
+    QImage image;
+    if (!read(&image))
+        return QImage();
+    if (bytes.startsWith("BM")) {
+        image.fill(0);
+        read(&image);
+    }
+    return image;
 }
 
 bool indexedByQt(const QImage &image)

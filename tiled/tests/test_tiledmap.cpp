@@ -545,6 +545,10 @@ TEST(TiledMap, ManyReferencesCannotGrowASmallFileIntoALargeOne)
     const QByteArray document = smallMap("<properties><property name=\"a\">" + QByteArray("&big;").repeated(20000)
                                              + "</property></properties>" + Csv12,
                                          "<!DOCTYPE map [<!ENTITY big \"" + QByteArray(4000, 'x') + "\">]>");
+    // Measured against a child that does nothing, whose peak is the test
+    // program's own (larger under AddressSanitizer).
+    const testsupport::ChildRun idle
+        = testsupport::runInChild([] { return QByteArray("idle"); }, std::chrono::seconds(10));
     const testsupport::ChildRun run = testsupport::runInChild(
         [&document] {
             mason::Error error;
@@ -558,7 +562,11 @@ TEST(TiledMap, ManyReferencesCannotGrowASmallFileIntoALargeOne)
     ASSERT_TRUE(run.finished);
     EXPECT_TRUE(run.report.contains("Entity expands to more characters than the entity expansion limit."))
         << run.report.constData();
-    EXPECT_LT(run.peakKiB, 64 * 1024);
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine, so the peak says
+    // nothing about what the parser holds there; the refusal above still does.
+    EXPECT_LT(run.peakKiB - idle.peakKiB, 48 * 1024) << "idle child: " << idle.peakKiB << " KiB";
+#endif
 }
 
 TEST(TiledMap, DocumentsNestedAMillionDeepDoNotExhaustTheStack)
