@@ -3,8 +3,8 @@
 #include "map_editor/core/qtmapfile.h"
 
 #include "cli/tests/masonrun.h"
+#include "testsupport/nonregularfiles.h"
 #include "testsupport/scopedfilesizelimit.h"
-#include "testsupport/specialfiles.h"
 
 #include <gtest/gtest.h>
 

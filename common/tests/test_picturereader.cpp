@@ -5,8 +5,8 @@
 // and transparency, so that every conversion stays as it was.
 #include "testsupport/childrun.h"
 #include "testsupport/filecontents.h"
+#include "testsupport/nonregularfiles.h"
 #include "testsupport/picturefixtures.h"
-#include "testsupport/specialfiles.h"
 
 #include "common/picturereader.h"
 #include "common/qtpicture.h"

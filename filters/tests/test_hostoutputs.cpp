@@ -7,9 +7,9 @@
 
 #include "testsupport/childrun.h"
 #include "testsupport/filecontents.h"
+#include "testsupport/nonregularfiles.h"
 #include "testsupport/picturefixtures.h"
 #include "testsupport/scopedfilesizelimit.h"
-#include "testsupport/specialfiles.h"
 
 #include <QDir>
 #include <QFile>

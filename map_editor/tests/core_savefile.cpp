@@ -9,8 +9,8 @@
 #include "map_editor/core/cexport.h"
 #include "map_editor/core/mapfile.h"
 
+#include "testsupport/nonregularfiles.h"
 #include "testsupport/scopedfilesizelimit.h"
-#include "testsupport/specialfiles.h"
 
 #include <gtest/gtest.h>
 

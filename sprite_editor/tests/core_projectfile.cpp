@@ -5,8 +5,8 @@
 #include "sprite_editor/tests/testfiles.h"
 
 #include "testsupport/childrun.h"
+#include "testsupport/nonregularfiles.h"
 #include "testsupport/scopedfilesizelimit.h"
-#include "testsupport/specialfiles.h"
 
 #include <gtest/gtest.h>
 
